@@ -1,0 +1,92 @@
+#pragma once
+// The two records of the device link: the settings that survive a restart and the run-time state
+// of the open link. One of each lives in the App; the link procedures receive them through a
+// LinkContext.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class Clock;
+class SerialDevice;
+class SerialPorts;
+class TcpSocket;
+class Net;
+}  // namespace platform
+
+namespace rxq {
+
+inline constexpr std::array<int, 5> kBaudRates{2400, 4800, 9600, 19200, 38400};
+inline constexpr int kRxBufferSize = 4200;
+inline constexpr int kDefaultComPort = 1;
+inline constexpr int kDefaultBaudIndex = 2;
+inline constexpr uint16_t kDefaultGatewayPort = 10001;
+
+enum class ConverterKind : int {
+    Rs232To485 = 0,
+    UsbTo485 = 1,
+    ComTo485 = 2,
+    Rs232ToPlm = 3,
+    NetTo485 = 4,
+};
+
+inline constexpr int kOsWin9x = 98;
+inline constexpr int kOsNt = 40;
+
+using Ipv4 = std::array<uint8_t, 4>;  // network byte order: [0] is the first octet of the dotted form
+
+struct LinkSettings {
+    int comPort = kDefaultComPort;        // 1..8, opened as "COM%d"
+    int baudIndex = kDefaultBaudIndex;    // 0..4 into kBaudRates
+    ConverterKind converterKind = ConverterKind::Rs232To485;
+    Ipv4 gatewayAddress{192, 168, 0, 7};  // a fixed private address until a connect succeeds
+    uint16_t gatewayPort = kDefaultGatewayPort;
+    uint8_t gatewayBaudIndex = kDefaultBaudIndex;  // 5 or more: out of range
+};
+
+struct LinkState {
+    LinkState();
+    ~LinkState();
+    LinkState(const LinkState&) = delete;
+    LinkState& operator=(const LinkState&) = delete;
+
+    bool linkOpen = false;
+    std::unique_ptr<platform::SerialDevice> serialHandle;  // null: no port open
+    std::unique_ptr<platform::TcpSocket> gatewaySocket;    // null: no connection
+    std::array<uint8_t, kRxBufferSize> rxBuffer{};
+    uint8_t rxFillByte = 0;
+    int replyOffset = 0;
+    bool echoPresent = false;
+    bool searchActive = false;
+    bool netDataReady = false;
+    int osKind = 0;
+    std::string hostEntry;                 // at most 48 characters
+    uint16_t portEntry = kDefaultGatewayPort;
+    std::string gatewayHostText;
+    Ipv4 currentGatewayAddress{192, 168, 0, 7};
+    std::string startDirectory;            // at most 290 characters
+};
+
+// What the device link asks of the window that owns it. The main window fills these in; until
+// then (and in tests) they may stay empty, and a message is only recorded by whoever listens.
+struct LinkHooks {
+    std::function<void()> updateTitle;
+    std::function<void()> updateMenus;
+    // A modal notice with an OK button.
+    std::function<void(std::string_view text, std::string_view caption)> showMessage;
+};
+
+// Everything a link procedure may touch, handed down instead of globals.
+struct LinkContext {
+    LinkSettings& settings;
+    LinkState& state;
+    platform::Clock& clock;
+    platform::SerialPorts& ports;
+    platform::Net* net = nullptr;  // the sockets layer; null where no gateway can be reached
+    LinkHooks hooks;
+};
+
+}  // namespace rxq

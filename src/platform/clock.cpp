@@ -1,0 +1,30 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+int64_t RealClock::nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void RealClock::sleepMs(int64_t ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void VirtualClock::advance(int64_t ms)
+{
+    if (ms <= 0)
+        return;
+    now_ += ms;
+    slept_ += ms;
+    for (auto& observer : observers_)
+        observer(now_);
+}
+
+}  // namespace platform

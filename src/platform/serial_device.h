@@ -1,0 +1,45 @@
+#pragma once
+// The serial port as the device link uses it: an exclusive, raw 8N1 line with program-driven RTS
+// and DTR, purge, a count of queued input, reads with a total timeout and writes that return only
+// when the last bit has left. Real: POSIX termios (posix_serial.h). Test: FakeSerialLine.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class SerialDevice {
+public:
+    virtual ~SerialDevice() = default;
+    // Raw 8N1, no flow control, at one of the bus rates 2400..38400. false on failure.
+    virtual bool configure(int baud) = 0;
+    // Modem lines. Lines a device does not have (ptys, some USB converters) are ignored.
+    virtual void setRts(bool on) = 0;
+    virtual void setDtr(bool on) = 0;
+    // Drops whatever is queued in both directions.
+    virtual void purge() = 0;
+    // Bytes waiting in the input queue, or -1 when the device cannot tell.
+    virtual int queuedInput() = 0;
+    // Reads up to n bytes; returns when n have arrived or after the total timeout 3n + 10 ms.
+    // The count read (0..n), or -1 on a device error.
+    virtual int read(uint8_t* buffer, int n) = 0;
+    // Writes n bytes and waits until they have left the line. The count written, or -1.
+    virtual int write(const uint8_t* data, int n) = 0;
+};
+
+enum class SerialOpenError { None, NotFound, PermissionDenied, Busy, Other };
+
+struct SerialOpenResult {
+    std::unique_ptr<SerialDevice> device;  // null on failure
+    SerialOpenError error = SerialOpenError::None;
+    std::string message;                   // one line for the operator, naming device and cause
+};
+
+// Opens devices by path. The program holds one of these and never opens a device any other way.
+class SerialPorts {
+public:
+    virtual ~SerialPorts() = default;
+    virtual SerialOpenResult open(const std::string& path) = 0;
+};
+
+}  // namespace platform
