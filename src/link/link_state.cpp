@@ -1,6 +1,6 @@
 #include "link/link_state.h"
 
-#include "platform/net.h"
+#include "platform/tcp.h"
 #include "platform/serial_device.h"
 
 namespace rxq {

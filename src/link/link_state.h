@@ -14,7 +14,7 @@ class Clock;
 class SerialDevice;
 class SerialPorts;
 class TcpSocket;
-class Net;
+class TcpNet;
 }  // namespace platform
 
 namespace rxq {
@@ -85,7 +85,7 @@ struct LinkContext {
     LinkState& state;
     platform::Clock& clock;
     platform::SerialPorts& ports;
-    platform::Net* net = nullptr;  // the sockets layer; null where no gateway can be reached
+    platform::TcpNet* tcp = nullptr;  // the sockets layer; null where no gateway can be reached
     LinkHooks hooks;
 };
 
