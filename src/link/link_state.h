@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com_port_names.h"
+
 namespace platform {
 class Clock;
 class SerialDevice;
@@ -68,6 +70,7 @@ struct LinkState {
     std::string gatewayHostText;
     Ipv4 currentGatewayAddress{192, 168, 0, 7};
     std::string startDirectory;            // at most 290 characters
+    std::string lastOpenError;             // why the last openSerialLink failed, for the operator
 };
 
 // What the device link asks of the window that owns it. The main window fills these in; until
@@ -87,6 +90,8 @@ struct LinkContext {
     platform::SerialPorts& ports;
     platform::TcpNet* tcp = nullptr;  // the sockets layer; null where no gateway can be reached
     LinkHooks hooks;
+    // The environment that maps COM<n> to a device path (RXQ5300_COM<n>); empty: no overrides.
+    platform::EnvLookup env;
 };
 
 }  // namespace rxq

@@ -32,4 +32,86 @@ public:
 // Wire time of `count` bytes at `baud`, in (fractional) milliseconds: 10 bit times per byte.
 double wireTimeMs(int baud, int count);
 
+// One write of the program as the line saw it.
+struct LineWrite {
+    int64_t atMs = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// The fake line itself. Writes do not advance the clock: the bytes leave at wire time starting at
+// the current time, and the far end hears them when the last one has arrived. Reads and the queued
+// count see what has arrived by clock.nowMs(); a read short of n bytes sleeps on the clock until the
+// n-th byte arrives or its total timeout 3n + 10 ms is over, whichever comes first.
+class FakeSerialLine final : public SerialDevice {
+public:
+    FakeSerialLine(VirtualClock& clock, LineFarEnd* farEnd, bool echo);
+
+    bool configure(int baud) override;
+    void setRts(bool on) override;
+    void setDtr(bool on) override;
+    void purge() override;
+    int queuedInput() override;
+    int read(uint8_t* buffer, int n) override;
+    int write(const uint8_t* data, int n) override;
+
+    // Test controls and observations.
+    void setFarEnd(LineFarEnd* farEnd) { farEnd_ = farEnd; }
+    void setEcho(bool echo) { echo_ = echo; }
+    void failConfigure(bool fail) { failConfigure_ = fail; }
+    void failReads(bool fail) { failReads_ = fail; }
+    // Queues bytes from the far end as if it had sent them itself, starting at startMs.
+    void inject(const Emission& emission);
+    int baud() const { return baud_; }
+    bool rts() const { return rts_; }
+    bool dtr() const { return dtr_; }
+    int purges() const { return purges_; }
+    const std::vector<LineWrite>& writes() const { return writes_; }
+    // Bytes in flight or queued that have not been read or purged.
+    int pendingBytes() const { return static_cast<int>(incoming_.size()); }
+
+private:
+    struct Arrival {
+        double atMs;
+        uint8_t byte;
+    };
+    void queue(double firstLeavesMs, std::span<const uint8_t> bytes);
+    int arrivedCount() const;
+
+    VirtualClock& clock_;
+    LineFarEnd* farEnd_;
+    bool echo_;
+    int baud_ = 9600;
+    bool rts_ = false;
+    bool dtr_ = false;
+    bool failConfigure_ = false;
+    bool failReads_ = false;
+    int purges_ = 0;
+    std::deque<Arrival> incoming_;  // in arrival order
+    std::vector<LineWrite> writes_;
+};
+
+// Fake lines by device path. An opened line is held until its device is destroyed; a second open
+// meanwhile is refused as busy, an unknown path as not found, a path marked denied as such.
+class FakeSerialPorts final : public SerialPorts {
+public:
+    void add(const std::string& path, FakeSerialLine& line);
+    void deny(const std::string& path, SerialOpenError error, std::string message);
+    SerialOpenResult open(const std::string& path) override;
+    bool isOpen(const std::string& path) const;
+    const std::vector<std::string>& opened() const { return opened_; }  // every successful open, in order
+
+private:
+    struct Entry {
+        std::string path;
+        FakeSerialLine* line = nullptr;
+        SerialOpenError error = SerialOpenError::None;
+        std::string message;
+        std::shared_ptr<bool> held = std::make_shared<bool>(false);
+    };
+    Entry* find(const std::string& path);
+    const Entry* find(const std::string& path) const;
+    std::vector<Entry> entries_;
+    std::vector<std::string> opened_;
+};
+
 }  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+// One command exchange with a module: write the frame, wait for the reply as the link parameters
+// prescribe, retry a silent module, and read the reply into rxBuffer. Results: bytes read (>= 0) or
+// a negative code, which always means no usable reply.
+#include <array>
+#include <cstdint>
+
+#include "link/link_state.h"
+
+namespace rxq {
+
+inline constexpr std::array<int, 4> kRetryDelaysMs{700, 1000, 1300, 1500};
+inline constexpr int kPollPauseMs = 10;
+inline constexpr int kNoReply = -1;          // normal operation: silent after every attempt, or read failed
+inline constexpr int kNoReplySearching = -2; // bus search: silent after one attempt
+inline constexpr int kSendAndWaitReply = 0;
+inline constexpr int kSendAndWaitSilent = 3;
+
+// Serial converter kinds take the serial path, NetTo485 the gateway link.
+int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
+
+// The serial path: the retry ladder (or the single attempt while searching), wait, read r + 1 bytes.
+int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
+
+// Up to two transmissions; 0 when at least replyOffset + 1 bytes are queued after one, 3 otherwise.
+int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
+
+// Sleeps postReplyWaitMs for the current baud rate and converter kind.
+void postReplyWait(LinkContext& link, int requestLength, int replyLength);
+
+// Purges the serial port (when one is open) and refills rxBuffer with rxFillByte. Returns 0.
+int resetReceive(LinkContext& link);
+
+// Detects a converter that echoes what is sent; sets echoPresent and replyOffset (0 or 5). Returns 0.
+int echoTest(LinkContext& link);
+
+}  // namespace rxq
