@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "platform/fake_serial_line.h"
+#include "platform/scripted_far_end.h"
+
+namespace platform {
+namespace {
+
+struct Line {
+    VirtualClock clock;
+    ScriptedFarEnd farEnd{answerEvery(bytesOf("0123456789"), 0)};
+    FakeSerialLine line{clock, &farEnd, false};
+};
+
+TEST(FakeSerialLine, FarEndHearsTheWriteAtWireTimeAndAnswersByteByByte)
+{
+    Line l;
+    ASSERT_TRUE(l.line.configure(9600));
+    l.clock.advance(100);
+    const auto frame = bytesOf("$01M\r");
+    EXPECT_EQ(l.line.write(frame.data(), 5), 5);
+    EXPECT_EQ(l.clock.nowMs(), 100);  // a write takes no virtual time
+    ASSERT_EQ(l.farEnd.heard().size(), 1u);
+    EXPECT_EQ(l.farEnd.heard()[0].atMs, 106);  // 5 bytes at 9600: 5.2 ms
+    EXPECT_EQ(l.farEnd.heard()[0].baud, 9600);
+
+    // The answer leaves at 106; each byte takes 1.04 ms.
+    const std::pair<int64_t, int> queuedAt[] = {{106, 0}, {107, 0}, {108, 1}, {110, 3}, {116, 9}, {117, 10}};
+    for (auto [at, count] : queuedAt) {
+        l.clock.advance(at - l.clock.nowMs());
+        EXPECT_EQ(l.line.queuedInput(), count) << "at " << at;
+    }
+}
+
+TEST(FakeSerialLine, ReadReturnsAtTheNthByteOrAfterItsTotalTimeout)
+{
+    struct Case {
+        int n;
+        int got;
+        int64_t tookMs;
+    };
+    // The answer to a 5-byte write at 9600 starts arriving at 6 ms, one byte per 1.04 ms.
+    const Case cases[] = {{4, 4, 11}, {10, 10, 17}, {13, 10, 49}, {1, 1, 8}};
+    for (const Case& c : cases) {
+        Line l;
+        const auto frame = bytesOf("$01M\r");
+        l.line.write(frame.data(), 5);
+        uint8_t buffer[16] = {};
+        EXPECT_EQ(l.line.read(buffer, c.n), c.got) << c.n;
+        EXPECT_EQ(l.clock.nowMs(), c.tookMs) << c.n;
+        EXPECT_EQ(buffer[0], '0');
+    }
+}
+
+TEST(FakeSerialLine, SilentReadTakesThreeMsPerBytePlusTen)
+{
+    Line l;
+    l.line.setFarEnd(nullptr);
+    uint8_t buffer[13];
+    EXPECT_EQ(l.line.read(buffer, 13), 0);
+    EXPECT_EQ(l.clock.nowMs(), 49);
+}
+
+TEST(FakeSerialLine, EchoArrivesFirstAndPurgeDropsOnlyWhatHasArrived)
+{
+    Line l;
+    l.line.setEcho(true);
+    const auto frame = bytesOf("ABC");
+    l.line.write(frame.data(), 3);
+    l.clock.advance(4);  // echo complete at 3.1 ms, answer starts at 4 ms
+    EXPECT_EQ(l.line.queuedInput(), 3);
+    l.line.purge();
+    EXPECT_EQ(l.line.queuedInput(), 0);
+    uint8_t buffer[10] = {};
+    EXPECT_EQ(l.line.read(buffer, 10), 10);
+    EXPECT_EQ(std::string(buffer, buffer + 10), "0123456789");
+}
+
+TEST(FakeSerialLine, AcceptsOnlyTheBusRates)
+{
+    Line l;
+    for (int baud : {2400, 4800, 9600, 19200, 38400})
+        EXPECT_TRUE(l.line.configure(baud)) << baud;
+    for (int baud : {0, 1200, 57600, 115200})
+        EXPECT_FALSE(l.line.configure(baud)) << baud;
+    EXPECT_EQ(l.line.baud(), 38400);
+}
+
+TEST(FakeSerialPorts, OpenIsExclusiveUntilTheDeviceIsReleased)
+{
+    Line l;
+    FakeSerialPorts ports;
+    ports.add("/dev/a", l.line);
+    ports.deny("/dev/b", SerialOpenError::PermissionDenied, "/dev/b: permission denied");
+
+    EXPECT_EQ(ports.open("/dev/none").error, SerialOpenError::NotFound);
+    EXPECT_EQ(ports.open("/dev/b").error, SerialOpenError::PermissionDenied);
+    {
+        SerialOpenResult first = ports.open("/dev/a");
+        ASSERT_TRUE(first.device);
+        EXPECT_TRUE(ports.isOpen("/dev/a"));
+        SerialOpenResult second = ports.open("/dev/a");
+        EXPECT_FALSE(second.device);
+        EXPECT_EQ(second.error, SerialOpenError::Busy);
+        first.device->setRts(true);
+        EXPECT_TRUE(l.line.rts());
+    }
+    EXPECT_FALSE(ports.isOpen("/dev/a"));
+    EXPECT_TRUE(ports.open("/dev/a").device);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/posix_serial.h"
+
+namespace platform {
+namespace {
+
+// A pty pair: the program opens the slave by path as it would a serial device; the test is the peer
+// on the master side.
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::string path;
+
+    Pty()
+    {
+        char name[128] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0)
+            path = name;
+    }
+    ~Pty()
+    {
+        if (slave >= 0)
+            ::close(slave);
+        if (master >= 0)
+            ::close(master);
+    }
+    std::string readMaster(size_t n) const
+    {
+        std::string got;
+        while (got.size() < n) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                break;
+            char buffer[64];
+            const ssize_t done = ::read(master, buffer, std::min(sizeof buffer, n - got.size()));
+            if (done <= 0)
+                break;
+            got.append(buffer, static_cast<size_t>(done));
+        }
+        return got;
+    }
+};
+
+class PosixSerial : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(pty.path.empty()) << "openpty failed";
+        SerialOpenResult opened = ports.open(pty.path);
+        ASSERT_TRUE(opened.device) << opened.message;
+        device = std::move(opened.device);
+        ASSERT_TRUE(device->configure(9600));
+    }
+
+    Pty pty;
+    RealClock clock;
+    PosixSerialPorts ports{clock};
+    std::unique_ptr<SerialDevice> device;
+};
+
+TEST_F(PosixSerial, RoundTripThroughThePeer)
+{
+    device->setRts(true);  // a pty has no modem lines: ignored, not an error
+    device->setDtr(true);
+    const std::string frame = "$01M\r";
+    EXPECT_EQ(device->write(reinterpret_cast<const uint8_t*>(frame.data()), 5), 5);
+    device->setRts(false);
+    EXPECT_EQ(pty.readMaster(5), frame);
+
+    const std::string reply = "!015583\r";
+    ASSERT_EQ(::write(pty.master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    for (int i = 0; i < 500 && device->queuedInput() < 8; ++i)
+        clock.sleepMs(2);
+    EXPECT_EQ(device->queuedInput(), 8);
+    uint8_t buffer[16] = {};
+    EXPECT_EQ(device->read(buffer, 8), 8);
+    EXPECT_EQ(std::string(buffer, buffer + 8), reply);
+}
+
+TEST_F(PosixSerial, SilentReadReturnsNothingAfterItsTimeout)
+{
+    uint8_t buffer[13];
+    const int64_t start = clock.nowMs();
+    EXPECT_EQ(device->read(buffer, 13), 0);
+    const int64_t took = clock.nowMs() - start;
+    EXPECT_GE(took, 45);
+    EXPECT_LT(took, 2000);
+}
+
+TEST_F(PosixSerial, PurgeDropsQueuedInput)
+{
+    ASSERT_EQ(::write(pty.master, "junk", 4), 4);
+    for (int i = 0; i < 500 && device->queuedInput() < 4; ++i)
+        clock.sleepMs(2);
+    device->purge();
+    EXPECT_EQ(device->queuedInput(), 0);
+}
+
+TEST_F(PosixSerial, SecondOpenerIsRefusedUntilTheFirstCloses)
+{
+    SerialOpenResult second = ports.open(pty.path);
+    EXPECT_FALSE(second.device);
+    EXPECT_EQ(second.error, SerialOpenError::Busy);
+    EXPECT_NE(second.message.find(pty.path), std::string::npos);
+    device.reset();
+    EXPECT_TRUE(ports.open(pty.path).device);
+}
+
+TEST(PosixSerialPorts, ClearErrorsForMissingAndNonSerialPaths)
+{
+    RealClock clock;
+    PosixSerialPorts ports{clock};
+    const SerialOpenResult missing = ports.open("/dev/rxq-no-such-device");
+    EXPECT_EQ(missing.error, SerialOpenError::NotFound);
+    EXPECT_EQ(missing.message, "/dev/rxq-no-such-device: no such device");
+    const SerialOpenResult notTty = ports.open("/dev/null");
+    EXPECT_EQ(notTty.error, SerialOpenError::Other);
+    EXPECT_FALSE(notTty.device);
+}
+
+}  // namespace
+}  // namespace platform
