@@ -77,7 +77,7 @@ int FakeSerialLine::write(const uint8_t* data, int n)
         return -1;
     const int64_t now = clock_.nowMs();
     std::span<const uint8_t> bytes(data, static_cast<size_t>(n));
-    writes_.push_back({now, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    writes_.push_back({now, std::vector<uint8_t>(bytes.begin(), bytes.end()), rts_, dtr_});
     if (echo_)
         queue(static_cast<double>(now), bytes);
     if (farEnd_) {

@@ -36,6 +36,8 @@ double wireTimeMs(int baud, int count);
 struct LineWrite {
     int64_t atMs = 0;
     std::vector<uint8_t> bytes;
+    bool rts = false;  // the RTS line while the bytes were sent
+    bool dtr = false;
 };
 
 // The fake line itself. Writes do not advance the clock: the bytes leave at wire time starting at
