@@ -1,11 +1,162 @@
 #include "link/gateway_link.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "link/commands.h"
+#include "link/ipv4_text.h"
+#include "platform/clock.h"
+#include "platform/tcp.h"
+
 namespace rxq {
 
-int networkExchange(LinkContext& link, int, const uint8_t*, int)
+namespace {
+
+constexpr std::array<int, 5> kSearchWaitMs{200, 160, 120, 100, 100};
+constexpr std::array<double, 5> kWaitPerByteMs{5, 2.5, 1.5, 0.8, 0.6};
+constexpr std::array<double, 5> kWaitBaseMs{200, 160, 120, 100, 100};
+
+}  // namespace
+
+int gatewayReplyWaitMs(int baudIndex, int replyLength, bool searching)
 {
-    (void)link;
-    return -4;  // link not open when sending, until the gateway link exists
+    auto b = static_cast<size_t>(std::clamp(baudIndex, 0, 4));
+    if (searching)
+        return kSearchWaitMs[b];
+    return static_cast<int>(std::ceil(replyLength * kWaitPerByteMs[b] + kWaitBaseMs[b]));
+}
+
+int openGatewayLink(LinkContext& link)
+{
+    LinkState& state = link.state;
+    state.linkOpen = false;
+    state.gatewaySocket.reset();
+    if (link.tcp == nullptr)
+        return kGatewayStartFailed;
+    platform::TcpNet& net = *link.tcp;
+    if (!net.start()) {
+        net.cleanup();
+        return kGatewayStartFailed;
+    }
+    auto socket = net.createStream();
+    if (!socket) {
+        net.cleanup();
+        return kGatewaySocketFailed;
+    }
+    auto address = net.resolve(state.hostEntry);
+    if (!address) {
+        socket.reset();
+        net.cleanup();
+        return kGatewayResolveFailed;
+    }
+    state.currentGatewayAddress = *address;
+    state.gatewayHostText = dottedText(*address);
+    if (!socket->connect(*address, state.portEntry)) {
+        socket.reset();
+        net.cleanup();
+        return kGatewayConnectFailed;
+    }
+    state.gatewaySocket = std::move(socket);
+    state.linkOpen = true;
+    state.netDataReady = false;
+    // Gateway replies start at rxBuffer[0], whatever an earlier serial converter echoed.
+    state.echoPresent = false;
+    state.replyOffset = 0;
+    link.settings.gatewayAddress = *address;
+    link.settings.gatewayPort = state.portEntry;
+    return 0;
+}
+
+int closeGatewayLink(LinkContext& link)
+{
+    link.state.gatewaySocket.reset();
+    if (link.tcp != nullptr)
+        link.tcp->cleanup();
+    link.state.linkOpen = false;
+    link.state.netDataReady = false;
+    return 0;
+}
+
+int gatewaySend(LinkContext& link, int requestLength, const uint8_t* frame)
+{
+    LinkState& state = link.state;
+    if (!state.linkOpen || !state.gatewaySocket)
+        return kGatewaySendNotOpen;
+    platform::TcpSocket& socket = *state.gatewaySocket;
+    switch (socket.waitWritable(kGatewayWritableMicros)) {
+    case platform::Writable::Error:
+        return kGatewaySelectFailed;
+    case platform::Writable::TimedOut:
+        return kGatewayNotWritable;
+    case platform::Writable::Yes:
+        break;
+    }
+    if (requestLength < 0 || socket.send(frame, requestLength) < 0)
+        return kGatewaySendFailed;
+    if (!socket.armReadNotification())
+        return kGatewayArmFailed;
+    return 0;
+}
+
+int gatewayReceive(LinkContext& link, uint8_t* buffer, int expectedLength)
+{
+    LinkState& state = link.state;
+    if (!state.linkOpen || !state.gatewaySocket)
+        return kGatewayReceiveNotOpen;
+    platform::TcpSocket& socket = *state.gatewaySocket;
+    const int steps = state.searchActive ? kGatewayWaitStepsSearching : kGatewayWaitSteps;
+    const int retryPauseMs = state.searchActive ? kGatewayRetryPauseSearchingMs : kGatewayRetryPauseMs;
+
+    // The readable poll at each step stands in for the notification arriving during the wait.
+    int stepsTaken = 0;
+    auto waitStep = [&] {
+        link.clock.sleepMs(kGatewayWaitStepMs);
+        ++stepsTaken;
+        if (socket.readable())
+            state.netDataReady = true;
+    };
+    waitStep();
+    while (!state.netDataReady && stepsTaken < steps)
+        waitStep();
+
+    int received = socket.receive(buffer, kRxBufferSize);
+    for (int attempt = 1; received == platform::kTcpWouldBlock && attempt < 3; ++attempt) {
+        link.clock.sleepMs(retryPauseMs);
+        received = socket.receive(buffer, kRxBufferSize);
+    }
+    if (received < 0)
+        return kGatewayReceiveFailed;
+    if (received == 0)
+        return kGatewayClosed;
+
+    const int wanted = std::clamp(expectedLength, 1, kRxBufferSize);
+    while (received < wanted && buffer[received - 1] != kCarriageReturn && stepsTaken < steps) {
+        link.clock.sleepMs(kGatewayWaitStepMs);
+        ++stepsTaken;
+        if (!socket.readable())
+            continue;
+        int more = socket.receive(buffer + received, kRxBufferSize - received);
+        if (more <= 0)
+            break;  // what arrived is kept; a closed connection shows at the next receive
+        received += more;
+    }
+    state.netDataReady = false;
+    return received;
+}
+
+int networkExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
+{
+    int sent = gatewaySend(link, requestLength, frame);
+    if (sent != 0)
+        return sent;
+    link.clock.sleepMs(gatewayReplyWaitMs(link.settings.baudIndex, replyLength, link.state.searchActive));
+    return gatewayReceive(link, link.state.rxBuffer.data(), replyLength);
+}
+
+int gatewayReadHandle(const LinkState& state)
+{
+    return state.gatewaySocket ? state.gatewaySocket->readHandle() : -1;
 }
 
 }  // namespace rxq

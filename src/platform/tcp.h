@@ -1,18 +1,58 @@
 #pragma once
-// The TCP client of the gateway link. Real: POSIX sockets (posix_tcp). Test: an in-memory fake.
-// Owned by the gateway link; extend as it needs.
+// The TCP client of the gateway link: one stream connection to a gateway. Real: POSIX sockets
+// (posix_tcp.h). Test: an in-memory gateway on the virtual clock (fake_tcp.h).
+//
+// Readable data is reported two ways: `readable()` polls without waiting, which the gateway
+// receive does at every step of its wait so a reply ends the wait as soon as it is there; and
+// `readHandle()` gives a descriptor that an event loop may watch (a Qt socket notifier) to set
+// the link's data-ready flag between exchanges.
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace platform {
+
+using Ipv4Address = std::array<uint8_t, 4>;  // network byte order: [0] is the first dotted octet
+
+// Result of a receive that delivered nothing.
+inline constexpr int kTcpWouldBlock = -2;
+inline constexpr int kTcpError = -1;
+
+// Result of a writability test.
+enum class Writable { Yes, TimedOut, Error };
 
 class TcpSocket {
 public:
     virtual ~TcpSocket() = default;
+    // Blocking connect. false when refused or failed.
+    virtual bool connect(const Ipv4Address& address, uint16_t port) = 0;
+    // Waits at most timeoutMicros for the socket to accept data.
+    virtual Writable waitWritable(int timeoutMicros) = 0;
+    // Sends n bytes; the count sent, or kTcpError.
+    virtual int send(const uint8_t* data, int n) = 0;
+    // Switches to non-blocking receives and arms the readable report. false on failure.
+    virtual bool armReadNotification() = 0;
+    // Receives up to n bytes: the count (> 0), 0 when the peer has closed the connection,
+    // kTcpWouldBlock when nothing is waiting on a non-blocking socket, or kTcpError.
+    virtual int receive(uint8_t* buffer, int n) = 0;
+    // Whether a receive would return at once (data waiting, or the peer closed). Never waits.
+    virtual bool readable() = 0;
+    // A descriptor an event loop can watch for readability; -1 when there is none.
+    virtual int readHandle() const = 0;
 };
 
 class TcpNet {
 public:
     virtual ~TcpNet() = default;
+    // Starts and stops the sockets layer around a connection. start() false: not available.
+    virtual bool start() = 0;
+    virtual void cleanup() = 0;
+    // A new, unconnected IPv4 stream socket; null on failure.
+    virtual std::unique_ptr<TcpSocket> createStream() = 0;
+    // The first IPv4 address of a host name or dotted address; nullopt when it cannot be resolved.
+    virtual std::optional<Ipv4Address> resolve(const std::string& host) = 0;
 };
 
 }  // namespace platform

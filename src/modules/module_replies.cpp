@@ -1,0 +1,192 @@
+#include "modules/module_replies.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "link/commands.h"
+
+namespace rxq {
+
+uint8_t ReplyView::hexPair(size_t i) const
+{
+    return hexPairValue(character(i), character(i + 1));
+}
+
+ReplyView replyIn(const LinkState& state)
+{
+    auto offset = static_cast<size_t>(std::clamp(state.replyOffset, 0, kRxBufferSize));
+    return ReplyView(std::span<const uint8_t>(state.rxBuffer).subspan(offset));
+}
+
+int modelCodeFromName(const std::array<char, 8>& name)
+{
+    int value = 0;
+    for (size_t i = 3; i <= 6; ++i)
+        value = value * 10 + (static_cast<unsigned char>(name[i]) - '0');
+    return value > kGenericModelCode && value < 6583 ? value : kGenericModelCode;
+}
+
+void decodeTypeCodes(ModuleRecord& module, const ReplyView& reply)
+{
+    module.typeCode = reply.hexPair(3);
+    module.formatCode = reply.hexPair(7);
+}
+
+void decodeName(ModuleRecord& module, const ReplyView& reply)
+{
+    for (size_t i = 0; i < 7; ++i)
+        module.moduleName[i] = reply.character(3 + i);
+    module.moduleName[7] = 0;
+    module.modelCode = modelCodeFromName(module.moduleName);
+}
+
+void decodeFirmware(ModuleRecord& module, const ReplyView& reply)
+{
+    for (size_t i = 0; i < 5; ++i)
+        module.firmwareVersion[i] = reply.character(3 + i);
+    module.firmwareVersion[5] = 0;
+}
+
+void decodeFaults(ModuleRecord& module, const ReplyView& reply)
+{
+    if (reply.begins(kAccepted)) {
+        module.faultCode = reply.hexPair(3);
+        module.errorChannels = reply.hexPair(5);
+        module.warningChannels = reply.hexPair(7);
+    } else {
+        module.faultCode = kNoFault;
+        module.errorChannels = 0;
+        module.warningChannels = 0;
+    }
+}
+
+std::optional<int> countPairsStart(const ModuleRecord& module)
+{
+    if (isHumidityIoModule(module))
+        return 3;
+    if (isSensorBusModule(module) || isItuRangeModule(module))
+        return 5;
+    // Storage modules carry their alarm values in the pairs after the channel mask.
+    if (isStorageModule(module) && !isStorageHumidityModel(module.modelCode))
+        return 5;
+    return std::nullopt;
+}
+
+void decodeCounts(ModuleRecord& module, StorageAlarmParams& alarms, const ReplyView& reply)
+{
+    module.channelMask = reply.hexPair(3);
+    module.sensorTotal = 0;
+    auto& counts = module.channelSensorCount;
+
+    if (isIoUnitModule(module)) {
+        module.ituTotal = 0;
+        for (size_t j = 0; j < kChannels; ++j) {
+            counts[j] = reply.at(5 + j);
+            module.channelItuCount[j] = reply.at(13 + j);
+            module.sensorTotal += counts[j];
+            module.ituTotal += module.channelItuCount[j];
+        }
+        return;
+    }
+
+    if (isStorageHumidityModel(module.modelCode)) {
+        counts.fill(0);
+        for (size_t j = 0; j < 3; ++j) {
+            counts[j] = reply.at(5 + j);
+            module.sensorTotal += counts[j];
+        }
+        alarms.highTempLimit = static_cast<int8_t>(reply.at(8) - 55);
+        alarms.lowTempLimit = static_cast<int8_t>(reply.at(9) - 55);
+        alarms.highHumLimit = reply.at(10);
+        alarms.lowHumLimit = reply.at(11);
+        alarms.tempHysteresis = reply.at(12);
+        alarms.humHysteresis = reply.at(13);
+        for (size_t j = 0; j < 4; ++j)
+            alarms.tempAlarmEnable[j] = reply.at(14 + j);
+        for (size_t j = 0; j < 2; ++j)
+            alarms.humAlarmEnable[j] = reply.at(18 + j);
+        return;
+    }
+
+    auto start = countPairsStart(module);
+    if (!start) {
+        counts.fill(0);
+        return;
+    }
+    for (size_t j = 0; j < kChannels; ++j) {
+        counts[j] = reply.hexPair(static_cast<size_t>(*start) + 2 * j);
+        module.sensorTotal += counts[j];
+    }
+    if (isStorageModule(module)) {
+        alarms.highTempLimit = static_cast<int8_t>(counts[1] - 55);
+        alarms.lowTempLimit = static_cast<int8_t>(counts[2] - 55);
+        std::copy_n(counts.begin() + 3, 4, alarms.tempAlarmEnable.begin());
+        alarms.tempHysteresis = counts[7];
+        alarms.highHumLimit = 0;
+        alarms.lowHumLimit = 0;
+        alarms.humHysteresis = 0;
+        alarms.humAlarmEnable.fill(0);
+        std::fill(counts.begin() + 1, counts.end(), 0);
+        module.sensorTotal = counts[0];
+    }
+}
+
+void decodeChannelMasks(ModuleRecord& module, const ReplyView& reply)
+{
+    if (reply.begins(kAccepted)) {
+        module.ituChannelMask = reply.hexPair(3);
+        module.sensorChannelMask = reply.hexPair(5);
+    } else {
+        module.ituChannelMask = 0;
+        module.sensorChannelMask = 0;
+    }
+}
+
+void decodeWorkMode(ModuleRecord& module, const ReplyView& reply)
+{
+    char mode = reply.character(3);
+    if (reply.begins(kAccepted) && mode == '0')
+        module.workMode = kWorkModeSearch;
+    else if (reply.begins(kAccepted) && mode == '1')
+        module.workMode = kWorkModeStorage;
+    else
+        module.workMode = kWorkModeNormal;
+}
+
+bool decodeNumbering(ModuleRecord& module, int channel, const ReplyView& reply)
+{
+    if (channel < 0 || channel >= kChannels || !reply.begins(kDataFollows) || reply.at(3) != 0x00)
+        return false;
+    auto& numbers = module.sensorNumbers[static_cast<size_t>(channel)];
+    size_t count = reply.at(4);
+    if (count == 0) {
+        numbers.fill(0);
+    } else {
+        size_t available = reply.size() > 5 ? reply.size() - 5 : 0;
+        count = std::min({count, numbers.size(), available});
+        for (size_t i = 0; i < count; ++i)
+            numbers[i] = reply.at(5 + i);
+    }
+    module.numbersLoaded = true;
+    return true;
+}
+
+std::vector<NumberingRead> numberingReads(const ModuleRecord& module)
+{
+    std::vector<NumberingRead> reads;
+    if (module.typeCode == 0x80)
+        reads.push_back({8, false});
+    if (module.typeCode == 0x82)
+        reads.push_back({1, false});
+    if (module.typeCode == 0x83)
+        reads.push_back({8, false});
+    if (isIoUnitModule(module))
+        reads.push_back({8, false});
+    if (isItuModule(module))
+        reads.push_back({8, true});
+    if (isMixedModule(module))
+        reads.push_back({8, false});
+    return reads;
+}
+
+}  // namespace rxq

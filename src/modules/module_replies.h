@@ -1,0 +1,56 @@
+#pragma once
+// Decoding of the search's replies into a module record, as pure functions over a bounded view of
+// the reply. Positions count from the reply's first character; a position past the bytes of the
+// view reads as 0, so a short or lying reply can never make a decoder read outside the buffer.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "link/link_state.h"
+#include "modules/module_table.h"
+
+namespace rxq {
+
+class ReplyView {
+public:
+    explicit ReplyView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    uint8_t at(size_t i) const { return i < bytes_.size() ? bytes_[i] : 0; }
+    char character(size_t i) const { return static_cast<char>(at(i)); }
+    uint8_t hexPair(size_t i) const;
+    bool begins(char lead) const { return character(0) == lead; }
+    size_t size() const { return bytes_.size(); }
+
+private:
+    std::span<const uint8_t> bytes_;
+};
+
+// The reply in rxBuffer: from replyOffset (clamped into the buffer) to the end of the buffer.
+ReplyView replyIn(const LinkState& state);
+
+void decodeTypeCodes(ModuleRecord& module, const ReplyView& reply);      // $AA2
+void decodeName(ModuleRecord& module, const ReplyView& reply);           // $AAM
+void decodeFirmware(ModuleRecord& module, const ReplyView& reply);       // $AAF
+void decodeFaults(ModuleRecord& module, const ReplyView& reply);         // $AAE
+// $AA6: channel mask and counts by model; storage modules also fill the alarm record.
+void decodeCounts(ModuleRecord& module, StorageAlarmParams& alarms, const ReplyView& reply);
+void decodeChannelMasks(ModuleRecord& module, const ReplyView& reply);   // $AAT
+void decodeWorkMode(ModuleRecord& module, const ReplyView& reply);       // $AAR
+// *AAn: true when accepted (then numbersLoaded is set); a rejected reply changes nothing.
+// A count beyond the 64 places of a channel, or beyond the reply's bytes, is cut to what fits.
+bool decodeNumbering(ModuleRecord& module, int channel, const ReplyView& reply);
+
+// Where the eight count pairs of $AA6 start, or nullopt for a layout without count pairs
+// (6184 and 5786 use raw bytes; unknown models have no channels).
+std::optional<int> countPairsStart(const ModuleRecord& module);
+
+// The numbering reads the search makes for a module, in order: how many channels each covers,
+// and whether numbersLoaded is cleared again afterwards.
+struct NumberingRead {
+    int channels = 0;
+    bool clearsLoaded = false;
+};
+std::vector<NumberingRead> numberingReads(const ModuleRecord& module);
+
+}  // namespace rxq

@@ -1,0 +1,206 @@
+#include "modules/search.h"
+
+#include <algorithm>
+
+#include "link/commands.h"
+#include "link/exchange.h"
+#include "modules/module_replies.h"
+#include "platform/clock.h"
+
+namespace rxq {
+
+namespace {
+
+int exchangeFrame(LinkContext& link, const CommandFrame& frame, int replyLength)
+{
+    return exchangeCommand(link, frame.length, frame.data(), replyLength);
+}
+
+// One $AA<c> read: exchange, then decode on success. false when the exchange failed.
+template <typename Decode>
+bool readProperty(LinkContext& link, uint8_t address, char command, Command which, Decode decode)
+{
+    int replyLength = commandInfo(which).reply.of(link.state.replyOffset);
+    int result = exchangeFrame(link, shortFrame('$', address, command), replyLength);
+    if (result < 0) {
+        resetReceive(link);
+        return false;
+    }
+    decode(replyIn(link.state));
+    resetReceive(link);
+    return true;
+}
+
+bool validSlot(const ModuleTable& table, int slot)
+{
+    return slot >= 0 && slot < std::min(table.moduleCount, kMaxModules);
+}
+
+}  // namespace
+
+ProbeResult probeAddress(LinkContext& link, ModuleTable& table, uint8_t address)
+{
+    resetReceive(link);
+    int result = exchangeFrame(link, shortFrame('$', address, 'M'), commandInfo(Command::Probe).reply.of(0));
+    ProbeResult outcome = ProbeResult::Silent;
+    if (result > 0 && replyIn(link.state).begins(kAccepted)) {
+        if (table.moduleCount < kMaxModules) {
+            table.slots[static_cast<size_t>(table.moduleCount)].address = address;
+            ++table.moduleCount;
+            outcome = ProbeResult::Found;
+        } else {
+            outcome = ProbeResult::NotRecorded;
+        }
+    }
+    resetReceive(link);
+    return outcome;
+}
+
+int readSensorNumbers(LinkContext& link, ModuleTable& table, int slot, int channelCount)
+{
+    if (!validSlot(table, slot))
+        return 1;
+    ModuleRecord& module = table.slots[static_cast<size_t>(slot)];
+    module.numbersLoaded = false;
+    for (int ch = 0; ch < std::min(channelCount, kChannels); ++ch) {
+        int count = module.channelSensorCount[static_cast<size_t>(ch)];
+        if (count == 0) {
+            module.sensorNumbers[static_cast<size_t>(ch)].fill(0);
+            continue;
+        }
+        resetReceive(link);
+        int replyLength = commandInfo(Command::Numbering).reply.of(link.state.replyOffset, count);
+        if (exchangeFrame(link, channelFrame('*', module.address, ch), replyLength) < 0)
+            return 1;
+        decodeNumbering(module, ch, replyIn(link.state));
+        link.clock.sleepMs(kPollPauseMs);
+    }
+    resetReceive(link);
+    return 0;
+}
+
+int readModuleParams(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms, int slot)
+{
+    if (!validSlot(table, slot))
+        return 1;
+    ModuleRecord& module = table.slots[static_cast<size_t>(slot)];
+    const uint8_t address = module.address;
+    resetReceive(link);
+
+    if (!readProperty(link, address, '2', Command::TypeCodes, [&](const ReplyView& r) { decodeTypeCodes(module, r); }) ||
+        !readProperty(link, address, 'M', Command::Name, [&](const ReplyView& r) { decodeName(module, r); }) ||
+        !readProperty(link, address, 'F', Command::Firmware, [&](const ReplyView& r) { decodeFirmware(module, r); }) ||
+        !readProperty(link, address, 'E', Command::Faults, [&](const ReplyView& r) { decodeFaults(module, r); }) ||
+        !readProperty(link, address, '6', Command::Counts, [&](const ReplyView& r) { decodeCounts(module, alarms, r); }))
+        return 1;
+    if (isMixedModule(module) &&
+        !readProperty(link, address, 'T', Command::ChannelMasks, [&](const ReplyView& r) { decodeChannelMasks(module, r); }))
+        return 1;
+    if (!readProperty(link, address, 'R', Command::WorkMode, [&](const ReplyView& r) { decodeWorkMode(module, r); }))
+        return 1;
+
+    int result = 0;
+    for (const NumberingRead& read : numberingReads(module)) {
+        result = readSensorNumbers(link, table, slot, read.channels);
+        if (read.clearsLoaded)
+            module.numbersLoaded = false;
+    }
+    return result;
+}
+
+SearchEngine::SearchEngine(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms)
+    : link_(link), table_(table), alarms_(alarms)
+{
+}
+
+SearchEngine::~SearchEngine()
+{
+    // Never leave the exchange in search timing behind a search that was abandoned.
+    link_.state.searchActive = false;
+}
+
+void SearchEngine::start()
+{
+    searchAddress_ = 0;
+    tableFull_ = false;
+    table_.moduleCount = 0;
+    link_.state.searchActive = true;
+}
+
+bool SearchEngine::probing() const
+{
+    return link_.state.searchActive;
+}
+
+SearchProgress SearchEngine::probeNext()
+{
+    SearchProgress progress;
+    progress.address = searchAddress_;
+    if (probeAddress(link_, table_, static_cast<uint8_t>(searchAddress_)) == ProbeResult::NotRecorded)
+        tableFull_ = true;
+    progress.found = table_.moduleCount;
+    progress.tableFull = tableFull_;
+    progress.done = searchAddress_ >= kLastSearchAddress;
+    if (!progress.done)
+        ++searchAddress_;
+    return progress;
+}
+
+void SearchEngine::leaveProbing()
+{
+    link_.state.searchActive = false;
+    // A search that found nothing leaves no usable table, whatever an earlier search found.
+    table_.modulesReady = table_.moduleCount > 0;
+}
+
+void SearchEngine::complete()
+{
+    link_.clock.sleepMs(kAfterLastProbeMs);
+    leaveProbing();
+    searchAddress_ = 0;
+    readAllParams({});
+}
+
+void SearchEngine::stop(const RetryQuestion& ask)
+{
+    if (probing()) {
+        leaveProbing();
+        table_.rescanRequired = false;
+        readAllParams(ask);
+        return;
+    }
+    link_.state.searchActive = false;
+    if (table_.rescanRequired)
+        table_.clear();
+}
+
+void SearchEngine::readAllParams(const RetryQuestion& ask)
+{
+    for (int slot = 0; slot < table_.moduleCount; ++slot) {
+        while (readModuleParams(link_, table_, alarms_, slot) != 0) {
+            if (!ask || !ask(slot, table_.slots[static_cast<size_t>(slot)].address))
+                break;
+        }
+    }
+}
+
+SearchEnd runSearch(SearchEngine& engine, platform::Clock& clock,
+                    const std::function<bool(const SearchProgress&)>& onProgress, const RetryQuestion& ask)
+{
+    engine.start();
+    for (;;) {
+        clock.sleepMs(kSearchTickMs);
+        SearchProgress progress = engine.probeNext();
+        bool goOn = !onProgress || onProgress(progress);
+        if (progress.done) {
+            engine.complete();
+            return SearchEnd::Completed;
+        }
+        if (!goOn) {
+            engine.stop(ask);
+            return SearchEnd::Stopped;
+        }
+    }
+}
+
+}  // namespace rxq

@@ -1,0 +1,130 @@
+#include "platform/posix_tcp.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// poll() with a timeout in microseconds (ppoll takes nanoseconds; poll only milliseconds).
+int pollFor(int fd, short events, int timeoutMicros, short& revents)
+{
+    pollfd p{fd, events, 0};
+    timespec limit{timeoutMicros / 1000000, static_cast<long>(timeoutMicros % 1000000) * 1000};
+    int rc;
+    do {
+        rc = ppoll(&p, 1, &limit, nullptr);
+    } while (rc < 0 && errno == EINTR);
+    revents = p.revents;
+    return rc;
+}
+
+}  // namespace
+
+PosixTcpSocket::~PosixTcpSocket()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool PosixTcpSocket::connect(const Ipv4Address& address, uint16_t port)
+{
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    std::memcpy(&peer.sin_addr.s_addr, address.data(), 4);
+    int rc;
+    do {
+        rc = ::connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    } while (rc < 0 && errno == EINTR);
+    return rc == 0;
+}
+
+Writable PosixTcpSocket::waitWritable(int timeoutMicros)
+{
+    short revents = 0;
+    int rc = pollFor(fd_, POLLOUT, timeoutMicros, revents);
+    if (rc < 0 || (revents & (POLLNVAL)) != 0)
+        return Writable::Error;
+    if (rc == 0)
+        return Writable::TimedOut;
+    return (revents & POLLOUT) != 0 ? Writable::Yes : Writable::Error;
+}
+
+int PosixTcpSocket::send(const uint8_t* data, int n)
+{
+    int sent = 0;
+    while (sent < n) {
+        ssize_t rc = ::send(fd_, data + sent, static_cast<size_t>(n - sent), MSG_NOSIGNAL);
+        if (rc < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                short revents = 0;
+                if (pollFor(fd_, POLLOUT, 50000, revents) > 0 && (revents & POLLOUT) != 0)
+                    continue;
+            }
+            return sent > 0 ? sent : kTcpError;
+        }
+        sent += static_cast<int>(rc);
+    }
+    return sent;
+}
+
+bool PosixTcpSocket::armReadNotification()
+{
+    int flags = ::fcntl(fd_, F_GETFL);
+    return flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+int PosixTcpSocket::receive(uint8_t* buffer, int n)
+{
+    if (n <= 0)
+        return kTcpError;
+    ssize_t rc;
+    do {
+        rc = ::recv(fd_, buffer, static_cast<size_t>(n), 0);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0)
+        return (errno == EAGAIN || errno == EWOULDBLOCK) ? kTcpWouldBlock : kTcpError;
+    return static_cast<int>(rc);
+}
+
+bool PosixTcpSocket::readable()
+{
+    short revents = 0;
+    return pollFor(fd_, POLLIN, 0, revents) > 0 && (revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+std::unique_ptr<TcpSocket> PosixTcpNet::createStream()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<PosixTcpSocket>(fd);
+}
+
+std::optional<Ipv4Address> PosixTcpNet::resolve(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+        return std::nullopt;
+    Ipv4Address address{};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    std::memcpy(address.data(), &in->sin_addr.s_addr, 4);
+    ::freeaddrinfo(found);
+    return address;
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// TCP through POSIX sockets. Sends never raise SIGPIPE: a gateway that went away shows as a
+// failed send or a closed receive.
+#include "platform/tcp.h"
+
+namespace platform {
+
+class PosixTcpSocket final : public TcpSocket {
+public:
+    explicit PosixTcpSocket(int fd) : fd_(fd) {}
+    ~PosixTcpSocket() override;
+    PosixTcpSocket(const PosixTcpSocket&) = delete;
+    PosixTcpSocket& operator=(const PosixTcpSocket&) = delete;
+
+    bool connect(const Ipv4Address& address, uint16_t port) override;
+    Writable waitWritable(int timeoutMicros) override;
+    int send(const uint8_t* data, int n) override;
+    bool armReadNotification() override;
+    int receive(uint8_t* buffer, int n) override;
+    bool readable() override;
+    int readHandle() const override { return fd_; }
+
+private:
+    int fd_;
+};
+
+class PosixTcpNet final : public TcpNet {
+public:
+    bool start() override { return true; }
+    void cleanup() override {}
+    std::unique_ptr<TcpSocket> createStream() override;
+    std::optional<Ipv4Address> resolve(const std::string& host) override;
+};
+
+}  // namespace platform
