@@ -1,0 +1,78 @@
+#include "ctl/link_options.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "link/serial_port.h"
+#include "platform/com_port_names.h"
+
+namespace rxq::ctl {
+namespace {
+
+// "COM3", "com3" or "3" to 3; 0 when it is none of COM1..COM8.
+int comPortNumber(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (text.rfind("COM", 0) == 0)
+        text.erase(0, 3);
+    if (text.size() != 1 || text[0] < '1' || text[0] > '8')
+        return 0;
+    return text[0] - '0';
+}
+
+ConverterKind converterKindOf(const std::string& name)
+{
+    if (name == "usb")
+        return ConverterKind::UsbTo485;
+    if (name == "com")
+        return ConverterKind::ComTo485;
+    if (name == "plm")
+        return ConverterKind::Rs232ToPlm;
+    return ConverterKind::Rs232To485;
+}
+
+}  // namespace
+
+void addLinkOptions(CLI::App& command, CtlOptions& options)
+{
+    auto* port = command.add_option("--port", options.port, "COM1..COM8 (RXQ5300_COM<n> names another device)")
+                     ->check([](const std::string& value) {
+                         return comPortNumber(value) ? std::string() : std::string("expected COM1..COM8");
+                     })
+                     ->capture_default_str();
+    command.add_option("--device", options.device, "serial device path, instead of --port")->excludes(port);
+    command.add_option("--baud", options.baud, "bus baud rate")
+        ->check(CLI::IsMember({2400, 4800, 9600, 19200, 38400}))
+        ->capture_default_str();
+    command.add_option("--converter", options.converter, "converter kind")
+        ->check(CLI::IsMember({"rs232", "usb", "com", "plm"}))
+        ->capture_default_str();
+}
+
+bool openCtlLink(const CtlOptions& options, CtlLink& ctl, std::string& error)
+{
+    ctl.settings.converterKind = converterKindOf(options.converter);
+    ctl.settings.baudIndex =
+        static_cast<int>(std::find(kBaudRates.begin(), kBaudRates.end(), options.baud) - kBaudRates.begin());
+    if (options.device.empty()) {
+        ctl.settings.comPort = comPortNumber(options.port);
+        ctl.link.env = platform::processEnvironment();
+    } else {
+        // A device given by path stands in for COM1, exactly as the environment override would.
+        ctl.settings.comPort = 1;
+        ctl.link.env = [device = options.device](std::string_view name) -> std::optional<std::string> {
+            if (name == platform::comPortOverrideName(1))
+                return device;
+            return std::nullopt;
+        };
+    }
+    ctl.devicePath = platform::comPortDevicePath(
+        ctl.settings.comPort, ctl.settings.converterKind == ConverterKind::UsbTo485, ctl.link.env);
+    if (openSerialLink(ctl.link) != 1) {
+        error = ctl.state.lastOpenError;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rxq::ctl

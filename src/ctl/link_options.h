@@ -1,0 +1,36 @@
+#pragma once
+// The link options every rxqctl subcommand that talks to the bus shares, and the link they open.
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+#include "link/link_state.h"
+#include "platform/clock.h"
+#include "platform/posix_serial.h"
+
+namespace rxq::ctl {
+
+struct CtlOptions {
+    std::string port = "COM1";  // COM1..COM8, mapped like the settings dialog maps them
+    std::string device;         // a device path instead of a COM port
+    int baud = 9600;
+    std::string converter = "rs232";  // rs232 | usb | com | plm
+};
+
+// Adds --port, --device, --baud and --converter to a subcommand.
+void addLinkOptions(CLI::App& command, CtlOptions& options);
+
+// A serial link of the command line: the real clock and POSIX devices.
+struct CtlLink {
+    platform::RealClock clock;
+    platform::PosixSerialPorts ports{clock};
+    LinkSettings settings;
+    LinkState state;
+    LinkContext link{settings, state, clock, ports, nullptr, {}, {}};
+    std::string devicePath;
+};
+
+// Opens the serial link the options describe. false with one operator line in error on failure.
+bool openCtlLink(const CtlOptions& options, CtlLink& link, std::string& error);
+
+}  // namespace rxq::ctl

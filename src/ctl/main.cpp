@@ -1,0 +1,15 @@
+// rxqctl: the command-line companion. Each subcommand lives in its own file and registers here.
+#include <CLI/CLI.hpp>
+
+#include "ctl/link_options.h"
+#include "ctl/send_command.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"rxqctl: talk to RXQ5300 bus modules from the command line"};
+    app.require_subcommand(1);
+    rxq::ctl::CtlOptions options;
+    rxq::ctl::addSendCommand(app, options);
+    CLI11_PARSE(app, argc, argv);
+    return 0;
+}
