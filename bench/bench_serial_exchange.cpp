@@ -76,7 +76,7 @@ int main()
         settings.converterKind = c.kind;
         settings.baudIndex = c.baudIndex;
         rxq::LinkState state;
-        rxq::LinkContext link{settings, state, clock, ports, nullptr, {}, {}};
+        rxq::LinkContext link{settings, state, clock, ports};
         link.env = [&path](std::string_view var) -> std::optional<std::string> {
             return var == "RXQ5300_COM1" ? std::optional<std::string>(path) : std::nullopt;
         };

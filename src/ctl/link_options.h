@@ -26,7 +26,7 @@ struct CtlLink {
     platform::PosixSerialPorts ports{clock};
     LinkSettings settings;
     LinkState state;
-    LinkContext link{settings, state, clock, ports, nullptr, {}, {}};
+    LinkContext link{settings, state, clock, ports};
     std::string devicePath;
 };
 

@@ -89,9 +89,9 @@ struct LinkContext {
     platform::Clock& clock;
     platform::SerialPorts& ports;
     platform::TcpNet* tcp = nullptr;  // the sockets layer; null where no gateway can be reached
-    LinkHooks hooks;
+    LinkHooks hooks{};
     // The environment that maps COM<n> to a device path (RXQ5300_COM<n>); empty: no overrides.
-    platform::EnvLookup env;
+    platform::EnvLookup env{};
 };
 
 }  // namespace rxq

@@ -21,7 +21,7 @@ struct FakeLink {
     platform::FakeSerialPorts ports;
     LinkSettings settings;
     LinkState state;
-    LinkContext link{settings, state, clock, ports, nullptr, {}, {}};
+    LinkContext link{settings, state, clock, ports};
     std::vector<int64_t> sleeps;  // every advance of the clock, in order
 
     FakeLink()

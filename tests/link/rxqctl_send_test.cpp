@@ -8,17 +8,24 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Beside this test binary's build tree: <build>/tests/link/test_link and <build>/src/ctl/rxqctl.
+std::string rxqctlPath()
+{
+    if (const char* binaryDir = std::getenv("RXQ_BINARY_DIR"))
+        return std::string(binaryDir) + "/src/ctl/rxqctl";
+    return (std::filesystem::canonical("/proc/self/exe").parent_path() / "../../src/ctl/rxqctl").lexically_normal();
+}
+
 // rxqctl against a peer on a pty that answers the frame at once (and does not echo).
 TEST(RxqctlSend, ShowsThePeersReply)
 {
-    const char* binaryDir = std::getenv("RXQ_BINARY_DIR");
-    ASSERT_NE(binaryDir, nullptr) << "run through ctest";
-    const std::string program = std::string(binaryDir) + "/src/ctl/rxqctl";
+    const std::string program = rxqctlPath();
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << program << " is not built";
 
     int master = -1;

@@ -123,7 +123,7 @@ TEST(SerialLink, OpensAPtyNamedByTheEnvironment)
     LinkSettings settings;
     settings.comPort = 4;
     LinkState state;
-    LinkContext link{settings, state, clock, ports, nullptr, {}, {}};
+    LinkContext link{settings, state, clock, ports};
     const std::string path = name;
     link.env = [&](std::string_view var) -> std::optional<std::string> {
         return var == "RXQ5300_COM4" ? std::optional<std::string>(path) : std::nullopt;
