@@ -27,10 +27,12 @@ function(rxq_test name)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/cmake/test_environment.cpp)
+  target_compile_definitions(${name} PRIVATE
+    RXQ_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RXQ_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "RXQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};RXQ_BINARY_DIR=${PROJECT_BINARY_DIR};QT_QPA_PLATFORM=offscreen")
+  # The environment (source and build dirs, offscreen Qt) comes from cmake/test_environment.cpp.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
 endfunction()
