@@ -1,0 +1,117 @@
+#include "core/bus.h"
+
+#include <algorithm>
+
+namespace sim {
+
+std::optional<std::vector<uint8_t>> Bus::applyFaults(const Faults& f, std::vector<uint8_t> reply, int64_t& delay)
+{
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    delay += f.extraDelayMs;
+    if (f.dropProbability > 0 && chance(rng_) < f.dropProbability)
+        return std::nullopt;
+    if (f.garbageProbability > 0 && chance(rng_) < f.garbageProbability) {
+        std::uniform_int_distribution<int> length(1, 24);
+        std::uniform_int_distribution<int> byte(0, 255);
+        reply.assign(static_cast<size_t>(length(rng_)), 0);
+        for (uint8_t& b : reply)
+            b = static_cast<uint8_t>(byte(rng_));
+    }
+    if (f.corruptProbability > 0 && !reply.empty() && chance(rng_) < f.corruptProbability) {
+        std::uniform_int_distribution<size_t> at(0, reply.size() - 1);
+        std::uniform_int_distribution<int> bit(0, 7);
+        reply[at(rng_)] ^= static_cast<uint8_t>(1u << bit(rng_));
+    }
+    return reply;
+}
+
+std::optional<BusReply> Bus::hear(std::span<const uint8_t> frame, int baud, int64_t nowMs, const std::string& transport)
+{
+    log_.add({nowMs, transport, "rx", baud, {frame.begin(), frame.end()}});
+    const int64_t busMs = nowMs - epochMs;
+    std::optional<BusReply> out;
+    for (Module& m : modules) {
+        m.tick(busMs);
+        if (m.baud != baud || m.silenced || busMs < m.silentUntilMs)
+            continue;
+        if (frame.size() < 3 || frame[1] != hex2(m.address)[0] || frame[2] != hex2(m.address)[1])
+            continue;
+        ++m.framesHeard;
+        const int silentAfter = m.faults.silentAfterFrames >= 0 ? m.faults.silentAfterFrames : faults.silentAfterFrames;
+        if (silentAfter >= 0 && m.framesHeard > silentAfter)
+            continue;
+        auto reply = answerFrame(m, frame, busMs);
+        if (!reply)
+            continue;
+        int64_t delay = processingMs;
+        reply = applyFaults(faults, std::move(*reply), delay);
+        if (reply)
+            reply = applyFaults(m.faults, std::move(*reply), delay);
+        if (!reply)
+            continue;
+        if (!out) {
+            out = BusReply{std::move(*reply), delay};
+            continue;
+        }
+        // Two drivers on the line at once: a dominant 0 wins bit by bit.
+        out->delayMs = std::min(out->delayMs, delay);
+        if (reply->size() > out->bytes.size())
+            std::swap(*reply, out->bytes);
+        for (size_t i = 0; i < reply->size(); ++i)
+            out->bytes[i] &= (*reply)[i];
+    }
+    if (out)
+        log_.add({nowMs + out->delayMs, transport, "tx", baud, out->bytes});
+    return out;
+}
+
+Module* Bus::module(uint8_t address)
+{
+    for (Module& m : modules)
+        if (m.address == address)
+            return &m;
+    return nullptr;
+}
+
+Unit* Bus::unit(const UnitRef& ref)
+{
+    Module* m = module(ref.address);
+    if (!m || ref.channel < 0 || ref.channel > 7 || ref.index < 0)
+        return nullptr;
+    auto& list = ref.io ? m->channels[ref.channel].ioUnits : m->channels[ref.channel].units;
+    return ref.index < static_cast<int>(list.size()) ? &list[ref.index] : nullptr;
+}
+
+bool Bus::setTemperature(const UnitRef& ref, double celsius)
+{
+    Unit* u = unit(ref);
+    if (u)
+        u->temperature = ValueSource::constant(celsius);
+    return u != nullptr;
+}
+
+bool Bus::setHumidity(const UnitRef& ref, double percent)
+{
+    Unit* u = unit(ref);
+    if (u)
+        u->humidity = ValueSource::constant(percent);
+    return u != nullptr;
+}
+
+bool Bus::setPresent(const UnitRef& ref, bool present)
+{
+    Unit* u = unit(ref);
+    if (u)
+        u->present = present;
+    return u != nullptr;
+}
+
+bool Bus::setSilenced(uint8_t address, bool silenced)
+{
+    Module* m = module(address);
+    if (m)
+        m->silenced = silenced;
+    return m != nullptr;
+}
+
+}  // namespace sim

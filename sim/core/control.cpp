@@ -1,0 +1,84 @@
+#include "core/control.h"
+
+#include <sstream>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+bool integerOf(const std::string& word, long lo, long hi, long& out)
+{
+    try {
+        size_t used = 0;
+        out = std::stol(word, &used, 0);
+        return used == word.size() && out >= lo && out <= hi;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool realOf(const std::string& word, double& out)
+{
+    try {
+        size_t used = 0;
+        out = std::stod(word, &used);
+        return used == word.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+ControlResult applyControlLine(Bus& bus, const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;)
+        w.push_back(word);
+    if (w.empty())
+        return {"ok"};
+    const std::string& verb = w[0];
+    if (verb == "quit")
+        return {"ok", true};
+    long address = 0;
+    if (w.size() < 2 || !integerOf(w[1], 0, 255, address))
+        return {"error: expected a module address 0..255 after " + verb};
+    const auto a = static_cast<uint8_t>(address);
+    if (!bus.module(a))
+        return {"error: no module at address " + w[1]};
+    if (verb == "silence" || verb == "wake") {
+        bus.setSilenced(a, verb == "silence");
+        return {"ok"};
+    }
+    if (verb == "inputs") {
+        long value = 0;
+        if (w.size() != 3 || !integerOf(w[2], 0, 255, value))
+            return {"error: usage: inputs ADDR BYTE"};
+        bus.module(a)->dioInputs = static_cast<uint8_t>(value);
+        return {"ok"};
+    }
+    long ch = 0;
+    long index = 0;
+    if (w.size() < 4 || !integerOf(w[2], 0, 7, ch) || !integerOf(w[3], 0, 63, index))
+        return {"error: usage: " + verb + " ADDR CH INDEX ..."};
+    UnitRef ref{a, static_cast<int>(ch), static_cast<int>(index), false};
+    if (verb == "temp" || verb == "hum") {
+        double value = 0;
+        if (w.size() != 5 || !realOf(w[4], value))
+            return {"error: usage: " + verb + " ADDR CH INDEX VALUE"};
+        const bool ok = verb == "temp" ? bus.setTemperature(ref, value) : bus.setHumidity(ref, value);
+        return {ok ? "ok" : "error: no such unit"};
+    }
+    if (verb == "unplug" || verb == "plug") {
+        if (w.size() == 5 && w[4] == "io")
+            ref.io = true;
+        else if (w.size() != 4)
+            return {"error: usage: " + verb + " ADDR CH INDEX [io]"};
+        return {bus.setPresent(ref, verb == "plug") ? "ok" : "error: no such unit"};
+    }
+    return {"error: unknown command " + verb};
+}
+
+}  // namespace sim

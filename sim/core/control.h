@@ -1,0 +1,22 @@
+#pragma once
+// Control lines for demos and tests (standard input or the control socket of rxqsim):
+//   temp ADDR CH INDEX CELSIUS    hum ADDR CH INDEX PERCENT
+//   unplug ADDR CH INDEX [io]     plug ADDR CH INDEX [io]
+//   silence ADDR                  wake ADDR
+//   inputs ADDR BYTE              (a 6183's digital inputs)
+//   quit
+// Numbers take C notation (0x1F or 31). The answer is "ok" or "error: ...".
+#include <string>
+
+#include "core/bus.h"
+
+namespace sim {
+
+struct ControlResult {
+    std::string answer;
+    bool quit = false;
+};
+
+ControlResult applyControlLine(Bus& bus, const std::string& line);
+
+}  // namespace sim

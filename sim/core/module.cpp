@@ -1,0 +1,110 @@
+#include "core/module.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sim {
+
+std::string hex2(uint8_t value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+std::optional<uint8_t> parseHexPair(uint8_t hi, uint8_t lo)
+{
+    auto digit = [](uint8_t c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    const int h = digit(hi);
+    const int l = digit(lo);
+    if (h < 0 || l < 0)
+        return std::nullopt;
+    return static_cast<uint8_t>(h * 16 + l);
+}
+
+Ds2438Form Module::ds2438Form() const
+{
+    return (model == 5883 || isMixed()) ? Ds2438Form::Voltage : Ds2438Form::Humidity;
+}
+
+int Module::listedCount(int ch) const
+{
+    return static_cast<int>(std::count_if(channels[ch].units.begin(), channels[ch].units.end(),
+                                          [](const Unit& u) { return u.listed; }));
+}
+
+int Module::listedIoCount(int ch) const
+{
+    return static_cast<int>(std::count_if(channels[ch].ioUnits.begin(), channels[ch].ioUnits.end(),
+                                          [](const Unit& u) { return u.listed; }));
+}
+
+int Module::unitTotal() const
+{
+    int total = 0;
+    for (int ch = 0; ch < 8; ++ch)
+        total += listedCount(ch) + listedIoCount(ch);
+    return total;
+}
+
+uint8_t Module::warningChannels() const
+{
+    uint8_t mask = forcedWarnings;
+    for (int ch = 0; ch < 8; ++ch) {
+        std::array<bool, 256> seen{};
+        for (const Unit& u : channels[ch].units) {
+            if (!u.listed)
+                continue;
+            if (seen[u.number])
+                mask |= static_cast<uint8_t>(1u << ch);
+            seen[u.number] = true;
+        }
+    }
+    return mask;
+}
+
+uint8_t Module::faultCode() const
+{
+    uint8_t code = 0;
+    if (errorChannels)
+        code |= 0x01;
+    if (warningChannels())
+        code |= 0x02;
+    return code;
+}
+
+void Module::restart()
+{
+    restartPending = false;
+    for (Channel& channel : channels) {
+        for (auto* list : {&channel.units, &channel.ioUnits}) {
+            for (Unit& u : *list) {
+                if (u.pendingNumber)
+                    u.number = *u.pendingNumber;
+                if (u.pendingSetting)
+                    u.id[2] = *u.pendingSetting;
+                u.pendingNumber.reset();
+                u.pendingSetting.reset();
+                u.listed = u.present;
+            }
+        }
+    }
+}
+
+void Module::tick(int64_t busMs)
+{
+    if (restartPending && busMs >= silentUntilMs)
+        restart();
+}
+
+int64_t resetPauseMs(const Module& module) { return 3000 + 40LL * module.unitTotal(); }
+
+int64_t storePauseMs(const Module& module) { return 3000 + 10LL * module.unitTotal(); }
+
+}  // namespace sim

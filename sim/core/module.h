@@ -1,0 +1,97 @@
+#pragma once
+// One bus module: its identity, configuration and units, and how it answers the frames addressed
+// to it. All entry points take the bus time; a module never reads a clock.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/unit.h"
+
+namespace sim {
+
+enum class WorkMode { None, Search, Storage };
+
+struct AlarmParams {
+    int highTemp = 40;
+    int lowTemp = -10;
+    uint8_t tempHysteresis = 2;
+    uint8_t highHum = 80;
+    uint8_t lowHum = 20;
+    uint8_t humHysteresis = 5;
+    std::array<uint8_t, 4> tempEnable{0xFF, 0x00, 0x00, 0x00};
+    std::array<uint8_t, 2> humEnable{0x01, 0x01};
+};
+
+// Misbehaviour for tests; probabilities are drawn from the bus's seeded generator.
+struct Faults {
+    double dropProbability = 0.0;
+    double corruptProbability = 0.0;
+    double garbageProbability = 0.0;
+    int extraDelayMs = 0;
+    int silentAfterFrames = -1;  // -1: never
+};
+
+struct Channel {
+    std::vector<Unit> units;    // sensors or ITU units, in list order
+    std::vector<Unit> ioUnits;  // 6184 IO units
+    bool itu = false;           // 6245/6246: this channel carries ITU units
+};
+
+struct Module {
+    // Identity and configuration.
+    uint8_t address = 0;
+    int model = 5583;
+    uint8_t typeCode = 0x80;
+    uint8_t formatCode = 0x00;
+    int baud = 9600;
+    std::string name = "RXQ5583";  // 7 characters, model code at 3-6
+    std::string firmware = "V1.00";  // 5 characters
+    WorkMode workMode = WorkMode::None;
+    uint8_t errorChannels = 0;
+    uint8_t forcedWarnings = 0;
+    uint8_t channelMask = 0xFF;
+    std::array<Channel, 8> channels;
+    AlarmParams alarm;
+    uint8_t dioInputs = 0xFF;   // 6183, active low
+    uint8_t dioOutputs = 0xFF;
+    Faults faults;
+
+    // Run-time state.
+    int64_t silentUntilMs = 0;    // restarting or storing: hears nothing before this
+    bool restartPending = false;  // apply downloaded settings when the pause is over
+    bool silenced = false;        // switched off by a control line
+    int framesHeard = 0;
+
+    bool isMixed() const { return model == 6245 || model == 6246; }
+    bool isItuModule() const { return model == 6243 || model == 6281; }
+    bool channelIsItu(int ch) const { return isItuModule() || (isMixed() && channels[ch].itu); }
+    bool isStorage() const { return model >= 5784 && model <= 5786; }
+    Ds2438Form ds2438Form() const;
+    int listedCount(int ch) const;
+    int listedIoCount(int ch) const;
+    int unitTotal() const;
+    uint8_t warningChannels() const;  // duplicate numbers on a channel, or forced
+    uint8_t faultCode() const;
+
+    // Apply what a restart applies: downloaded numbers and ITU settings, the unit lists.
+    void restart();
+    // Catch up with time: a finished pause ends and applies its restart.
+    void tick(int64_t busMs);
+};
+
+// The answer of `module` to a frame addressed to it (CR included), or nothing. Changes the module
+// as the frame asks (address, baud, outputs, numbering, pauses).
+std::optional<std::vector<uint8_t>> answerFrame(Module& module, std::span<const uint8_t> frame, int64_t busMs);
+
+// Restart pauses: a reset, and storing a new work mode.
+int64_t resetPauseMs(const Module& module);
+int64_t storePauseMs(const Module& module);
+
+// "%02X" of a byte, and a strict upper-case hex pair (nothing for other characters).
+std::string hex2(uint8_t value);
+std::optional<uint8_t> parseHexPair(uint8_t hi, uint8_t lo);
+
+}  // namespace sim
