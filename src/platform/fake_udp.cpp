@@ -23,7 +23,8 @@ std::vector<uint8_t> configAnswer(const FakeGateway& g) {
 }
 
 bool hears(const FakeGateway& g, uint32_t destination) {
-    return destination == g.address || destination == ((g.address & g.mask) | ~g.mask);
+    return destination == g.address || destination == ((g.address & g.mask) | ~g.mask) ||
+           (g.linkBroadcast != 0 && destination == g.linkBroadcast);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ enum class BaudAnswer { Accept, Refuse, Silent };
 struct FakeGateway {
     uint32_t address = 0;          // where it answers from and what it listens on
     uint32_t mask = 0xFFFFFF00;    // it hears the directed broadcast of this subnet
+    uint32_t linkBroadcast = 0;    // and this one: a gateway set up for another subnet on the same link
     std::array<uint8_t, 6> mac{};
     std::array<uint8_t, 120> configBlock{};  // what its configuration reply carries
     bool answersIdentify = true;
