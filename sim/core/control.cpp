@@ -1,5 +1,6 @@
 #include "core/control.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -42,6 +43,9 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
     const std::string& verb = w[0];
     if (verb == "quit")
         return {"ok", true};
+    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs"};
+    if (std::find(kVerbs.begin(), kVerbs.end(), verb) == kVerbs.end())
+        return {"error: unknown command " + verb};
     long address = 0;
     if (w.size() < 2 || !integerOf(w[1], 0, 255, address))
         return {"error: expected a module address 0..255 after " + verb};
@@ -78,7 +82,7 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
             return {"error: usage: " + verb + " ADDR CH INDEX [io]"};
         return {bus.setPresent(ref, verb == "plug") ? "ok" : "error: no such unit"};
     }
-    return {"error: unknown command " + verb};
+    return {"error: usage: " + verb + " ADDR CH INDEX [io]"};
 }
 
 }  // namespace sim

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "bus_fixture.h"
+#include "support/sim_far_end.h"
+
+namespace {
+
+TEST(Scenario, ErrorsNameTheFileAndThePlace)
+{
+    struct Case {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {"{\n  \"modules\": [\n    {\"address\": 1,,}\n  ]\n}", "demo.json:3:19: "},
+        {R"({"modules": [{"address": 300}]})", "demo.json: $.modules[0].address: out of range 0..255"},
+        {R"({"modules": [{"address": 1, "baud": 1200}]})", "demo.json: $.modules[0].baud: baud must be"},
+        {R"({"modules": [{"address": 1, "channels": [{"units": [{"famly": 40}]}]}]})",
+         "demo.json: $.modules[0].channels[0].units[0].famly: unknown key"},
+        {R"({"modules": [{"address": 1, "name": "TOOLONGNAME"}]})", "demo.json: $.modules[0].name: a module name has 7"},
+        {R"({"gateway": {"address": "10.0.0"}})", "demo.json: $.gateway.address: not an IPv4 address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            sim::parseScenario(c.json, "demo.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const sim::ScenarioError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(Scenario, EveryShippedScenarioLoads)
+{
+    for (const char* name : {"demo", "single", "echo", "warming", "flaky", "two_bauds"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(support::loadScenario(name));
+    }
+}
+
+TEST(Scenario, DemoBusNamesEveryModuleWithItsModelCode)
+{
+    auto demo = support::simulatedBus("demo");
+    std::set<int> models;
+    std::set<int> addresses;
+    for (const sim::Module& m : demo->bus().modules) {
+        EXPECT_EQ(m.baud, 9600);
+        models.insert(m.model);
+        addresses.insert(m.address);
+    }
+    EXPECT_GE(addresses.size(), 10u);
+    EXPECT_EQ(addresses.size(), demo->bus().modules.size());
+    for (int model : {5583, 5784, 5786, 6183, 6184, 6243, 6245, 6281})
+        EXPECT_TRUE(models.count(model)) << model;
+    for (int address : addresses) {
+        const std::string frame = "$" + sim::hex2(static_cast<uint8_t>(address)) + "M\r";
+        auto reply = demo->bus().hear(simtest::bytes(frame), 9600, 0, "test");
+        ASSERT_TRUE(reply) << frame;
+        const std::string text(reply->bytes.begin(), reply->bytes.end());
+        EXPECT_EQ(text.size(), 11u);
+        EXPECT_EQ(std::stoi(text.substr(6, 4)), demo->bus().module(static_cast<uint8_t>(address))->model);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Framing, faults, gateway forwarding, the UDP responder and control lines.
+#include <gtest/gtest.h>
+
+#include "bus_fixture.h"
+#include "core/control.h"
+#include "core/discovery.h"
+#include "core/framer.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const char* kOne = R"({"modules": [{"address": 1, "model": 5586, "type": "0x80",
+    "channels": [{"units": [{"family": "0x28"}, {"family": "0x28"}]}]}]})";
+
+TEST(Framer, CutsFramesSkipsNoiseAndKeepsRawCarriageReturns)
+{
+    sim::Framer framer;
+    using Frames = std::vector<std::vector<uint8_t>>;
+    EXPECT_EQ(framer.feed(simtest::bytes("ABC\xFF$01"), 0), Frames{});
+    EXPECT_EQ(framer.feed(simtest::bytes("M\r#010\r"), 5), (Frames{simtest::bytes("$01M\r"), simtest::bytes("#010\r")}));
+    EXPECT_EQ(framer.feed(simtest::bytes("/56\r\r"), 10), Frames{simtest::bytes("/56\r\r")});
+    EXPECT_EQ(framer.feed(simtest::bytes("$01"), 20), Frames{});
+    EXPECT_EQ(framer.feed(simtest::bytes("M\r"), 100), Frames{});  // the pause dropped the start
+}
+
+TEST(Faults, SeededFaultsRepeatAndSilentAfterCounts)
+{
+    auto run = [](uint64_t seed) {
+        simtest::BusFixture bus(R"({"faults": {"drop": 0.3, "corrupt": 0.3, "garbage": 0.1}, "modules": [
+            {"address": 1, "channels": [{"units": [{}]}]}]})");
+        bus.simulation.bus().reseed(seed);
+        std::vector<std::string> replies;
+        for (int i = 0; i < 40; ++i)
+            replies.push_back(bus.ask("$01M\r", i * 100));
+        return replies;
+    };
+    const auto first = run(11);
+    EXPECT_EQ(first, run(11));
+    EXPECT_NE(first, run(12));
+    EXPECT_GT(std::count(first.begin(), first.end(), ""), 3);
+    EXPECT_GT(std::count(first.begin(), first.end(), "!01RXQ5583\r"), 10);
+
+    simtest::BusFixture silent(R"({"modules": [{"address": 1, "faults": {"silentAfter": 2, "delayMs": 40}}]})");
+    auto reply = silent.simulation.bus().hear(simtest::bytes("$01M\r"), 9600, 0, "test");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->delayMs, 43);
+    EXPECT_NE(silent.ask("$01F\r"), "");
+    EXPECT_EQ(silent.ask("$01F\r"), "");
+}
+
+TEST(Faults, CollidingRepliesMeetOnTheWire)
+{
+    simtest::BusFixture bus(R"({"modules": [{"address": 1, "name": "RXQ5586"}, {"address": 1, "name": "RXQ5583"}]})");
+    EXPECT_EQ(bus.ask("$01M\r"), "!01RXQ5582\r");  // '6' & '3' = '2'
+}
+
+TEST(Gateway, ForwardsAtItsRateAndSplitsReplies)
+{
+    simtest::BusFixture bus(R"({"gateway": {"baud": 19200, "replySegments": 3}, "modules": [
+        {"address": 1, "baud": 19200, "model": 5586, "type": "0x80"}]})");
+    auto segments = bus.simulation.gateway().receive(simtest::bytes("$01M\r"), 1000);
+    ASSERT_EQ(segments.size(), 3u);
+    std::string joined;
+    for (const auto& s : segments)
+        joined += std::string(s.bytes.begin(), s.bytes.end());
+    EXPECT_EQ(joined, "!01RXQ5586\r");
+    // 5 frame bytes (3 ms) + 3 ms module + 11 reply bytes (6 ms) at 19200.
+    EXPECT_EQ(segments[0].startMs, 1012);
+    EXPECT_EQ(segments[1].startMs, 1017);
+    EXPECT_EQ(bus.simulation.bus().log().entries().front().transport, "tcp");
+}
+
+std::vector<uint8_t> query(uint8_t code) { return {0, 0, 0, code}; }
+
+TEST(Discovery, IdentifyConfigBaudChangeAndAddressSet)
+{
+    sim::GatewayConfig gw = sim::makeGatewayConfig({0x00, 0x20, 0x4A, 0x11, 0x22, 0x33}, {0, 0, 0, 0}, 10001, 9600);
+    auto identify = sim::answerDatagram(gw, query(0xF6));
+    ASSERT_TRUE(identify);
+    ASSERT_EQ(identify->size(), 30u);
+    EXPECT_EQ(std::vector<uint8_t>(identify->begin() + 24, identify->end()), (std::vector<uint8_t>{0x00, 0x20, 0x4A, 0x11, 0x22, 0x33}));
+
+    auto config = sim::answerDatagram(gw, query(0xF8));
+    ASSERT_TRUE(config);
+    ASSERT_EQ(config->size(), 124u);
+    EXPECT_EQ(std::vector<uint8_t>(config->begin() + 4, config->begin() + 8), (std::vector<uint8_t>{0, 0, 0, 0}));  // dynamic
+    EXPECT_EQ((*config)[21], 2);  // 9600
+    EXPECT_EQ((*config)[24] | (*config)[25] << 8, 10001);
+
+    std::vector<uint8_t> change = query(0xFA);
+    change.insert(change.end(), config->begin() + 4, config->end());
+    change[4 + 17] = 0;  // 38400
+    auto ack = sim::answerDatagram(gw, change);
+    ASSERT_TRUE(ack);
+    EXPECT_EQ((*ack)[3], 0xFB);
+    EXPECT_EQ(gw.baud(), 38400);
+    change[4 + 17] = 7;
+    EXPECT_EQ((*sim::answerDatagram(gw, change))[3], 0xFE);
+    EXPECT_EQ(gw.baud(), 38400);
+
+    for (uint8_t macTail : {0x23, 0x22}) {
+        std::vector<uint8_t> set = query(0xFC);
+        const std::string tag = "IP-SETUP";
+        set.insert(set.end(), tag.begin(), tag.end());
+        set.insert(set.end(), {0, 0, macTail, 0x33, 192, 168, 1, 100});
+        EXPECT_FALSE(sim::answerDatagram(gw, set));
+        const auto expected = macTail == 0x22 ? std::array<uint8_t, 4>{192, 168, 1, 100} : std::array<uint8_t, 4>{0, 0, 0, 0};
+        EXPECT_EQ(gw.address(), expected);
+    }
+    EXPECT_FALSE(sim::answerDatagram(gw, std::vector<uint8_t>{0, 0, 0, 0xF6, 0}));  // wrong length
+    EXPECT_FALSE(sim::answerDatagram(gw, std::vector<uint8_t>{}));
+}
+
+TEST(Control, LinesChangeTheBus)
+{
+    simtest::BusFixture bus(kOne);
+    sim::Bus& b = bus.simulation.bus();
+    struct Case {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"temp 0x01 0 1 30.5", "ok"},
+        {"unplug 1 0 0", "ok"},
+        {"silence 1", "ok"},
+        {"temp 1 0 9 20", "error: no such unit"},
+        {"temp 2 0 0 20", "error: no module at address 2"},
+        {"temp 1 0 0 warm", "error: usage: temp ADDR CH INDEX VALUE"},
+        {"jump 1", "error: unknown command jump"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sim::applyControlLine(b, c.line).answer, c.answer) << c.line;
+    EXPECT_EQ(bus.ask("#010\r"), "");
+    EXPECT_EQ(sim::applyControlLine(b, "wake 1").answer, "ok");
+    EXPECT_EQ(bus.ask("#010\r"), ">010:\xFF\xFF\xFF\xFF\xE8\x01\x4B\x46\r"s);
+    EXPECT_TRUE(sim::applyControlLine(b, "quit").quit);
+}
+
+}  // namespace
