@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ctl/link_options.h"
+#include "ctl/search_command.h"
 #include "ctl/send_command.h"
 
 int main(int argc, char** argv)
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     rxq::ctl::CtlOptions options;
     rxq::ctl::addSendCommand(app, options);
+    rxq::ctl::addSearchCommand(app, options);
+    rxq::ctl::addInfoCommand(app, options);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

@@ -1,0 +1,85 @@
+#include "ctl/module_output.h"
+
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+#include "ctl/escape_text.h"
+
+namespace rxq::ctl {
+namespace {
+
+// A fixed text field of the record, up to its terminating 0, as printable text.
+template <size_t N>
+std::string fieldText(const std::array<char, N>& field)
+{
+    const size_t length = strnlen(field.data(), N);
+    return escapeBytes(std::span(reinterpret_cast<const uint8_t*>(field.data()), length));
+}
+
+std::string hex2(int value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+std::string workModeName(uint8_t workMode)
+{
+    switch (workMode) {
+    case kWorkModeSearch:
+        return "search";
+    case kWorkModeStorage:
+        return "storage";
+    default:
+        return "normal";
+    }
+}
+
+std::string moduleLine(int slot, const ModuleRecord& m)
+{
+    std::string counts;
+    for (size_t ch = 0; ch < kChannels; ++ch)
+        counts += (ch ? "," : "") + std::to_string(m.channelSensorCount[ch]);
+    char head[48];
+    std::snprintf(head, sizeof head, "%02d  %02XH  ", slot, m.address);
+    return head + fieldText(m.moduleName) + "  " + std::to_string(m.modelCode) + "  type " + hex2(m.typeCode) +
+           " format " + hex2(m.formatCode) + "  fw " + fieldText(m.firmwareVersion) + "  fault " + hex2(m.faultCode) +
+           " err " + hex2(m.errorChannels) + " warn " + hex2(m.warningChannels) + "  counts " + counts + "  mode " +
+           workModeName(m.workMode);
+}
+
+nlohmann::json moduleJson(int slot, const ModuleRecord& m)
+{
+    nlohmann::json j{
+        {"slot", slot},
+        {"address", m.address},
+        {"addressText", hex2(m.address) + "H"},
+        {"name", fieldText(m.moduleName)},
+        {"modelCode", m.modelCode},
+        {"typeCode", m.typeCode},
+        {"formatCode", m.formatCode},
+        {"firmware", fieldText(m.firmwareVersion)},
+        {"faultCode", m.faultCode},
+        {"errorChannels", m.errorChannels},
+        {"warningChannels", m.warningChannels},
+        {"channelMask", m.channelMask},
+        {"channelSensorCount", m.channelSensorCount},
+        {"sensorTotal", m.sensorTotal},
+        {"workMode", workModeName(m.workMode)},
+        {"numbersLoaded", m.numbersLoaded},
+    };
+    if (isIoUnitModule(m)) {
+        j["channelItuCount"] = m.channelItuCount;
+        j["ituTotal"] = m.ituTotal;
+    }
+    if (isMixedModule(m)) {
+        j["ituChannelMask"] = m.ituChannelMask;
+        j["sensorChannelMask"] = m.sensorChannelMask;
+    }
+    return j;
+}
+
+}  // namespace rxq::ctl
