@@ -68,7 +68,8 @@ public:
         while (count < n && !incoming.empty() && incoming.front().atMs <= now) {
             TcpSegment& front = incoming.front();
             int take = std::min<int>(n - count, static_cast<int>(front.bytes.size()));
-            std::memcpy(buffer + count, front.bytes.data(), static_cast<size_t>(take));
+            if (take > 0)
+                std::memcpy(buffer + count, front.bytes.data(), static_cast<size_t>(take));
             count += take;
             front.bytes.erase(front.bytes.begin(), front.bytes.begin() + take);
             if (!front.bytes.empty())
