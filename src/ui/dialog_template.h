@@ -12,7 +12,7 @@ namespace ui {
 enum class ControlKind {
     Button,         // push button
     DefaultButton,  // push button that Enter presses
-    RadioButton,    // auto radio button; a group runs from a control with groupStart to the next
+    RadioButton,    // auto radio button; groups: ui/radio_groups.h
     CheckBox,       // auto check box
     Edit,           // single-line edit
     ListBox,        // list of lines

@@ -7,3 +7,5 @@
 #include "ui/geometry.h"
 #include "ui/image.h"
 #include "ui/menu.h"
+#include "ui/radio_groups.h"
+#include "ui/raster.h"
