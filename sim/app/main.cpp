@@ -1,0 +1,64 @@
+// rxqsim: a simulated RS-485 bus of data-acquisition modules behind a pty, a TCP gateway and the
+// gateway's UDP discovery responder.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "core/scenario.h"
+#include "server.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"rxqsim: simulated RXQ modules, converters and gateways.\n"
+                 "Serves one scenario's bus over a pty, a TCP gateway and the gateway's UDP responder; any of them\n"
+                 "may run at once. On start it prints one line per service (\"pty DEVICE\", \"link PATH\",\n"
+                 "\"tcp ADDR:PORT\", \"udp ADDR:PORT\", \"control PATH\") and then \"ready\". Stops on SIGTERM or SIGINT."};
+    simapp::Options options;
+    std::string tcp;
+    std::string udp;
+    uint64_t seed = 0;
+    app.add_option("-s,--scenario", options.scenario, "Scenario file (JSON, see sim/README.md), e.g. sim/scenarios/demo.json")
+        ->required();
+    app.add_option("--pty", options.ptyLink,
+                   "Create a pty and put a symbolic link to it at this path (e.g. /tmp/rxq-com1); the baud rate the "
+                   "program sets on it is the bus rate, frames at another rate are noise to the modules");
+    auto* tcpOption = app.add_option("--tcp", tcp,
+                                     "Serve the gateway's TCP side on ADDR:PORT (port 0 picks a free one); "
+                                     "use --tcp 127.0.0.1:10001 for the usual gateway port");
+    auto* udpOption = app.add_option("--udp", udp,
+                                     "Answer the gateway's UDP discovery on ADDR[:PORT], default port 30718; binds to "
+                                     "the given local address only (0.0.0.0 hears broadcasts: use it only inside a "
+                                     "network namespace)");
+    app.add_option("--log", options.logFile, "Append every frame heard and reply sent to this file as JSON lines");
+    auto* seedOption = app.add_option("--seed", seed, "Seed of the fault generator (overrides the scenario's seed)");
+    app.add_option("--control-socket", options.controlSocket,
+                   "Accept control lines (temp, hum, unplug, plug, silence, wake, inputs, quit) on this Unix socket");
+    app.add_flag("--stdin-control", options.stdinControl,
+                 "Read control lines from standard input and stop at its end (off by default, so a background run "
+                 "with no input keeps going)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (tcpOption->count())
+        options.tcp = tcp;
+    if (udpOption->count())
+        options.udp = udp;
+    if (!tcpOption->count() && !udpOption->count() && options.ptyLink.empty()) {
+        std::fprintf(stderr, "rxqsim: nothing to serve: give --pty, --tcp or --udp (see --help)\n");
+        return 2;
+    }
+    try {
+        sim::Scenario scenario = sim::loadScenarioFile(options.scenario);
+        if (seedOption->count())
+            scenario.seed = seed;
+        sim::Simulation simulation(std::move(scenario));
+        simapp::Server server(simulation, options);
+        return server.run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rxqsim: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,326 @@
+#include "server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "core/control.h"
+
+namespace simapp {
+
+namespace {
+
+constexpr int kPtyId = 0;
+constexpr int kUdpPort = 30718;
+
+int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void makeLink(const std::string& link, const std::string& target)
+{
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode))
+            throw std::runtime_error(link + " exists and is not a symbolic link; not replacing it");
+        ::unlink(link.c_str());
+    }
+    if (::symlink(target.c_str(), link.c_str()) != 0)
+        throw std::runtime_error("cannot create the link " + link + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+Server::Server(sim::Simulation& simulation, const Options& options)
+    : simulation_(simulation), options_(options), ptyEndpoint_(simulation.bus(), simulation.serial().converter(), "pty"),
+      startNs_(steadyNs())
+{
+    if (!options_.logFile.empty()) {
+        auto file = std::make_shared<std::ofstream>(options_.logFile, std::ios::app);
+        if (!*file)
+            throw std::runtime_error("cannot write the log file " + options_.logFile);
+        simulation_.bus().log().setSink([file](const sim::LogEntry& e) { *file << sim::toJsonLine(e) << '\n' << std::flush; });
+    }
+    simulation_.bus().log().keepInMemory(false);
+
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    signals_ = Fd(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
+
+    if (!options_.ptyLink.empty()) {
+        pty_ = openPty(ptyDevice_);
+        makeLink(options_.ptyLink, ptyDevice_);
+    }
+    if (options_.tcp) {
+        Endpoint where = parseEndpoint(options_.tcp->empty() ? "127.0.0.1:10001" : *options_.tcp, 10001);
+        tcp_ = listenTcp(where);
+        options_.tcp = where.host + ":" + std::to_string(where.port);
+    }
+    if (options_.udp) {
+        Endpoint where = parseEndpoint(options_.udp->empty() ? "127.0.0.1" : *options_.udp, kUdpPort);
+        udp_ = bindUdp(where);
+        options_.udp = where.host + ":" + std::to_string(where.port);
+    }
+    if (!options_.controlSocket.empty())
+        control_ = listenUnix(options_.controlSocket);
+}
+
+Server::~Server()
+{
+    if (!options_.ptyLink.empty() && pty_) {
+        char target[256] = {};
+        const ssize_t n = ::readlink(options_.ptyLink.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == ptyDevice_)
+            ::unlink(options_.ptyLink.c_str());
+    }
+    if (control_)
+        ::unlink(options_.controlSocket.c_str());
+}
+
+int64_t Server::nowMs() const { return (steadyNs() - startNs_) / 1000000; }
+
+int Server::run()
+{
+    if (pty_) {
+        std::printf("pty %s\n", ptyDevice_.c_str());
+        std::printf("link %s\n", options_.ptyLink.c_str());
+    }
+    if (tcp_)
+        std::printf("tcp %s\n", options_.tcp->c_str());
+    if (udp_)
+        std::printf("udp %s\n", options_.udp->c_str());
+    if (control_)
+        std::printf("control %s\n", options_.controlSocket.c_str());
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    while (!stop_) {
+        std::vector<pollfd> fds;
+        std::vector<std::pair<int, int>> who;  // (kind, id)
+        auto watch = [&](int fd, int kind, int id) {
+            fds.push_back({fd, POLLIN, 0});
+            who.emplace_back(kind, id);
+        };
+        enum { kSignal, kPty, kTcpListen, kTcpClient, kUdp, kControlListen, kControlClient, kStdin };
+        watch(signals_.get(), kSignal, 0);
+        int64_t timeout = 1000;
+        const int64_t now = nowMs();
+        if (pty_) {
+            if (now >= ptyIdleUntil_)
+                watch(pty_.get(), kPty, kPtyId);
+            else
+                timeout = std::min(timeout, ptyIdleUntil_ - now);
+        }
+        if (tcp_)
+            watch(tcp_.get(), kTcpListen, 0);
+        for (auto& [id, c] : tcpClients_)
+            watch(c.fd.get(), kTcpClient, id);
+        if (udp_)
+            watch(udp_.get(), kUdp, 0);
+        if (control_)
+            watch(control_.get(), kControlListen, 0);
+        for (auto& [id, c] : controlClients_)
+            watch(c.fd.get(), kControlClient, id);
+        if (options_.stdinControl)
+            watch(STDIN_FILENO, kStdin, 0);
+        const int64_t next = outbox_.msUntilNext(now);
+        if (next >= 0)
+            timeout = std::min(timeout, next);
+
+        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(timeout));
+        if (ready < 0 && errno != EINTR)
+            return 1;
+        for (size_t i = 0; i < fds.size() && ready > 0; ++i) {
+            if (!fds[i].revents)
+                continue;
+            const auto [kind, id] = who[i];
+            switch (kind) {
+            case kSignal:
+                stop_ = true;
+                break;
+            case kPty:
+                onPty();
+                break;
+            case kTcpListen:
+                onTcpAccept();
+                break;
+            case kTcpClient:
+                onTcpClient(id);
+                break;
+            case kUdp:
+                onUdp();
+                break;
+            case kControlListen:
+                onControlAccept();
+                break;
+            case kControlClient:
+                onControlClient(id);
+                break;
+            case kStdin:
+                onStdin();
+                break;
+            }
+        }
+        flushDue();
+    }
+    return 0;
+}
+
+void Server::onPty()
+{
+    uint8_t buffer[4096];
+    const ssize_t n = ::read(pty_.get(), buffer, sizeof buffer);
+    if (n <= 0) {
+        // No program has the terminal side open (EIO): look again shortly.
+        if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            ptyIdleUntil_ = nowMs() + 50;
+        return;
+    }
+    const int baud = ptyBaud(pty_.get());
+    const int64_t now = nowMs();
+    for (sim::Emission& e : ptyEndpoint_.receive(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), baud, now)) {
+        const int64_t due = std::max(now, e.startMs + sim::wireMs(baud, static_cast<int>(e.bytes.size())));
+        outbox_.add({due, kPtyId, std::move(e.bytes)});
+    }
+}
+
+void Server::onTcpAccept()
+{
+    const int fd = ::accept4(tcp_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return;
+    const int id = nextId_++;
+    Client& c = tcpClients_[id];
+    c.fd = Fd(fd);
+    c.gateway.emplace(simulation_.bus(), simulation_.gatewayConfig(), simulation_.gateway().settings());
+}
+
+void Server::onTcpClient(int id)
+{
+    Client& c = tcpClients_.at(id);
+    uint8_t buffer[4096];
+    const ssize_t n = ::recv(c.fd.get(), buffer, sizeof buffer, 0);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        closeClient(id);
+        return;
+    }
+    if (n < 0)
+        return;
+    for (sim::Emission& e : c.gateway->receive(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), nowMs()))
+        outbox_.add({e.startMs, id, std::move(e.bytes)});
+}
+
+void Server::closeClient(int id)
+{
+    tcpClients_.erase(id);
+    controlClients_.erase(id);
+    outbox_.dropConnection(id);
+}
+
+void Server::onUdp()
+{
+    for (;;) {
+        uint8_t buffer[1500];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = ::recvfrom(udp_.get(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0)
+            return;
+        const std::span<const uint8_t> datagram(buffer, static_cast<size_t>(n));
+        sim::TrafficLog& log = simulation_.bus().log();
+        log.add({nowMs(), "udp", "rx", 0, {datagram.begin(), datagram.end()}});
+        if (auto reply = sim::answerDatagram(simulation_.gatewayConfig(), datagram)) {
+            // Answers go back to the sender only, never to a broadcast address.
+            ::sendto(udp_.get(), reply->data(), reply->size(), 0, reinterpret_cast<const sockaddr*>(&from), length);
+            log.add({nowMs(), "udp", "tx", 0, *reply});
+        }
+    }
+}
+
+void Server::onControlAccept()
+{
+    const int fd = ::accept4(control_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0)
+        controlClients_[nextId_++].fd = Fd(fd);
+}
+
+std::string Server::controlLines(std::string& pending, const std::string& chunk)
+{
+    pending += chunk;
+    std::string answers;
+    for (auto eol = pending.find('\n'); eol != std::string::npos; eol = pending.find('\n')) {
+        const std::string line = pending.substr(0, eol);
+        pending.erase(0, eol + 1);
+        const sim::ControlResult r = sim::applyControlLine(simulation_.bus(), line);
+        answers += r.answer + "\n";
+        stop_ = stop_ || r.quit;
+    }
+    if (pending.size() > 4096)
+        pending.clear();
+    return answers;
+}
+
+void Server::onControlClient(int id)
+{
+    Client& c = controlClients_.at(id);
+    char buffer[1024];
+    const ssize_t n = ::recv(c.fd.get(), buffer, sizeof buffer, 0);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        closeClient(id);
+        return;
+    }
+    if (n < 0)
+        return;
+    const std::string answers = controlLines(c.pending, std::string(buffer, static_cast<size_t>(n)));
+    if (!answers.empty())
+        ::send(c.fd.get(), answers.data(), answers.size(), MSG_NOSIGNAL);
+}
+
+void Server::onStdin()
+{
+    char buffer[1024];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        if (n == 0 || errno != EINTR)
+            stop_ = true;  // end of input was asked to stop us
+        return;
+    }
+    const std::string answers = controlLines(stdinPending_, std::string(buffer, static_cast<size_t>(n)));
+    std::fputs(answers.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void Server::flushDue()
+{
+    for (const Outgoing& o : outbox_.takeDue(nowMs())) {
+        if (o.connection == kPtyId) {
+            if (pty_ && ::write(pty_.get(), o.bytes.data(), o.bytes.size()) < 0)
+                ptyIdleUntil_ = nowMs() + 50;
+            continue;
+        }
+        const auto it = tcpClients_.find(o.connection);
+        if (it != tcpClients_.end())
+            ::send(it->second.fd.get(), o.bytes.data(), o.bytes.size(), MSG_NOSIGNAL);
+    }
+}
+
+}  // namespace simapp
