@@ -12,21 +12,21 @@ template <class Plot>
 void forEachLinePixel(int x0, int y0, int x1, int y1, Plot&& plot)
 {
     const int dx = std::abs(x1 - x0);
-    const int dy = -std::abs(y1 - y0);
+    const int dy = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    while (x0 != x1 || y0 != y1) {
+    const bool xMajor = dx >= dy;
+    const int major = xMajor ? dx : dy;
+    const int minor = xMajor ? dy : dx;
+    int err = 2 * minor - major;  // a tie does not step the minor axis
+    for (int i = 0; i < major; ++i) {
         plot(x0, y0);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
+        if (err > 0) {
+            (xMajor ? y0 : x0) += xMajor ? sy : sx;
+            err -= 2 * major;
         }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
+        err += 2 * minor;
+        (xMajor ? x0 : y0) += xMajor ? sx : sy;
     }
 }
 
