@@ -1,7 +1,7 @@
 // Gateway discovery over real UDP sockets against rxqsim's gateway, inside two network
 // namespaces made here and joined by a veth pair on a /24 of the test's own, so that no datagram
 // reaches the host's own interfaces. The simulator runs in one namespace, the discovery in the
-// other (this thread enters it); then a TCP connection is made to the gateway found.
+// other (this thread enters it); then the gateway found carries a module probe over TCP.
 // Needs root and the `ip` tool; skips, saying why, where it cannot set this up.
 #include <gtest/gtest.h>
 
@@ -15,17 +15,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "connection/gateway_discovery.h"
+#include "link/commands.h"
+#include "link/gateway_link.h"
 #include "link/ipv4_text.h"
 #include "platform/clock.h"
 #include "platform/posix_tcp.h"
 #include "platform/posix_udp.h"
+#include "platform/serial_device.h"
 
 extern char** environ;
 
@@ -147,65 +148,66 @@ private:
     std::string log_;
 };
 
-// The first option of the simulator's help that matches pattern, e.g. "--udp" or "--udp-bind".
-std::optional<std::string> helpOption(const std::string& help, const std::string& pattern) {
-    std::smatch m;
-    if (std::regex_search(help, m, std::regex(pattern))) return m.str(0);
-    return std::nullopt;
+class NullPorts final : public platform::SerialPorts {
+public:
+    platform::SerialOpenResult open(const std::string&) override { return {}; }
+};
+
+// A one-module bus behind a gateway that reports `address` and the TCP port.
+std::string scenarioText(const std::string& address, uint16_t tcpPort) {
+    return R"({"description": "One module behind a gateway inside a test namespace.", "seed": 1, "baud": 9600,
+  "gateway": {"mac": "00:20:4A:53:00:01", "address": ")" +
+           address + R"(", "tcpPort": )" + std::to_string(tcpPort) + R"(, "baud": 9600},
+  "modules": [{"address": "0x01", "model": 5586, "type": "0x80", "workMode": "search",
+               "channels": [{"units": [{"family": "0x28", "temperature": 25.0}]}]}]})";
 }
 
-TEST(DiscoveryInNamespaces, FindsTheSimulatedGatewayAndConnectsToIt) {
+TEST(DiscoveryInNamespaces, FindsTheSimulatedGatewayAndSearchesThroughIt) {
     const char* binaryDir = std::getenv("RXQ_BINARY_DIR");
     const fs::path sim = fs::path(binaryDir ? binaryDir : "") / "sim" / "app" / "rxqsim";
     if (!binaryDir || !fs::exists(sim)) GTEST_SKIP() << "no rxqsim at " << sim << "; build it first";
-    const std::string help = output({sim.string(), "--help"});
-    const auto udpOption = helpOption(help, R"(--udp[-a-z]*)");
-    if (!udpOption) GTEST_SKIP() << "rxqsim has no UDP responder option in its --help yet";
-    const auto tcpOption = helpOption(help, R"(--tcp[-a-z]*)");
-
+    if (output({sim.string(), "--help"}).find("--udp") == std::string::npos) {
+        GTEST_SKIP() << "rxqsim has no UDP responder (--udp) yet";
+    }
     if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
     const int tag = static_cast<int>(::getpid());
     NamespacePair namespaces(tag);
     // A /24 that lives only inside the two namespaces.
-    const std::string net = "10.213." + std::to_string(tag % 250 + 1);
+    const auto third = static_cast<uint8_t>(tag % 250 + 1);
+    const std::string net = "10.213." + std::to_string(third);
     if (!namespaces.create(net)) GTEST_SKIP() << "network namespaces cannot be created here (ip netns)";
-    const uint32_t gatewayAddress = fromIpv4(Ipv4{10, 213, static_cast<uint8_t>(tag % 250 + 1), 1});
+    const uint32_t gatewayAddress = fromIpv4(Ipv4{10, 213, third, 1});
     constexpr uint16_t kTcpPort = 10001;
 
-    std::vector<std::string> args{"ip", "netns", "exec", namespaces.gatewaySide(), sim.string(), *udpOption,
-                                  net + ".1"};
-    if (tcpOption) {
-        args.push_back(*tcpOption);
-        args.push_back(net + ".1:" + std::to_string(kTcpPort));
-    }
-    const char* sourceDir = std::getenv("RXQ_SOURCE_DIR");
-    const fs::path demo = fs::path(sourceDir ? sourceDir : "") / "sim" / "scenarios" / "demo.json";
-    if (help.find("--scenario") != std::string::npos && fs::exists(demo)) {
-        args.push_back("--scenario");
-        args.push_back(demo.string());
-    }
-    SimProcess gateway(args, (fs::temp_directory_path() / ("rxq-discovery-sim-" + std::to_string(tag))).string());
+    const fs::path work = fs::temp_directory_path() / ("rxq-discovery-" + std::to_string(tag));
+    fs::create_directories(work);
+    struct RemoveAfter {
+        fs::path path;
+        ~RemoveAfter() { fs::remove_all(path); }
+    } removeWork{work};
+    std::ofstream(work / "scenario.json") << scenarioText(net + ".1", kTcpPort);
+    // 0.0.0.0 so that the responder hears the directed broadcast; the namespace holds nothing else.
+    SimProcess gateway({"ip", "netns", "exec", namespaces.gatewaySide(), sim.string(), "--scenario",
+                        (work / "scenario.json").string(), "--udp", "0.0.0.0", "--tcp",
+                        net + ".1:" + std::to_string(kTcpPort)},
+                       (work / "sim.log").string());
     ASSERT_TRUE(gateway.started());
+    platform::RealClock clock;
+    for (int waited = 0; waited < 10000 && gateway.output().find("ready") == std::string::npos; waited += 50) {
+        clock.sleepMs(50);
+    }
+    ASSERT_NE(gateway.output().find("ready"), std::string::npos) << "rxqsim did not start:\n" << gateway.output();
 
     InsideNamespace inside(namespaces.hostSide());
     ASSERT_TRUE(inside.entered()) << "cannot enter " << namespaces.hostSide();
     platform::PosixUdpNet udpNet;
-    platform::RealClock clock;
     GatewayTable table;
     DiscoverySocket udp{udpNet, clock, nullptr};
     ASSERT_EQ(openDiscoverySocket(udp), 0);
     ASSERT_EQ(queryLocalInterfaces(udp, table), 0);
     ASSERT_EQ(table.localCount, 1) << "only the veth end besides loopback";
     EXPECT_EQ(directedBroadcast(table.localInterfaces[0]), gatewayAddress | 0xFF);
-    // The simulator needs a moment to start listening: ask again for a while.
-    int identified = kNoGatewayAnswered;
-    for (int attempt = 0; attempt < 10 && identified != 0; ++attempt) {
-        if (!udp.socket) {
-            ASSERT_EQ(openDiscoverySocket(udp), 0);
-        }
-        identified = identifyGateways(udp, table);
-    }
-    ASSERT_EQ(identified, 0) << "no gateway answered; rxqsim said:\n" << gateway.output();
+    ASSERT_EQ(identifyGateways(udp, table), 0) << "no gateway answered; rxqsim said:\n" << gateway.output();
     ASSERT_EQ(readGatewayConfigs(udp, table), 0);
     closeDiscoverySocket(udp);
 
@@ -214,15 +216,25 @@ TEST(DiscoveryInNamespaces, FindsTheSimulatedGatewayAndConnectsToIt) {
     EXPECT_EQ(table.replies[0].identifySource, gatewayAddress);
     EXPECT_EQ(found.configSource, gatewayAddress);
     EXPECT_EQ(found.ipAddress, gatewayAddress) << dottedText(toIpv4(found.ipAddress));
-    EXPECT_EQ(found.macAddress, table.replies[0].mac);
-    EXPECT_LT(found.baudCode, kGatewayBaudCodeLimit);
+    EXPECT_EQ(found.macAddress, (MacAddress{0x00, 0x20, 0x4A, 0x53, 0x00, 0x01}));
+    EXPECT_EQ(found.tcpPort, kTcpPort);
+    EXPECT_EQ(gatewayBaudIndex(found.baudCode), 2);
 
-    if (!tcpOption) GTEST_SKIP() << "rxqsim has no TCP gateway option; discovery checked, connection not";
+    // The gateway found carries the module search: the first probe of it gets the module's answer.
+    NullPorts ports;
     platform::PosixTcpNet tcp;
-    auto stream = tcp.createStream();
-    ASSERT_TRUE(stream);
-    EXPECT_TRUE(stream->connect(toIpv4(found.ipAddress), found.tcpPort))
-        << "to " << dottedText(toIpv4(found.ipAddress)) << ":" << found.tcpPort;
+    LinkSettings settings;
+    LinkState state;
+    LinkContext link{settings, state, clock, ports, &tcp};
+    settings.converterKind = ConverterKind::NetTo485;
+    state.hostEntry = dottedText(toIpv4(found.ipAddress));
+    state.portEntry = found.tcpPort;
+    ASSERT_EQ(openGatewayLink(link), 0) << "to " << state.hostEntry << ":" << found.tcpPort;
+    const CommandFrame probe = shortFrame('$', 0x01, 'M');
+    const int received = networkExchange(link, probe.length, probe.data(), 12);
+    ASSERT_GT(received, 3) << "rxqsim said:\n" << gateway.output();
+    EXPECT_EQ(std::string(state.rxBuffer.begin(), state.rxBuffer.begin() + 3), "!01");
+    closeGatewayLink(link);
 }
 
 }  // namespace
