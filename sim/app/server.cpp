@@ -70,15 +70,27 @@ Server::Server(sim::Simulation& simulation, const Options& options)
         pty_ = openPty(ptyDevice_);
         makeLink(options_.ptyLink, ptyDevice_);
     }
+    sim::GatewayConfig& gateway = simulation_.gatewayConfig();
+    const sim::GatewaySettings& given = simulation_.gateway().settings();
     if (options_.tcp) {
         Endpoint where = parseEndpoint(options_.tcp->empty() ? "127.0.0.1:10001" : *options_.tcp, 10001);
         tcp_ = listenTcp(where);
         options_.tcp = where.host + ":" + std::to_string(where.port);
+        if (!given.portGiven)
+            gateway.setTcpPort(static_cast<uint16_t>(where.port));
+        if (!given.addressGiven)
+            gateway.setAddress(ipv4Bytes(where.host));
     }
     if (options_.udp) {
         Endpoint where = parseEndpoint(options_.udp->empty() ? "127.0.0.1" : *options_.udp, kUdpPort);
         udp_ = bindUdp(where);
         options_.udp = where.host + ":" + std::to_string(where.port);
+        if (!given.addressGiven)
+            gateway.setAddress(ipv4Bytes(where.host));
+        if (const auto broadcast = broadcastAddressOf(where.host)) {
+            Endpoint b{*broadcast, where.port};
+            udpBroadcast_ = bindUdp(b);
+        }
     }
     if (!options_.controlSocket.empty())
         control_ = listenUnix(options_.controlSocket);
@@ -136,6 +148,8 @@ int Server::run()
             watch(c.fd.get(), kTcpClient, id);
         if (udp_)
             watch(udp_.get(), kUdp, 0);
+        if (udpBroadcast_)
+            watch(udpBroadcast_.get(), kUdp, 1);
         if (control_)
             watch(control_.get(), kControlListen, 0);
         for (auto& [id, c] : controlClients_)
@@ -167,7 +181,7 @@ int Server::run()
                 onTcpClient(id);
                 break;
             case kUdp:
-                onUdp();
+                onUdp(id == 1 ? udpBroadcast_.get() : udp_.get());
                 break;
             case kControlListen:
                 onControlAccept();
@@ -236,13 +250,13 @@ void Server::closeClient(int id)
     outbox_.dropConnection(id);
 }
 
-void Server::onUdp()
+void Server::onUdp(int fd)
 {
     for (;;) {
         uint8_t buffer[1500];
         sockaddr_in from{};
         socklen_t length = sizeof from;
-        const ssize_t n = ::recvfrom(udp_.get(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        const ssize_t n = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (n < 0)
             return;
         const std::span<const uint8_t> datagram(buffer, static_cast<size_t>(n));

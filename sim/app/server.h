@@ -43,7 +43,7 @@ private:
     void onPty();
     void onTcpAccept();
     void onTcpClient(int id);
-    void onUdp();
+    void onUdp(int fd);
     void onControlAccept();
     void onControlClient(int id);
     void onStdin();
@@ -59,6 +59,7 @@ private:
     int64_t ptyIdleUntil_ = 0;
     Fd tcp_;
     Fd udp_;
+    Fd udpBroadcast_;  // the subnet's directed broadcasts, answered from udp_
     Fd control_;
     Fd signals_;
     std::map<int, Client> tcpClients_;

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -148,6 +150,35 @@ Fd openPty(std::string& slavePath)
     }
     setNonBlocking(master.get());
     return master;
+}
+
+std::optional<std::string> broadcastAddressOf(const std::string& host)
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return std::nullopt;
+    std::optional<std::string> found;
+    for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_BROADCAST) || !i->ifa_broadaddr)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+        if (host != text)
+            continue;
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr, text, sizeof text);
+        found = text;
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+std::array<uint8_t, 4> ipv4Bytes(const std::string& host)
+{
+    in_addr a{};
+    ::inet_pton(AF_INET, host.c_str(), &a);
+    std::array<uint8_t, 4> out{};
+    std::memcpy(out.data(), &a, 4);
+    return out;
 }
 
 int ptyBaud(int masterFd)

@@ -1,5 +1,8 @@
 #pragma once
 // Small POSIX helpers of the executable: listening sockets, the pty, descriptors that close.
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace simapp {
@@ -41,5 +44,9 @@ Fd openPty(std::string& slavePath);
 int ptyBaud(int masterFd);
 
 void setNonBlocking(int fd);
+
+// The broadcast address of the local interface that holds `host`, if it has one.
+std::optional<std::string> broadcastAddressOf(const std::string& host);
+std::array<uint8_t, 4> ipv4Bytes(const std::string& host);
 
 }  // namespace simapp

@@ -51,6 +51,10 @@ private:
 struct GatewaySettings {
     int replySegments = 1;  // split each reply into this many TCP segments
     int segmentGapMs = 5;
+    // The scenario fixed the address or port the gateway reports; otherwise the executable fills
+    // in where it actually serves.
+    bool addressGiven = false;
+    bool portGiven = false;
 };
 
 // Forwards frames at the RS-485 rate of the gateway's configuration (changed over UDP).

@@ -367,6 +367,8 @@ Scenario scenario(const json& j)
         checkKeys(g, "$.gateway", {"mac", "address", "tcpPort", "baud", "replySegments"});
         if (g.contains("mac"))
             gwMac = mac(text(g["mac"], "$.gateway.mac"), "$.gateway.mac");
+        s.gatewaySettings.addressGiven = g.contains("address");
+        s.gatewaySettings.portGiven = g.contains("tcpPort");
         if (g.contains("address"))
             gwAddress = ipv4(text(g["address"], "$.gateway.address"), "$.gateway.address");
         if (g.contains("tcpPort"))
