@@ -153,6 +153,28 @@ TEST(GatewaySelectDialog, AFailedDiscoveryLeavesTheListEmptyAndTheSettingsAlone)
     }
 }
 
+// A gateway that answers the identify query but not the configuration query gets a row with no
+// address, port or baud rate; taking it would overwrite the link settings with zeros.
+TEST(GatewaySelectDialog, ARowNoConfigurationFilledIsNotTaken)
+{
+    World w;
+    w.addStaticGateway();
+    FakeGateway mute = FakeGateway::make(ip(192, 168, 1, 121), ip(192, 168, 1, 121), 4001, 0, mac(0x99));
+    mute.answersConfig = false;
+    w.net.addGateway(mute);
+    w.state.gatewayHostText = "10.0.0.7";
+    w.desktop.onScreen(kGatewaySelectDialogId).chooseLine(sel::kList, 1).click(sel::kTake);
+
+    runGatewaySelectDialog(w.context);
+
+    w.desktop.requireScriptDone();
+    EXPECT_EQ(w.desktop.lastDialog(kGatewaySelectDialogId).lines(sel::kList).size(), 2u);
+    EXPECT_EQ(w.state.gatewayHostText, "10.0.0.7");
+    EXPECT_EQ(w.settings.gatewayPort, kDefaultGatewayPort);
+    EXPECT_EQ(w.settings.gatewayBaudIndex, kDefaultBaudIndex);
+    EXPECT_EQ(w.table.selectedGateway, 0);
+}
+
 TEST(GatewaySelectDialog, OffersToMoveAGatewayFromOutsideTheSubnet)
 {
     struct Case {
