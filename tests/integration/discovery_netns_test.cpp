@@ -235,6 +235,17 @@ TEST(DiscoveryInNamespaces, FindsTheSimulatedGatewayAndSearchesThroughIt) {
     ASSERT_GT(received, 3) << "rxqsim said:\n" << gateway.output();
     EXPECT_EQ(std::string(state.rxBuffer.begin(), state.rxBuffer.begin() + 3), "!01");
     closeGatewayLink(link);
+
+    // The gateway follows a baud change, and the next discovery reports the new rate.
+    ASSERT_EQ(openDiscoverySocket(udp), 0);
+    ASSERT_EQ(changeGatewayBaud(udp, table, 4, 0), 0);
+    closeDiscoverySocket(udp);
+    ASSERT_EQ(openDiscoverySocket(udp), 0);
+    ASSERT_EQ(queryLocalInterfaces(udp, table), 0);
+    ASSERT_EQ(identifyGateways(udp, table), 0);
+    ASSERT_EQ(readGatewayConfigs(udp, table), 0);
+    closeDiscoverySocket(udp);
+    EXPECT_EQ(gatewayBaudIndex(table.rows[0].baudCode), 4);
 }
 
 }  // namespace
