@@ -1,5 +1,6 @@
 #pragma once
 // A small RGBA picture drawn by our own code: module icons, status bitmaps.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
