@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,6 +60,25 @@ public:
     // Whether the system's ARP table holds a complete entry for address; nullopt when the table
     // cannot be read.
     virtual std::optional<bool> arpEntryComplete(uint32_t address) = 0;
+};
+
+// Another network with its interface list replaced by a fixed one. Used to reach a simulated
+// gateway on loopback, which the discovery never broadcasts on: an interface with the mask
+// 255.255.255.255 is its own broadcast address, so each query goes to that one address only.
+class FixedInterfacesUdpNet final : public UdpNet {
+public:
+    FixedInterfacesUdpNet(UdpNet& inner, std::vector<Ipv4Interface> interfaces)
+        : inner_(inner), interfaces_(std::move(interfaces)) {}
+    std::unique_ptr<UdpSocket> openBroadcastSocket(uint32_t localAddress) override {
+        return inner_.openBroadcastSocket(localAddress);
+    }
+    std::optional<std::vector<Ipv4Interface>> localInterfaces() override { return interfaces_; }
+    void provokeArp(uint32_t address) override { inner_.provokeArp(address); }
+    std::optional<bool> arpEntryComplete(uint32_t address) override { return inner_.arpEntryComplete(address); }
+
+private:
+    UdpNet& inner_;
+    std::vector<Ipv4Interface> interfaces_;
 };
 
 }  // namespace platform

@@ -1,0 +1,330 @@
+// Gateway discovery over real UDP sockets against rxqsim's gateway, then a module probe through
+// the gateway found and a baud change it follows. No datagram reaches the host's own interfaces:
+// - on loopback, with the interface list fixed to one /32 address, so every query is a datagram
+//   to the simulator's address alone;
+// - with a real directed broadcast, inside two network namespaces made here and joined by a veth
+//   pair on a /24 of the test's own; the simulator runs in one, the discovery in the other (this
+//   thread enters it). Needs root and the `ip` tool, and skips, saying why, where it cannot.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "connection/gateway_discovery.h"
+#include "link/commands.h"
+#include "link/gateway_link.h"
+#include "link/ipv4_text.h"
+#include "platform/clock.h"
+#include "platform/posix_tcp.h"
+#include "platform/posix_udp.h"
+#include "platform/serial_device.h"
+
+extern char** environ;
+
+namespace rxq {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts argv[0] (searched in PATH) with its output into `log` (or discarded); the pid, or -1.
+pid_t spawn(const std::vector<std::string>& args, const std::string& log = "/dev/null") {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+bool run(const std::vector<std::string>& args, const std::string& log = "/dev/null") {
+    const pid_t pid = spawn(args, log);
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a command prints, whatever its exit status.
+std::string output(const std::vector<std::string>& args) {
+    const fs::path log = fs::temp_directory_path() / ("rxq-discovery-out-" + std::to_string(::getpid()));
+    run(args, log.string());
+    std::string text = readFile(log);
+    fs::remove(log);
+    return text;
+}
+
+// The two namespaces and their link; removed on every path out of the test.
+class NamespacePair {
+public:
+    explicit NamespacePair(int tag)
+        : gatewaySide_("rxqgw" + std::to_string(tag)), hostSide_("rxqpc" + std::to_string(tag)) {}
+    ~NamespacePair() {
+        for (const auto& name : created_) run({"ip", "netns", "del", name});
+    }
+    NamespacePair(const NamespacePair&) = delete;
+    NamespacePair& operator=(const NamespacePair&) = delete;
+
+    // Both namespaces with loopback up and the veth pair addressed on net/24; false on any failure.
+    bool create(const std::string& net) {
+        for (const auto& name : {gatewaySide_, hostSide_}) {
+            if (!run({"ip", "netns", "add", name})) return false;
+            created_.push_back(name);
+            if (!run({"ip", "-n", name, "link", "set", "lo", "up"})) return false;
+        }
+        const std::string gatewayLink = "veth" + gatewaySide_, hostLink = "veth" + hostSide_;
+        return run({"ip", "-n", gatewaySide_, "link", "add", gatewayLink, "type", "veth", "peer", "name", hostLink,
+                    "netns", hostSide_}) &&
+               run({"ip", "-n", gatewaySide_, "addr", "add", net + ".1/24", "dev", gatewayLink}) &&
+               run({"ip", "-n", hostSide_, "addr", "add", net + ".2/24", "dev", hostLink}) &&
+               run({"ip", "-n", gatewaySide_, "link", "set", gatewayLink, "up"}) &&
+               run({"ip", "-n", hostSide_, "link", "set", hostLink, "up"});
+    }
+    const std::string& gatewaySide() const { return gatewaySide_; }
+    const std::string& hostSide() const { return hostSide_; }
+
+private:
+    std::string gatewaySide_, hostSide_;
+    std::vector<std::string> created_;
+};
+
+// The calling thread inside a named network namespace for the scope's lifetime.
+class InsideNamespace {
+public:
+    explicit InsideNamespace(const std::string& name) {
+        home_ = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+        const int target = ::open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        entered_ = home_ >= 0 && target >= 0 && ::setns(target, CLONE_NEWNET) == 0;
+        if (target >= 0) ::close(target);
+    }
+    ~InsideNamespace() {
+        if (entered_) (void)::setns(home_, CLONE_NEWNET);
+        if (home_ >= 0) ::close(home_);
+    }
+    InsideNamespace(const InsideNamespace&) = delete;
+    InsideNamespace& operator=(const InsideNamespace&) = delete;
+    bool entered() const { return entered_; }
+
+private:
+    int home_ = -1;
+    bool entered_ = false;
+};
+
+// The simulator, stopped by its pid.
+class SimProcess {
+public:
+    SimProcess(std::vector<std::string> args, std::string log) : log_(std::move(log)) { pid_ = spawn(args, log_); }
+    ~SimProcess() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+    bool started() const { return pid_ > 0; }
+    std::string output() const { return readFile(log_); }
+
+private:
+    pid_t pid_ = -1;
+    std::string log_;
+};
+
+class NullPorts final : public platform::SerialPorts {
+public:
+    platform::SerialOpenResult open(const std::string&) override { return {}; }
+};
+
+constexpr MacAddress kSimMac{0x00, 0x20, 0x4A, 0x53, 0x00, 0x01};
+
+// A one-module bus behind a gateway that reports `address`, the TCP port and 9600 baud.
+std::string scenarioText(const std::string& address, uint16_t tcpPort) {
+    return R"({"description": "One module behind a gateway for the discovery tests.", "seed": 1, "baud": 9600,
+  "gateway": {"mac": "00:20:4A:53:00:01", "address": ")" +
+           address + R"(", "tcpPort": )" + std::to_string(tcpPort) + R"(, "baud": 9600},
+  "modules": [{"address": "0x01", "model": 5586, "type": "0x80", "workMode": "search",
+               "channels": [{"units": [{"family": "0x28", "temperature": 25.0}]}]}]})";
+}
+
+// The simulator binary, or why it cannot be used.
+std::optional<fs::path> simulator(std::string& why) {
+    const char* binaryDir = std::getenv("RXQ_BINARY_DIR");
+    const fs::path sim = fs::path(binaryDir ? binaryDir : "") / "sim" / "app" / "rxqsim";
+    if (!binaryDir || !fs::exists(sim)) {
+        why = "no rxqsim at " + sim.string() + "; build it first";
+        return std::nullopt;
+    }
+    if (output({sim.string(), "--help"}).find("--udp") == std::string::npos) {
+        why = "rxqsim has no UDP responder (--udp) yet";
+        return std::nullopt;
+    }
+    return sim;
+}
+
+// A scratch folder for the scenario and the simulator's output, removed afterwards.
+struct WorkFolder {
+    fs::path path = fs::temp_directory_path() / ("rxq-discovery-" + std::to_string(::getpid()));
+    WorkFolder() { fs::create_directories(path); }
+    ~WorkFolder() { fs::remove_all(path); }
+};
+
+// Starts the simulator (argument list `launch`, the scenario appended) and waits until it is ready.
+std::unique_ptr<SimProcess> startGateway(std::vector<std::string> launch, const WorkFolder& work,
+                                         const std::string& address, uint16_t tcpPort, platform::Clock& clock) {
+    std::ofstream(work.path / "scenario.json") << scenarioText(address, tcpPort);
+    launch.push_back("--scenario");
+    launch.push_back((work.path / "scenario.json").string());
+    auto sim = std::make_unique<SimProcess>(launch, (work.path / "sim.log").string());
+    for (int waited = 0; waited < 10000 && sim->output().find("ready") == std::string::npos; waited += 50) {
+        clock.sleepMs(50);
+    }
+    return sim;
+}
+
+// The discovery steps in their order; the first failing code, or 0.
+int discover(DiscoverySocket& udp, GatewayTable& table) {
+    int result = openDiscoverySocket(udp);
+    if (result == 0) result = queryLocalInterfaces(udp, table);
+    if (result == 0) result = identifyGateways(udp, table);
+    if (result == 0) result = readGatewayConfigs(udp, table);
+    closeDiscoverySocket(udp);
+    return result;
+}
+
+// The first probe of a module search, through the gateway of `row`: the reply's first bytes.
+std::string probeModule(const GatewayRecord& row, platform::Clock& clock) {
+    NullPorts ports;
+    platform::PosixTcpNet tcp;
+    LinkSettings settings;
+    LinkState state;
+    LinkContext link{settings, state, clock, ports, &tcp};
+    settings.converterKind = ConverterKind::NetTo485;
+    state.hostEntry = dottedText(toIpv4(row.ipAddress));
+    state.portEntry = row.tcpPort;
+    if (openGatewayLink(link) != 0) return "no connection to " + state.hostEntry + ":" + std::to_string(row.tcpPort);
+    const CommandFrame probe = shortFrame('$', 0x01, 'M');
+    const int received = networkExchange(link, probe.length, probe.data(), 12);
+    closeGatewayLink(link);
+    return received > 0 ? std::string(state.rxBuffer.begin(), state.rxBuffer.begin() + std::min(received, 3))
+                        : "no reply";
+}
+
+// What every run checks once the gateway is up: what the discovery found, a module probe through
+// the gateway, and a baud change that the next discovery reports.
+void checkGateway(platform::UdpNet& net, platform::Clock& clock, uint32_t gatewayAddress, uint16_t tcpPort,
+                  const SimProcess& sim) {
+    GatewayTable table;
+    DiscoverySocket udp{net, clock, nullptr};
+    ASSERT_EQ(discover(udp, table), 0) << "rxqsim said:\n" << sim.output();
+    ASSERT_EQ(table.localCount, 1);
+    ASSERT_EQ(table.gatewayCount, 1);
+    const GatewayRecord& found = table.rows[0];
+    EXPECT_EQ(table.replies[0].identifySource, gatewayAddress);
+    EXPECT_EQ(found.configSource, gatewayAddress);
+    EXPECT_EQ(found.ipAddress, gatewayAddress) << dottedText(toIpv4(found.ipAddress));
+    EXPECT_EQ(found.macAddress, kSimMac);
+    EXPECT_EQ(found.tcpPort, tcpPort);
+    EXPECT_EQ(gatewayBaudIndex(found.baudCode), 2);
+
+    EXPECT_EQ(probeModule(found, clock), "!01") << "rxqsim said:\n" << sim.output();
+
+    ASSERT_EQ(openDiscoverySocket(udp), 0);
+    ASSERT_EQ(changeGatewayBaud(udp, table, 4, 0), 0);
+    closeDiscoverySocket(udp);
+    ASSERT_EQ(discover(udp, table), 0);
+    EXPECT_EQ(gatewayBaudIndex(table.rows[0].baudCode), 4);
+}
+
+// A TCP port free on address just now.
+uint16_t freeTcpPort(uint32_t address) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(address);
+    socklen_t length = sizeof a;
+    uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), length) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
+        port = ntohs(a.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+TEST(DiscoveryOnLoopback, FindsTheSimulatedGatewayAndSearchesThroughIt) {
+    std::string why;
+    const auto sim = simulator(why);
+    if (!sim) GTEST_SKIP() << why;
+    // An address of the loopback network of this test's own, so parallel runs do not meet.
+    const int tag = static_cast<int>(::getpid());
+    const Ipv4 address{127, 77, static_cast<uint8_t>(tag % 250 + 1), static_cast<uint8_t>(tag / 250 % 250 + 2)};
+    const std::string dotted = dottedText(address);
+    const uint16_t tcpPort = freeTcpPort(fromIpv4(address));
+    ASSERT_NE(tcpPort, 0);
+
+    platform::RealClock clock;
+    WorkFolder work;
+    const auto gateway = startGateway({sim->string(), "--udp", dotted, "--tcp", dotted + ":" + std::to_string(tcpPort)},
+                                      work, dotted, tcpPort, clock);
+    ASSERT_NE(gateway->output().find("ready"), std::string::npos) << "rxqsim did not start:\n" << gateway->output();
+
+    platform::PosixUdpNet posix;
+    platform::FixedInterfacesUdpNet net(posix, {{fromIpv4(address), 0xFFFFFFFF, "lo"}});
+    checkGateway(net, clock, fromIpv4(address), tcpPort, *gateway);
+}
+
+TEST(DiscoveryInNamespaces, FindsTheSimulatedGatewayByBroadcastAndSearchesThroughIt) {
+    std::string why;
+    const auto sim = simulator(why);
+    if (!sim) GTEST_SKIP() << why;
+    if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+    const int tag = static_cast<int>(::getpid());
+    NamespacePair namespaces(tag);
+    // A /24 that lives only inside the two namespaces.
+    const auto third = static_cast<uint8_t>(tag % 250 + 1);
+    const std::string net = "10.213." + std::to_string(third);
+    if (!namespaces.create(net)) GTEST_SKIP() << "network namespaces cannot be created here (ip netns)";
+    constexpr uint16_t kTcpPort = 10001;
+
+    platform::RealClock clock;
+    WorkFolder work;
+    // 0.0.0.0 so that the responder hears the directed broadcast; the namespace holds nothing else.
+    const auto gateway = startGateway({"ip", "netns", "exec", namespaces.gatewaySide(), sim->string(), "--udp",
+                                       "0.0.0.0", "--tcp", net + ".1:" + std::to_string(kTcpPort)},
+                                      work, net + ".1", kTcpPort, clock);
+    ASSERT_NE(gateway->output().find("ready"), std::string::npos) << "rxqsim did not start:\n" << gateway->output();
+
+    InsideNamespace inside(namespaces.hostSide());
+    ASSERT_TRUE(inside.entered()) << "cannot enter " << namespaces.hostSide();
+    platform::PosixUdpNet posix;
+    checkGateway(posix, clock, fromIpv4(Ipv4{10, 213, third, 1}), kTcpPort, *gateway);
+}
+
+}  // namespace
+}  // namespace rxq
