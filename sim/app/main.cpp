@@ -25,11 +25,13 @@ int main(int argc, char** argv)
                    "program sets on it is the bus rate, frames at another rate are noise to the modules");
     auto* tcpOption = app.add_option("--tcp", tcp,
                                      "Serve the gateway's TCP side on ADDR:PORT (port 0 picks a free one); "
-                                     "use --tcp 127.0.0.1:10001 for the usual gateway port");
+                                     "--tcp alone serves 127.0.0.1:10001")
+                          ->expected(0, 1);
     auto* udpOption = app.add_option("--udp", udp,
-                                     "Answer the gateway's UDP discovery on ADDR[:PORT], default port 30718; binds to "
-                                     "the given local address only (0.0.0.0 hears broadcasts: use it only inside a "
-                                     "network namespace)");
+                                     "Answer the gateway's UDP discovery on ADDR[:PORT], default port 30718 (--udp "
+                                     "alone: 127.0.0.1); binds to the given local address only, and also hears the "
+                                     "directed broadcasts of that address's subnet")
+                          ->expected(0, 1);
     app.add_option("--log", options.logFile, "Append every frame heard and reply sent to this file as JSON lines");
     auto* seedOption = app.add_option("--seed", seed, "Seed of the fault generator (overrides the scenario's seed)");
     app.add_option("--control-socket", options.controlSocket,
