@@ -4,7 +4,8 @@
 //   to the simulator's address alone;
 // - with a real directed broadcast, inside two network namespaces made here and joined by a veth
 //   pair on a /24 of the test's own; the simulator runs in one, the discovery in the other (this
-//   thread enters it). Needs root and the `ip` tool, and skips, saying why, where it cannot.
+//   thread enters it), where the ARP probe is tried too. Needs root and the `ip` tool, and skips,
+//   saying why, where it cannot.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -324,6 +325,10 @@ TEST(DiscoveryInNamespaces, FindsTheSimulatedGatewayByBroadcastAndSearchesThroug
     ASSERT_TRUE(inside.entered()) << "cannot enter " << namespaces.hostSide();
     platform::PosixUdpNet posix;
     checkGateway(posix, clock, fromIpv4(Ipv4{10, 213, third, 1}), kTcpPort, *gateway);
+
+    // The ARP probe of a new address: the gateway answers for its own, nobody for another.
+    EXPECT_EQ(probeAddressInUse(posix, clock, fromIpv4(Ipv4{10, 213, third, 1})), 1);
+    EXPECT_EQ(probeAddressInUse(posix, clock, fromIpv4(Ipv4{10, 213, third, 77})), 0);
 }
 
 }  // namespace
