@@ -6,6 +6,8 @@
 #include "core/discovery.h"
 #include "core/framer.h"
 
+#include <random>
+
 using namespace std::string_literals;
 
 namespace {
@@ -134,6 +136,37 @@ TEST(Control, LinesChangeTheBus)
     EXPECT_EQ(sim::applyControlLine(b, "wake 1").answer, "ok");
     EXPECT_EQ(bus.ask("#010\r"), ">010:\xFF\xFF\xFF\xFF\xE8\x01\x4B\x46\r"s);
     EXPECT_TRUE(sim::applyControlLine(b, "quit").quit);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Robustness, MalformedFramesNeverBreakTheBus)
+{
+    auto demo = sim::loadScenarioFile(std::string(std::getenv("RXQ_SOURCE_DIR") ? std::getenv("RXQ_SOURCE_DIR") : ".") +
+                                      "/sim/scenarios/demo.json");
+    sim::Simulation simulation(std::move(demo));
+    std::mt19937 rng(5300);
+    const std::string leads = "$%#&*/^~@";
+    const std::string commands = "2MFE6TRWN9012345678";
+    int64_t now = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::vector<uint8_t> frame;
+        frame.push_back(static_cast<uint8_t>(leads[rng() % leads.size()]));
+        for (char c : sim::hex2(static_cast<uint8_t>(simulation.bus().modules[rng() % simulation.bus().modules.size()].address)))
+            frame.push_back(static_cast<uint8_t>(c));
+        frame.push_back(static_cast<uint8_t>(commands[rng() % commands.size()]));
+        const size_t extra = rng() % 8;
+        for (size_t k = 0; k < extra; ++k)
+            frame.push_back(static_cast<uint8_t>(rng() % 3 ? '0' + rng() % 10 : rng() % 256));
+        frame.push_back('\r');
+        now += 1 + rng() % 30;
+        for (const auto& e : simulation.serial().receive(frame, 9600, now))
+            ASSERT_LE(e.bytes.size(), 5u + 8 * 512 + 1);
+    }
+    // Still a working bus afterwards (modules may have moved; the log kept every frame).
+    EXPECT_GE(simulation.bus().log().heardFrames().size(), 20000u);
 }
 
 }  // namespace
