@@ -32,6 +32,11 @@ int main(int argc, char** argv)
                                      "alone: 127.0.0.1); binds to the given local address only, and also hears the "
                                      "directed broadcasts of that address's subnet")
                           ->expected(0, 1);
+    int segments = 0;
+    auto* segmentsOption = app.add_option("--tcp-segments", segments,
+                                          "Split every TCP reply into this many segments, 5 ms apart (overrides the "
+                                          "scenario's gateway.replySegments)")
+                               ->check(CLI::Range(1, 64));
     app.add_option("--log", options.logFile, "Append every frame heard and reply sent to this file as JSON lines");
     auto* seedOption = app.add_option("--seed", seed, "Seed of the fault generator (overrides the scenario's seed)");
     app.add_option("--control-socket", options.controlSocket,
@@ -56,6 +61,8 @@ int main(int argc, char** argv)
         sim::Scenario scenario = sim::loadScenarioFile(options.scenario);
         if (seedOption->count())
             scenario.seed = seed;
+        if (segmentsOption->count())
+            scenario.gatewaySettings.replySegments = segments;
         sim::Simulation simulation(std::move(scenario));
         simapp::Server server(simulation, options);
         return server.run();
