@@ -102,8 +102,8 @@ public:
         const std::string gatewayLink = "veth" + gatewaySide_, hostLink = "veth" + hostSide_;
         return run({"ip", "-n", gatewaySide_, "link", "add", gatewayLink, "type", "veth", "peer", "name", hostLink,
                     "netns", hostSide_}) &&
-               run({"ip", "-n", gatewaySide_, "addr", "add", net + ".1/24", "dev", gatewayLink}) &&
-               run({"ip", "-n", hostSide_, "addr", "add", net + ".2/24", "dev", hostLink}) &&
+               run({"ip", "-n", gatewaySide_, "addr", "add", net + ".1/24", "broadcast", "+", "dev", gatewayLink}) &&
+               run({"ip", "-n", hostSide_, "addr", "add", net + ".2/24", "broadcast", "+", "dev", hostLink}) &&
                run({"ip", "-n", gatewaySide_, "link", "set", gatewayLink, "up"}) &&
                run({"ip", "-n", hostSide_, "link", "set", hostLink, "up"});
     }
@@ -315,9 +315,9 @@ TEST(DiscoveryInNamespaces, FindsTheSimulatedGatewayByBroadcastAndSearchesThroug
 
     platform::RealClock clock;
     WorkFolder work;
-    // 0.0.0.0 so that the responder hears the directed broadcast; the namespace holds nothing else.
+    // The responder listens on its address and that subnet's broadcast address.
     const auto gateway = startGateway({"ip", "netns", "exec", namespaces.gatewaySide(), sim->string(), "--udp",
-                                       "0.0.0.0", "--tcp", net + ".1:" + std::to_string(kTcpPort)},
+                                       net + ".1", "--tcp", net + ".1:" + std::to_string(kTcpPort)},
                                       work, net + ".1", kTcpPort, clock);
     ASSERT_NE(gateway->output().find("ready"), std::string::npos) << "rxqsim did not start:\n" << gateway->output();
 
