@@ -1,0 +1,151 @@
+#include "ui/qt/qt_application.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/qt/qt_dialog.h"
+#include "ui/qt/qt_main_window.h"
+#include "ui/qt/qt_text.h"
+
+namespace ui::qt {
+
+namespace {
+
+const char* const kCjkFamily = "WenQuanYi Micro Hei";
+constexpr int kFontPointSize = 9;
+
+QMessageBox::Icon toQtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Keeps the count of modal loops while one runs.
+struct ModalScope {
+    int& depth;
+    explicit ModalScope(int& d) : depth(d) { ++depth; }
+    ~ModalScope() { --depth; }
+};
+
+}  // namespace
+
+QtApplication::QtApplication(int argc, char** argv) : argc_(argc), app_(std::make_unique<QApplication>(argc_, argv))
+{
+    if (QFontDatabase::families().contains(QString::fromLatin1(kCjkFamily)))
+        QApplication::setFont(QFont(QString::fromLatin1(kCjkFamily), kFontPointSize));
+}
+
+QtApplication::~QtApplication()
+{
+    window_.reset();
+    while (waitCursor_ > 0)
+        popWaitCursor();
+}
+
+int QtApplication::run(const MainWindowSpec& spec, WindowProc proc)
+{
+    window_ = std::make_unique<QtMainWindow>(*this, spec, std::move(proc));
+    window_->deliver([] {
+        WindowEvent e;
+        e.kind = WindowEventKind::Create;
+        return e;
+    }());
+    if (window_->exitCode() || window_->isClosed())
+        return window_->exitCode().value_or(0);
+    window_->show();
+    window_->invalidate();
+    window_->flushPosted();
+    loopRunning_ = true;
+    const int code = QApplication::exec();
+    loopRunning_ = false;
+    return window_->exitCode().value_or(code);
+}
+
+QWidget* QtApplication::dialogParent() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return window_ && !window_->isClosed() ? window_.get() : nullptr;
+}
+
+int QtApplication::runModal(const DialogTemplate& dialog, DialogProc proc)
+{
+    int result = 0;
+    {
+        ModalScope scope(modalDepth_);
+        QtDialog d(*this, dialog, std::move(proc), dialogParent());
+        result = d.runModal();
+    }
+    if (modalDepth_ == 0 && window_)
+        QTimer::singleShot(0, window_.get(), [w = window_.get()] { w->flushPosted(); });
+    return result;
+}
+
+Answer QtApplication::message(const MessageBox& box)
+{
+    ModalScope scope(modalDepth_);
+    QMessageBox mb(toQtIcon(box.icon), toQt(box.caption), toQt(box.text), QMessageBox::NoButton, dialogParent());
+    switch (box.buttons) {
+    case Buttons::Ok: mb.setStandardButtons(QMessageBox::Ok); mb.setEscapeButton(QMessageBox::Ok); break;
+    case Buttons::OkCancel:
+        mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        mb.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        mb.setEscapeButton(QMessageBox::No);
+        break;
+    }
+    mb.exec();
+    switch (mb.standardButton(mb.clickedButton())) {
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: break;
+    }
+    return box.buttons == Buttons::OkCancel && !mb.clickedButton() ? Answer::Cancel
+           : box.buttons == Buttons::YesNo                        ? Answer::No
+                                                                  : Answer::Ok;
+}
+
+void QtApplication::beep(BeepKind) { QApplication::beep(); }
+
+void QtApplication::pushWaitCursor()
+{
+    ++waitCursor_;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtApplication::popWaitCursor()
+{
+    if (waitCursor_ == 0)
+        return;
+    --waitCursor_;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+int QtApplication::screenWidth() const
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 0;
+}
+
+int QtApplication::screenHeight() const
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}
+
+MainWindow* QtApplication::mainWindow() { return window_.get(); }
+
+}  // namespace ui::qt

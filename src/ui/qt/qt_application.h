@@ -1,0 +1,50 @@
+#pragma once
+// The Qt 6 window system: owns the QApplication, runs modal dialogs and message boxes, and the main
+// window. The Chinese texts want a CJK font: "WenQuanYi Micro Hei" is used when installed.
+#include <memory>
+
+#include "ui/desktop.h"
+
+class QApplication;
+class QWidget;
+
+namespace ui::qt {
+
+class QtMainWindow;
+
+class QtApplication final : public ui::Application, public ui::Desktop {
+public:
+    QtApplication(int argc, char** argv);
+    ~QtApplication() override;
+
+    // ui::Application
+    Desktop& desktop() override { return *this; }
+    int run(const MainWindowSpec& spec, WindowProc proc) override;
+
+    // ui::Desktop
+    int runModal(const DialogTemplate& dialog, DialogProc proc) override;
+    Answer message(const MessageBox& box) override;
+    void beep(BeepKind kind) override;
+    void pushWaitCursor() override;
+    void popWaitCursor() override;
+    int screenWidth() const override;
+    int screenHeight() const override;
+    MainWindow* mainWindow() override;
+
+    QtMainWindow* qtMainWindow() { return window_.get(); }
+    // Modal loops running (dialogs and message boxes): posted commands wait for none.
+    int modalDepth() const { return modalDepth_; }
+    bool loopRunning() const { return loopRunning_; }
+
+private:
+    QWidget* dialogParent() const;
+
+    int argc_;
+    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QtMainWindow> window_;
+    int modalDepth_ = 0;
+    int waitCursor_ = 0;
+    bool loopRunning_ = false;
+};
+
+}  // namespace ui::qt

@@ -1,0 +1,599 @@
+#include "ui/qt/qt_dialog.h"
+
+#include <algorithm>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "ui/qt/qt_text.h"
+#include "ui/radio_groups.h"
+
+namespace ui::qt {
+
+namespace {
+
+// Counts the procedure's own changes to controls, so that Qt's signals for them are not reported
+// as the operator's.
+struct Quiet {
+    int& n;
+    explicit Quiet(int& counter) : n(counter) { ++n; }
+    ~Quiet() { --n; }
+};
+
+DialogBaseUnits unitsOf(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    const int width52 = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {std::max((width52 / 26 + 1) / 2, 1), std::max(fm.height(), 1)};
+}
+
+QString upperAscii(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+
+}  // namespace
+
+QtDialog::QtDialog(ui::Desktop& desktop, const DialogTemplate& tpl, DialogProc proc, QWidget* parent)
+    : QDialog(parent), desktop_(desktop), tpl_(tpl), proc_(std::move(proc)), units_(unitsOf(font())),
+      timers_([this](int id) { dispatch(Event{EventKind::Timer, id, 0, ScrollCode::EndScroll}); })
+{
+    setWindowTitle(toQt(tpl_.caption));
+    setModal(true);
+    build();
+}
+
+QtDialog::~QtDialog() { timers_.killAll(); }
+
+void QtDialog::build()
+{
+    setFixedSize(unitsToPixelsX(tpl_.width, units_), unitsToPixelsY(tpl_.height, units_));
+    controls_.reserve(tpl_.controls.size());
+    std::map<size_t, QButtonGroup*> groups;
+    for (size_t i = 0; i < tpl_.controls.size(); ++i)
+        makeControl(i, groups);
+    // Frames sit behind the controls they frame.
+    for (auto& c : controls_)
+        if (c.group)
+            c.group->lower();
+}
+
+void QtDialog::makeControl(size_t index, std::map<size_t, QButtonGroup*>& groups)
+{
+    const ControlTemplate& t = tpl_.controls[index];
+    controls_.push_back(Control{});
+    Control& c = controls_.back();
+    c.tpl = t;
+    const int id = t.id;
+    const QString text = toQt(t.text);
+    auto clicked = [this, id] {
+        if (!quiet_)
+            command(id, notify::kClicked);
+    };
+    switch (t.kind) {
+    case ControlKind::Button:
+    case ControlKind::DefaultButton: {
+        auto* b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        b->setDefault(t.kind == ControlKind::DefaultButton);
+        connect(b, &QPushButton::clicked, this, clicked);
+        c.button = b;
+        break;
+    }
+    case ControlKind::RadioButton:
+    case ControlKind::CheckBox: {
+        QAbstractButton* b = nullptr;
+        if (t.flags & kPushLike) {
+            auto* p = new QPushButton(text, this);
+            p->setAutoDefault(false);
+            b = p;
+        } else if (t.kind == ControlKind::RadioButton) {
+            b = new QRadioButton(text, this);
+        } else {
+            b = new QCheckBox(text, this);
+        }
+        b->setCheckable(true);
+        b->setAutoExclusive(false);
+        if (t.kind == ControlKind::RadioButton) {
+            const size_t first = radioGroup(tpl_, index).front();
+            QButtonGroup*& g = groups[first];
+            if (!g) {
+                g = new QButtonGroup(this);
+                g->setExclusive(true);
+            }
+            g->addButton(b);
+            c.radioGroup = g;
+        }
+        connect(b, &QAbstractButton::clicked, this, clicked);
+        c.button = b;
+        break;
+    }
+    case ControlKind::Edit:
+        if (t.flags & kMultiLine) {
+            auto* e = new QPlainTextEdit(text, this);
+            e->setReadOnly(t.flags & kReadOnly);
+            e->setVerticalScrollBarPolicy((t.flags & kVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+            connect(e, &QPlainTextEdit::textChanged, this, [this, id] {
+                if (!quiet_)
+                    command(id, notify::kEditChange);
+            });
+            c.multiEdit = e;
+        } else {
+            auto* e = new QLineEdit(text, this);
+            e->setReadOnly(t.flags & kReadOnly);
+            const bool upper = t.flags & kUpperCase;
+            connect(e, &QLineEdit::textEdited, this, [this, id, e, upper](const QString& s) {
+                if (upper && upperAscii(s) != s) {
+                    const int pos = e->cursorPosition();
+                    Quiet q(quiet_);
+                    e->setText(upperAscii(s));
+                    e->setCursorPosition(pos);
+                }
+                command(id, notify::kEditChange);
+            });
+            c.edit = e;
+        }
+        break;
+    case ControlKind::ListBox: {
+        auto* l = new QListWidget(this);
+        l->setSelectionMode((t.flags & kMultiSelect) ? QAbstractItemView::MultiSelection
+                                                     : QAbstractItemView::SingleSelection);
+        if (t.flags & kVScroll)
+            l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        if (t.flags & kNotify) {
+            connect(l, &QListWidget::itemSelectionChanged, this, [this, id] {
+                if (!quiet_)
+                    command(id, notify::kSelChange);
+            });
+            connect(l, &QListWidget::itemDoubleClicked, this, [this, id] {
+                if (!quiet_)
+                    command(id, notify::kDblClick);
+            });
+        }
+        c.list = l;
+        break;
+    }
+    case ControlKind::DropDownList:
+    case ControlKind::ComboBox: {
+        auto* b = new QComboBox(this);
+        b->setEditable(t.kind == ControlKind::ComboBox);
+        connect(b, &QComboBox::activated, this, [this, id] {
+            if (!quiet_)
+                command(id, notify::kSelChange);
+        });
+        if (b->lineEdit())
+            connect(b->lineEdit(), &QLineEdit::textEdited, this, [this, id] { command(id, notify::kEditChange); });
+        c.combo = b;
+        break;
+    }
+    case ControlKind::ScrollBar: {
+        auto* s = new QScrollBar(Qt::Vertical, this);
+        s->setRange(0, 100);
+        s->setPageStep(10);
+        connect(s, &QScrollBar::actionTriggered, this, [this, index](int action) {
+            Control& bar = controls_[index];
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepSub: scrolled(bar, ScrollCode::LineUp, 0); break;
+            case QAbstractSlider::SliderSingleStepAdd: scrolled(bar, ScrollCode::LineDown, 0); break;
+            case QAbstractSlider::SliderPageStepSub: scrolled(bar, ScrollCode::PageUp, 0); break;
+            case QAbstractSlider::SliderPageStepAdd: scrolled(bar, ScrollCode::PageDown, 0); break;
+            case QAbstractSlider::SliderToMinimum: scrolled(bar, ScrollCode::Top, 0); break;
+            case QAbstractSlider::SliderToMaximum: scrolled(bar, ScrollCode::Bottom, 0); break;
+            case QAbstractSlider::SliderMove:
+                if (!quiet_)
+                    dispatch(Event{EventKind::Scroll, bar.tpl.id, bar.bar->sliderPosition(), ScrollCode::ThumbTrack});
+                break;
+            default: break;
+            }
+        });
+        connect(s, &QScrollBar::sliderReleased, this, [this, index] {
+            Control& bar = controls_[index];
+            scrolled(bar, ScrollCode::ThumbPosition, bar.bar->sliderPosition());
+        });
+        c.bar = s;
+        break;
+    }
+    case ControlKind::GroupBox: c.group = new QGroupBox(text, this); break;
+    case ControlKind::Label: {
+        auto* l = new QLabel(text, this);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        c.label = l;
+        break;
+    }
+    case ControlKind::Bitmap: {
+        auto* l = new QLabel(this);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        c.label = l;
+        break;
+    }
+    }
+    c.widget = c.button ? static_cast<QWidget*>(c.button)
+               : c.edit ? static_cast<QWidget*>(c.edit)
+               : c.multiEdit ? static_cast<QWidget*>(c.multiEdit)
+               : c.list ? static_cast<QWidget*>(c.list)
+               : c.combo ? static_cast<QWidget*>(c.combo)
+               : c.bar ? static_cast<QWidget*>(c.bar)
+               : c.group ? static_cast<QWidget*>(c.group)
+                         : static_cast<QWidget*>(c.label);
+    const Rect px = unitsToPixels(t.rect, units_);
+    int height = px.height();
+    if (c.combo)  // the template's height includes the dropped-down list
+        height = std::min(std::max(height, 1), c.combo->sizeHint().height());
+    c.widget->setGeometry(px.left, px.top, std::max(px.width(), 1), std::max(height, 1));
+    c.widget->setObjectName(QStringLiteral("ctl%1").arg(id));
+    c.widget->setEnabled(!(t.flags & kDisabled));
+    c.widget->setVisible(!(t.flags & kHidden));
+}
+
+void QtDialog::scrolled(Control& c, ScrollCode code, int pos)
+{
+    if (quiet_)
+        return;
+    dispatch(Event{EventKind::Scroll, c.tpl.id, pos, code});
+    // The bar shows only where the procedure puts it, as in the window system.
+    Quiet q(quiet_);
+    c.bar->setSliderPosition(c.scrollPos);
+}
+
+int QtDialog::runModal()
+{
+    dispatch(Event{EventKind::Init, 0, 0, ScrollCode::EndScroll});
+    if (ended_)
+        return result_;
+    running_ = true;
+    exec();
+    running_ = false;
+    timers_.killAll();
+    return result_;
+}
+
+void QtDialog::dispatch(const Event& e)
+{
+    if (ended_ && e.kind != EventKind::Init)
+        return;
+    ++depth_;
+    proc_(*this, e);
+    --depth_;
+    if (depth_ == 0 && ended_ && running_)
+        QDialog::done(result_);
+}
+
+void QtDialog::end(int result)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    result_ = result;
+    timers_.killAll();
+    if (depth_ == 0 && running_)
+        QDialog::done(result_);
+}
+
+void QtDialog::reject()
+{
+    dispatch(Event{EventKind::Close, 0, 0, ScrollCode::EndScroll});
+}
+
+QtDialog::Control* QtDialog::find(int id)
+{
+    if (id == -1)
+        return nullptr;
+    for (auto& c : controls_)
+        if (c.tpl.id == id)
+            return &c;
+    qWarning("dialog %d has no control %d", tpl_.id, id);
+    return nullptr;
+}
+
+const QtDialog::Control* QtDialog::find(int id) const { return const_cast<QtDialog*>(this)->find(id); }
+
+QWidget* QtDialog::widget(int id) const
+{
+    const Control* c = find(id);
+    return c ? c->widget : nullptr;
+}
+
+void QtDialog::show(int id, bool visible)
+{
+    if (Control* c = find(id))
+        c->widget->setVisible(visible);
+}
+
+void QtDialog::enable(int id, bool enabled)
+{
+    if (Control* c = find(id))
+        c->widget->setEnabled(enabled);
+}
+
+bool QtDialog::isEnabled(int id) const
+{
+    const Control* c = find(id);
+    return c && c->widget->isEnabled();
+}
+
+void QtDialog::setChecked(int id, bool checked)
+{
+    Control* c = find(id);
+    if (!c || !c->button)
+        return;
+    Quiet q(quiet_);
+    if (c->radioGroup && !checked) {
+        // An exclusive group will not let its checked button go; the window system would.
+        c->radioGroup->setExclusive(false);
+        c->button->setChecked(false);
+        c->radioGroup->setExclusive(true);
+    } else {
+        c->button->setChecked(checked);
+    }
+}
+
+bool QtDialog::isChecked(int id) const
+{
+    const Control* c = find(id);
+    return c && c->button && c->button->isChecked();
+}
+
+void QtDialog::setText(int id, std::string_view utf8)
+{
+    Control* c = find(id);
+    if (!c)
+        return;
+    Quiet q(quiet_);
+    const QString s = toQt(utf8);
+    if (c->button)
+        c->button->setText(s);
+    else if (c->edit)
+        c->edit->setText(s);
+    else if (c->multiEdit)
+        c->multiEdit->setPlainText(s);
+    else if (c->combo && c->combo->isEditable())
+        c->combo->setEditText(s);
+    else if (c->group)
+        c->group->setTitle(s);
+    else if (c->label)
+        c->label->setText(s);
+}
+
+std::string QtDialog::text(int id) const
+{
+    const Control* c = find(id);
+    if (!c)
+        return {};
+    if (c->button)
+        return fromQt(c->button->text());
+    if (c->edit)
+        return fromQt(c->edit->text());
+    if (c->multiEdit)
+        return fromQtCrLf(c->multiEdit->toPlainText());
+    if (c->combo)
+        return fromQt(c->combo->currentText());
+    if (c->group)
+        return fromQt(c->group->title());
+    if (c->label)
+        return fromQt(c->label->text());
+    return {};
+}
+
+void QtDialog::setFocus(int id)
+{
+    if (Control* c = find(id))
+        c->widget->setFocus();
+}
+
+void QtDialog::setImage(int id, const Image& image)
+{
+    Control* c = find(id);
+    if (c && c->label)
+        c->label->setPixmap(QPixmap::fromImage(toQImage(image)));
+}
+
+void QtDialog::setCaption(std::string_view utf8) { setWindowTitle(toQt(utf8)); }
+
+void QtDialog::listClear(int id)
+{
+    Control* c = find(id);
+    if (!c || !c->list)
+        return;
+    Quiet q(quiet_);
+    c->list->clear();
+}
+
+int QtDialog::listAdd(int id, std::string_view line)
+{
+    Control* c = find(id);
+    if (!c || !c->list)
+        return -1;
+    Quiet q(quiet_);
+    c->list->addItem(toQt(line));
+    return c->list->count() - 1;
+}
+
+void QtDialog::listInsert(int id, int index, std::string_view line)
+{
+    Control* c = find(id);
+    if (!c || !c->list)
+        return;
+    Quiet q(quiet_);
+    const int i = index < 0 || index > c->list->count() ? c->list->count() : index;
+    c->list->insertItem(i, toQt(line));
+}
+
+void QtDialog::listDelete(int id, int index)
+{
+    Control* c = find(id);
+    if (!c || !c->list || index < 0 || index >= c->list->count())
+        return;
+    Quiet q(quiet_);
+    delete c->list->takeItem(index);
+}
+
+int QtDialog::listCount(int id) const
+{
+    const Control* c = find(id);
+    return c && c->list ? c->list->count() : 0;
+}
+
+std::string QtDialog::listLine(int id, int index) const
+{
+    const Control* c = find(id);
+    if (!c || !c->list || index < 0 || index >= c->list->count())
+        return {};
+    return fromQt(c->list->item(index)->text());
+}
+
+int QtDialog::listSelection(int id) const
+{
+    const auto all = listSelections(id);
+    return all.empty() ? -1 : all.front();
+}
+
+void QtDialog::listSelect(int id, int index)
+{
+    Control* c = find(id);
+    if (!c || !c->list)
+        return;
+    Quiet q(quiet_);
+    if (index < 0 || index >= c->list->count()) {
+        c->list->clearSelection();
+        return;
+    }
+    if (c->tpl.flags & kMultiSelect)
+        c->list->item(index)->setSelected(true);
+    else
+        c->list->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+}
+
+std::vector<int> QtDialog::listSelections(int id) const
+{
+    std::vector<int> out;
+    const Control* c = find(id);
+    if (!c || !c->list)
+        return out;
+    for (int i = 0; i < c->list->count(); ++i)
+        if (c->list->item(i)->isSelected())
+            out.push_back(i);
+    return out;
+}
+
+void QtDialog::listSetSelected(int id, int index, bool selected)
+{
+    Control* c = find(id);
+    if (!c || !c->list || index < 0 || index >= c->list->count())
+        return;
+    Quiet q(quiet_);
+    if (selected && !(c->tpl.flags & kMultiSelect))
+        c->list->clearSelection();
+    c->list->item(index)->setSelected(selected);
+}
+
+int QtDialog::listTopIndex(int id) const
+{
+    const Control* c = find(id);
+    if (!c || !c->list || c->list->count() == 0)
+        return 0;
+    const QModelIndex top = c->list->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+void QtDialog::listSetTopIndex(int id, int index)
+{
+    Control* c = find(id);
+    if (!c || !c->list || index < 0 || index >= c->list->count())
+        return;
+    c->list->scrollToItem(c->list->item(index), QAbstractItemView::PositionAtTop);
+}
+
+void QtDialog::comboClear(int id)
+{
+    Control* c = find(id);
+    if (!c || !c->combo)
+        return;
+    Quiet q(quiet_);
+    c->combo->clear();
+}
+
+int QtDialog::comboAdd(int id, std::string_view item)
+{
+    Control* c = find(id);
+    if (!c || !c->combo)
+        return -1;
+    Quiet q(quiet_);
+    c->combo->addItem(toQt(item));
+    if (!c->combo->isEditable() && c->combo->count() == 1)
+        c->combo->setCurrentIndex(-1);  // a new drop-down list shows no choice until one is made
+    return c->combo->count() - 1;
+}
+
+int QtDialog::comboCount(int id) const
+{
+    const Control* c = find(id);
+    return c && c->combo ? c->combo->count() : 0;
+}
+
+int QtDialog::comboSelection(int id) const
+{
+    const Control* c = find(id);
+    return c && c->combo ? c->combo->currentIndex() : -1;
+}
+
+void QtDialog::comboSelect(int id, int index)
+{
+    Control* c = find(id);
+    if (!c || !c->combo)
+        return;
+    Quiet q(quiet_);
+    c->combo->setCurrentIndex(index >= 0 && index < c->combo->count() ? index : -1);
+}
+
+void QtDialog::setScrollRange(int id, int min, int max)
+{
+    Control* c = find(id);
+    if (!c || !c->bar)
+        return;
+    Quiet q(quiet_);
+    c->bar->setRange(min, std::max(min, max));
+    c->scrollPos = std::clamp(c->scrollPos, c->bar->minimum(), c->bar->maximum());
+    c->bar->setValue(c->scrollPos);
+}
+
+void QtDialog::setScrollPos(int id, int pos)
+{
+    Control* c = find(id);
+    if (!c || !c->bar)
+        return;
+    Quiet q(quiet_);
+    c->scrollPos = std::clamp(pos, c->bar->minimum(), c->bar->maximum());
+    c->bar->setSliderPosition(c->scrollPos);
+    c->bar->setValue(c->scrollPos);
+}
+
+int QtDialog::scrollPos(int id) const
+{
+    const Control* c = find(id);
+    return c ? c->scrollPos : 0;
+}
+
+void QtDialog::repaint()
+{
+    QDialog::repaint();
+    for (auto& c : controls_)
+        c.widget->repaint();
+}
+
+}  // namespace ui::qt
