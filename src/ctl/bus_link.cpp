@@ -27,6 +27,19 @@ std::optional<GatewayTarget> parseGatewayTarget(const std::string& text)
     return target;
 }
 
+int parseModuleAddress(std::string text)
+{
+    if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)
+        text.erase(0, 2);
+    if (!text.empty() && (text.back() == 'H' || text.back() == 'h'))
+        text.pop_back();
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (text.empty() || text.size() > 2 || ec != std::errc() || end != text.data() + text.size())
+        return -1;
+    return static_cast<int>(value);
+}
+
 void addBusOptions(CLI::App& command, CtlOptions& options, std::string& gateway)
 {
     addLinkOptions(command, options);

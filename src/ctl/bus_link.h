@@ -23,6 +23,9 @@ struct GatewayTarget {
 // "host", "host:port" or "a.b.c.d:port"; nullopt for an empty host or a port outside 1..65535.
 std::optional<GatewayTarget> parseGatewayTarget(const std::string& text);
 
+// A module address in hex: "1F", "1FH" or "0x1F"; -1 for anything else.
+int parseModuleAddress(std::string text);
+
 // The link options plus --gateway, which excludes the serial ones.
 void addBusOptions(CLI::App& command, CtlOptions& options, std::string& gateway);
 

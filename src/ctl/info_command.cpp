@@ -1,4 +1,3 @@
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,23 +16,9 @@ struct InfoArgs {
     bool json = false;
 };
 
-// "1F", "1FH" or "0x1F" to 0x1F; -1 for anything else.
-int parseAddress(std::string text)
-{
-    if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)
-        text.erase(0, 2);
-    if (!text.empty() && (text.back() == 'H' || text.back() == 'h'))
-        text.pop_back();
-    unsigned value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (text.empty() || text.size() > 2 || ec != std::errc() || end != text.data() + text.size())
-        return -1;
-    return static_cast<int>(value);
-}
-
 int runInfo(const CtlOptions& options, const InfoArgs& args)
 {
-    const int address = parseAddress(args.address);
+    const int address = parseModuleAddress(args.address);
     CtlBus bus;
     std::string error;
     if (!openCtlBus(options, args.gateway, bus, error)) {
@@ -66,7 +51,7 @@ void addInfoCommand(CLI::App& app, CtlOptions& options)
     info->add_option("address", args->address, "module address in hex: 1F, 1FH or 0x1F")
         ->required()
         ->check([](const std::string& value) {
-            return parseAddress(value) >= 0 ? std::string() : std::string("expected a hex address 00..FF");
+            return parseModuleAddress(value) >= 0 ? std::string() : std::string("expected a hex address 00..FF");
         });
     addBusOptions(*info, options, args->gateway);
     info->add_flag("--json", args->json, "machine-readable output");

@@ -15,6 +15,7 @@ namespace {
 struct SearchArgs {
     std::string gateway;
     bool json = false;
+    int last = kLastSearchAddress;
 };
 
 int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
@@ -33,7 +34,7 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
             std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
             full = p.tableFull;
-            return true;
+            return p.address < args.last;
         });
     }
     std::fprintf(stderr, "\n");
@@ -63,6 +64,11 @@ void addSearchCommand(CLI::App& app, CtlOptions& options)
     CLI::App* search = app.add_subcommand("search", "find every module on the bus and read its parameters");
     addBusOptions(*search, options, args->gateway);
     search->add_flag("--json", args->json, "machine-readable output");
+    search->add_option("--last", args->last, "stop after probing this address (hex), as the stop button does")
+        ->check([](const std::string& value) {
+            return parseModuleAddress(value) >= 0 ? std::string() : std::string("expected a hex address 00..FF");
+        })
+        ->transform([](const std::string& value) { return std::to_string(parseModuleAddress(value)); });
     search->callback([&options, args] { throw CLI::RuntimeError(runSearchCommand(options, *args)); });
 }
 

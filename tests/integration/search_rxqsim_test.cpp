@@ -1,0 +1,199 @@
+// The search against a running rxqsim: the engine over its TCP gateway, and rxqctl over its pty
+// and its gateway. Skipped when rxqsim or rxqctl has not been built.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/gateway_link.h"
+#include "modules/search.h"
+#include "platform/clock.h"
+#include "platform/posix_tcp.h"
+#include "platform/serial_device.h"
+
+extern char** environ;
+
+namespace rxq {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path built(const char* relative)
+{
+    const char* dir = std::getenv("RXQ_BINARY_DIR");
+    return dir ? fs::path(dir) / relative : fs::path();
+}
+
+fs::path scenario(const char* name)
+{
+    const char* dir = std::getenv("RXQ_SOURCE_DIR");
+    return fs::path(dir ? dir : ".") / "sim" / "scenarios" / name;
+}
+
+// A program run with its standard output on a pipe; stopped with SIGTERM by its pid.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args)
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        out_ = out[0];
+    }
+    ~Child()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0)
+            ::close(out_);
+    }
+
+    // Reads until `marker` was seen at the start of a line, the output ended or the limit passed.
+    bool readUntil(const std::string& marker, std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (output_.find(marker) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{out_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            char buffer[4096];
+            ssize_t n = ::read(out_, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            output_.append(buffer, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    // Waits for the end of the program; its exit status, or -1.
+    int exitStatus(std::chrono::seconds limit)
+    {
+        readUntil("\x01never", limit);
+        int status = 0;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_)
+            return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The value after "key " on its own line of the output.
+    std::string field(const std::string& key) const
+    {
+        auto at = output_.find(key + " ");
+        if (at == std::string::npos)
+            return {};
+        auto end = output_.find('\n', at);
+        return output_.substr(at + key.size() + 1, end - at - key.size() - 1);
+    }
+    const std::string& output() const { return output_; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string output_;
+};
+
+class SearchAgainstRxqsim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(built("sim/app/rxqsim")))
+            GTEST_SKIP() << "rxqsim is not built";
+        ptyLink = fs::temp_directory_path() / ("rxq-search-" + std::to_string(::getpid()));
+        sim = std::make_unique<Child>(std::vector<std::string>{built("sim/app/rxqsim"), "-s", scenario("demo.json"),
+                                                               "--pty", ptyLink, "--tcp", "127.0.0.1:0"});
+        ASSERT_TRUE(sim->readUntil("ready", std::chrono::seconds(20))) << sim->output();
+        std::string tcp = sim->field("tcp");
+        port = static_cast<uint16_t>(std::stoi(tcp.substr(tcp.rfind(':') + 1)));
+    }
+
+    std::unique_ptr<Child> sim;
+    std::string ptyLink;
+    uint16_t port = 0;
+};
+
+class NullPorts final : public platform::SerialPorts {
+public:
+    platform::SerialOpenResult open(const std::string&) override { return {}; }
+};
+
+TEST_F(SearchAgainstRxqsim, EngineThroughTheTcpGateway)
+{
+    platform::RealClock clock;
+    NullPorts ports;
+    platform::PosixTcpNet net;
+    LinkSettings settings;
+    LinkState state;
+    LinkContext link{settings, state, clock, ports, &net};
+    settings.converterKind = ConverterKind::NetTo485;
+    state.hostEntry = "127.0.0.1";
+    state.portEntry = port;
+    ASSERT_EQ(openGatewayLink(link), 0);
+
+    auto table = std::make_unique<ModuleTable>();
+    StorageAlarmParams alarms;
+    SearchEngine engine(link, *table, alarms);
+    // Up to 0x24 is enough to cross three modules; a silent address costs about 360 ms here.
+    EXPECT_EQ(runSearch(engine, clock, [](const SearchProgress& p) { return p.address < 0x24; }), SearchEnd::Stopped);
+    closeGatewayLink(link);
+
+    ASSERT_EQ(table->moduleCount, 3);
+    EXPECT_EQ(table->slots[0].address, 0x01);
+    EXPECT_EQ(table->slots[1].address, 0x12);
+    EXPECT_EQ(table->slots[2].address, 0x23);
+    EXPECT_EQ(table->slots[0].sensorTotal, 10);
+    EXPECT_STREQ(table->slots[0].firmwareVersion.data(), "V2.10");
+    EXPECT_TRUE(table->slots[0].numbersLoaded);
+}
+
+TEST_F(SearchAgainstRxqsim, RxqctlListsTheModulesOverPtyAndGateway)
+{
+    if (!fs::exists(built("src/ctl/rxqctl")))
+        GTEST_SKIP() << "rxqctl is not built";
+    const std::vector<std::vector<std::string>> links{{"--device", ptyLink}, {"--gateway", "127.0.0.1:" + std::to_string(port)}};
+    for (const auto& linkArgs : links) {
+        std::vector<std::string> args{built("src/ctl/rxqctl"), "search", "--last", "12", "--json"};
+        args.insert(args.end(), linkArgs.begin(), linkArgs.end());
+        Child ctl(args);
+        ASSERT_EQ(ctl.exitStatus(std::chrono::seconds(120)), 0) << linkArgs[0] << "\n" << ctl.output();
+        auto out = nlohmann::json::parse(ctl.output());
+        std::vector<std::string> found;
+        for (const auto& m : out["modules"])
+            found.push_back(m["addressText"].get<std::string>() + " " + m["name"].get<std::string>());
+        EXPECT_EQ(found, (std::vector<std::string>{"01H RXQ5586", "12H RXQ5584"})) << linkArgs[0];
+    }
+
+    Child info({built("src/ctl/rxqctl"), "info", "45", "--gateway", "127.0.0.1:" + std::to_string(port)});
+    ASSERT_EQ(info.exitStatus(std::chrono::seconds(60)), 0) << info.output();
+    EXPECT_EQ(info.output().substr(0, 18), "00  45H  RXQ5786  ");
+}
+
+}  // namespace
+}  // namespace rxq
