@@ -6,6 +6,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
@@ -120,9 +121,16 @@ Fd listenUnix(const std::string& path)
     if (path.size() >= sizeof a.sun_path)
         throw std::runtime_error("control socket path too long: " + path);
     std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    ::unlink(path.c_str());
+    // Replace a stale socket of an earlier run, never any other file.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode))
+            throw std::runtime_error(path + " exists and is not a socket; not replacing it");
+        ::unlink(path.c_str());
+    }
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0)
         failWith("cannot bind the control socket " + path);
+    ::chmod(path.c_str(), 0600);  // control is for the user who started the simulator
     if (::listen(fd.get(), 4) != 0)
         failWith("cannot listen on the control socket " + path);
     setNonBlocking(fd.get());
