@@ -214,6 +214,7 @@ TEST(ScriptedDesktop, PostedCommandRunsAfterTheDialogThatPostedIt)
             w.close();
         } else if (e.kind == WindowEventKind::Close) {
             log.push_back("close");
+            w.close();  // the closing sequence may ask again; it runs once
             w.quit(3);
         }
     });

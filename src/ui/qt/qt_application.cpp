@@ -41,6 +41,7 @@ struct ModalScope {
 
 QtApplication::QtApplication(int argc, char** argv) : argc_(argc), app_(std::make_unique<QApplication>(argc_, argv))
 {
+    QApplication::setQuitOnLastWindowClosed(false);  // the program ends through quit() and close only
     if (QFontDatabase::families().contains(QString::fromLatin1(kCjkFamily)))
         QApplication::setFont(QFont(QString::fromLatin1(kCjkFamily), kFontPointSize));
 }

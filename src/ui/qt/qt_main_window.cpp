@@ -210,18 +210,16 @@ void QtMainWindow::quit(int exitCode)
 
 void QtMainWindow::close()
 {
-    if (closed_)
+    if (closed_ || closing_)
         return;
+    closing_ = true;  // a Close handler that asks to close again is not re-entered
     deliver(windowEvent(WindowEventKind::Close));
     finishClose();
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event)
 {
-    if (!closed_) {
-        deliver(windowEvent(WindowEventKind::Close));
-        finishClose();
-    }
+    close();
     event->accept();
 }
 

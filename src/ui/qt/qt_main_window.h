@@ -74,6 +74,7 @@ private:
     int depth_ = 0;
     bool paintPending_ = false;
     bool closed_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace ui::qt

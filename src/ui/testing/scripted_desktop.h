@@ -385,6 +385,7 @@ private:
     bool paintPending_ = false;
     std::optional<int> quit_;
     bool closed_ = false;
+    bool closing_ = false;
     int menuRedraws_ = 0;
     int watchedFd_ = -1;
 };

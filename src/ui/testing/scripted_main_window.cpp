@@ -82,8 +82,9 @@ void ScriptedMainWindow::quit(int exitCode)
 
 void ScriptedMainWindow::close()
 {
-    if (closed_)
+    if (closed_ || closing_)
         return;
+    closing_ = true;  // a Close handler that asks to close again is not re-entered
     deliver(makeWindowEvent(WindowEventKind::Close));
     closed_ = true;
     desktop_.killTimersOf(nullptr);
