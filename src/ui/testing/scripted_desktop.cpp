@@ -446,17 +446,16 @@ bool ScriptedDesktop::loopEnded(ScriptedDialog* dialog) const
 
 bool ScriptedDesktop::deliverPending(ScriptedDialog*)
 {
+    // As the window system orders them: posted commands, then painting, then timers.
     if (!main_)
         return false;
-    if (main_->takePaint())
-        return true;
     if (stack_.empty()) {
         if (auto command = main_->takePosted()) {
             main_->deliver(makeWindowEvent(WindowEventKind::Command, *command));
             return true;
         }
     }
-    return false;
+    return main_->takePaint();
 }
 
 void ScriptedDesktop::runLoop(ScriptedDialog* dialog)

@@ -18,7 +18,13 @@
 // command that is disabled, actions left over when the program quits.
 //
 // Posted commands reach the main window after the current handler, once no modal dialog is open
-// (as they reach it after the dialog that posted them has ended).
+// (as they reach it after the dialog that posted them has ended); then come pending paints, then
+// timers. The main window's client area (its canvas) is the window size less 8 x 46 pixels of
+// frame, caption and menu bar: 792 x 554 for 800 x 600.
+//
+// Notifications: clicks send kClicked; typing sends kEditChange (the procedure's own setText sends
+// nothing); list boxes report kSelChange and kDblClick only with kNotify; combo boxes always report
+// kSelChange.
 #include <cstdint>
 #include <functional>
 #include <memory>
