@@ -71,6 +71,30 @@ TEST(ScriptedDesktop, TimerHandlerIsNeverReenteredAndLateTickFollows)
     EXPECT_EQ(tickTimes, (std::vector<int64_t>{10, 45, 80}));
 }
 
+TEST(ScriptedDesktop, WaitsLetTimersRunAndAnIdleDialogRunsOnItsTimers)
+{
+    platform::VirtualClock clock;
+    ScriptedDesktop desk(clock);
+    int ticks = 0, ticksAtClick = -1;
+    desk.waitMs(25).click(1);
+    desk.runModal(radioDialog(), [&](Dialog& d, const Event& e) {
+        if (e.kind == EventKind::Init)
+            d.setTimer(101, 10);
+        if (e.kind == EventKind::Command)
+            ticksAtClick = ticks;
+        if (e.kind != EventKind::Timer)
+            return;
+        d.killTimer(101);
+        if (++ticks == 5)
+            d.end(101);
+        else
+            d.setTimer(101, 10);
+    });
+    EXPECT_EQ(ticksAtClick, 2);
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(clock.nowMs(), 50);
+}
+
 TEST(ScriptedDesktop, UnexpectedMessageBoxFailsWithItsTextAndCaption)
 {
     platform::VirtualClock clock;
