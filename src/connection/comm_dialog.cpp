@@ -1,0 +1,264 @@
+#include "connection/comm_dialog.h"
+
+#include <string>
+
+#include "connection/comm_gateway_actions.h"
+#include "link/exchange.h"
+#include "link/gateway_link.h"
+#include "link/serial_port.h"
+#include "resources/comm_dialog_1008.h"
+#include "resources/menu_ids.h"
+
+namespace rxq {
+
+namespace res = resources;
+
+uint16_t parsePortEntry(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    unsigned long value = 0;
+    bool any = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        any = true;
+        value = value * 10 + static_cast<unsigned long>(text[i] - '0');
+        if (value > 65535)
+            return 0;
+    }
+    return any ? static_cast<uint16_t>(value) : 0;
+}
+
+std::string clipHostEntry(std::string_view text)
+{
+    if (text.size() <= static_cast<size_t>(kHostEntryMax))
+        return std::string(text);
+    size_t n = kHostEntryMax;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;  // back to the first byte of a UTF-8 sequence
+    return std::string(text.substr(0, n));
+}
+
+std::string gatewayReportHead(std::string_view hostEntry, std::string_view gatewayHostText)
+{
+    std::string s = "Domain Name/IP = ";
+    s += hostEntry;
+    s += " < ";
+    s += gatewayHostText;
+    s += " >  \r\n";
+    return s;
+}
+
+std::string gatewayBaudText(int gatewayBaudIndex)
+{
+    if (gatewayBaudIndex < 0 || gatewayBaudIndex >= static_cast<int>(kBaudRates.size()))
+        return "OUT!";
+    return std::to_string(kBaudRates[static_cast<size_t>(gatewayBaudIndex)]);
+}
+
+namespace {
+
+constexpr int kGatewayControls[] = {res::kCommGatewayGroup, res::kCommHostLabel, res::kCommPortLabel,
+                                    res::kCommBaudLabel,    res::kCommHost,      res::kCommTcpPort,
+                                    res::kCommGatewayBaud,  res::kCommSearchGateways};
+
+struct CommDialog {
+    GatewayDialogContext& gateway;
+    LinkContext& link;
+
+    LinkSettings& settings() { return link.settings; }
+    LinkState& state() { return link.state; }
+    ui::Desktop& desktop() { return gateway.desktop; }
+
+    void refreshWindow()
+    {
+        if (link.hooks.updateTitle)
+            link.hooks.updateTitle();
+        if (link.hooks.updateMenus)
+            link.hooks.updateMenus();
+    }
+
+    void warn(const std::string& text, const char* caption)
+    {
+        desktop().message({text, caption, ui::Icon::Warning, ui::Buttons::Ok});
+    }
+
+    void enablePorts(ui::Dialog& d, bool on)
+    {
+        d.enable(res::kCommPortGroup, on);
+        for (int i = 0; i < res::kCommPortCount; ++i)
+            d.enable(res::kCommFirstPort + i, on);
+    }
+
+    void enableControls(ui::Dialog& d)
+    {
+        const bool open = state().linkOpen;
+        const bool net = settings().converterKind == ConverterKind::NetTo485;
+        for (int id : kGatewayControls)
+            d.enable(id, !open && net);
+        enablePorts(d, !open && !net);
+    }
+
+    void fill(ui::Dialog& d)
+    {
+        enableControls(d);
+        if (state().linkOpen) {
+            for (int i = 0; i < res::kCommPortCount; ++i)
+                d.enable(res::kCommFirstPort + i, false);
+            for (int i = 0; i < res::kCommBaudCount; ++i)
+                d.enable(res::kCommFirstBaud + i, false);
+            d.enable(res::kCommConverter, false);
+            return;
+        }
+        d.setText(res::kCommHost, state().gatewayHostText);
+        d.setText(res::kCommTcpPort, std::to_string(settings().gatewayPort));
+        d.setText(res::kCommGatewayBaud, gatewayBaudText(settings().gatewayBaudIndex));
+        for (int i = 0; i < res::kCommBaudCount; ++i) {
+            d.enable(res::kCommFirstBaud + i, true);
+            d.setChecked(res::kCommFirstBaud + i, i == settings().baudIndex);
+        }
+        for (int i = 0; i < res::kCommPortCount; ++i)
+            d.setChecked(res::kCommFirstPort + i, i + 1 == settings().comPort);
+        d.enable(res::kCommConverter, true);
+        d.comboClear(res::kCommConverter);
+        for (std::string_view name : res::kConverterNames)
+            d.comboAdd(res::kCommConverter, name);
+        d.comboSelect(res::kCommConverter, static_cast<int>(settings().converterKind));
+    }
+
+    // The first checked button of a group, or -1.
+    static int firstChecked(ui::Dialog& d, int firstId, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (d.isChecked(firstId + i))
+                return i;
+        return -1;
+    }
+
+    void readBaud(ui::Dialog& d)
+    {
+        if (int i = firstChecked(d, res::kCommFirstBaud, res::kCommBaudCount); i >= 0)
+            settings().baudIndex = i;
+    }
+
+    void readRadios(ui::Dialog& d)
+    {
+        if (int i = firstChecked(d, res::kCommFirstPort, res::kCommPortCount); i >= 0)
+            settings().comPort = i + 1;
+        readBaud(d);
+    }
+
+    void postSearch()
+    {
+        if (ui::MainWindow* w = desktop().mainWindow())
+            w->postCommand(res::kCmdSearch);
+    }
+
+    void finishOpen(ui::Dialog& d)
+    {
+        refreshWindow();
+        d.end(kCommEndedByOpen);
+    }
+
+    void open(ui::Dialog& d)
+    {
+        readRadios(d);
+        state().hostEntry = clipHostEntry(d.text(res::kCommHost));
+        state().portEntry = parsePortEntry(d.text(res::kCommTcpPort));
+        if (state().linkOpen) {
+            finishOpen(d);
+            return;
+        }
+        if (settings().converterKind != ConverterKind::NetTo485) {
+            if (openSerialLink(link) != 1) {
+                std::string text = kSerialOpenFailedText;
+                if (!state().lastOpenError.empty())
+                    text += "\r\n" + state().lastOpenError;
+                warn(text, kCommErrorCaption);
+                return;
+            }
+            echoTest(link);
+            postSearch();
+            finishOpen(d);
+            return;
+        }
+        if (gatewayBaudDiffers(settings())) {
+            offerGatewayBaudChange(gateway);
+            return;
+        }
+        ui::WaitCursor wait(desktop());
+        const int result = openGatewayLink(link);
+        std::string report = gatewayReportHead(state().hostEntry, state().gatewayHostText);
+        if (result != 0) {
+            warn(report + kGatewayConnectFailedText, kCommErrorCaption);
+            return;
+        }
+        warn(report + kGatewayConnectedText, kCommNoticeCaption);
+        postSearch();
+        finishOpen(d);
+    }
+
+    void close(ui::Dialog& d)
+    {
+        readRadios(d);
+        if (state().linkOpen) {
+            if (settings().converterKind == ConverterKind::NetTo485)
+                closeGatewayLink(link);
+            else
+                closeSerialLink(link);
+            fill(d);
+        }
+        refreshWindow();
+    }
+
+    void handle(ui::Dialog& d, const ui::Event& e)
+    {
+        switch (e.kind) {
+        case ui::EventKind::Init:
+            fill(d);
+            break;
+        case ui::EventKind::Command:
+            if (e.id == res::kCommConverter) {
+                const int kind = d.comboSelection(res::kCommConverter);
+                if (e.code == ui::notify::kSelChange && kind >= 0 && kind < static_cast<int>(res::kConverterNames.size())) {
+                    settings().converterKind = static_cast<ConverterKind>(kind);
+                    enableControls(d);
+                }
+                break;
+            }
+            if (e.code != ui::notify::kClicked)
+                break;
+            if (e.id == res::kCommOpen) {
+                open(d);
+            } else if (e.id == res::kCommClose) {
+                close(d);
+            } else if (e.id == res::kCommSearchGateways) {
+                readBaud(d);
+                searchGatewayParameters(gateway);
+                fill(d);
+            } else if (e.id == res::kCommExit) {
+                refreshWindow();
+                d.end(kCommEndedByExit);
+            }
+            break;
+        case ui::EventKind::Close:
+            refreshWindow();
+            d.end(kCommEndedByExit);
+            break;
+        case ui::EventKind::Timer:
+        case ui::EventKind::Scroll:
+            break;
+        }
+    }
+};
+
+}  // namespace
+
+int runCommDialog(GatewayDialogContext& gateway, LinkContext& link)
+{
+    CommDialog dialog{gateway, link};
+    return gateway.desktop.runModal(res::commDialogTemplate(),
+                                    [&dialog](ui::Dialog& d, const ui::Event& e) { dialog.handle(d, e); });
+}
+
+}  // namespace rxq

@@ -1,0 +1,159 @@
+#include "mainwin/main_window.h"
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "connection/comm_dialog.h"
+#include "link/gateway_link.h"
+#include "link/serial_port.h"
+#include "link/settings_file.h"
+#include "mainwin/main_window_rules.h"
+#include "mainwin/module_map.h"
+#include "modules/search_dialog.h"
+#include "resources/icons.h"
+#include "resources/menu_1004.h"
+#include "resources/menu_ids.h"
+
+namespace rxq {
+
+namespace res = resources;
+
+namespace {
+
+constexpr const char* kScreenTooSmallText = "Your Screen size must > 800 X 600!";
+constexpr const char* kScreenTooSmallCaption = "错误提示!";
+constexpr int kRealTimeButtons[] = {res::kCmdRealTimeStart, res::kCmdRealTimeParams, res::kCmdRealTimeExit,
+                                    res::kCmdRealTimeSave};
+
+void closeLink(App& app)
+{
+    if (app.settings.converterKind == ConverterKind::NetTo485)
+        closeGatewayLink(app.link);
+    else
+        closeSerialLink(app.link);
+}
+
+void create(App& app, ui::MainWindow& w)
+{
+    if (app.desktop.screenWidth() < kMinScreenWidth) {
+        app.desktop.beep(ui::BeepKind::Warning);
+        app.desktop.message({kScreenTooSmallText, kScreenTooSmallCaption, ui::Icon::None, ui::Buttons::Ok});
+        w.quit(0);
+        return;
+    }
+    app.link.hooks.updateTitle = [&app, &w] { w.setTitle(windowTitle(app.settings, app.state.linkOpen)); };
+    app.link.hooks.updateMenus = [&app, &w] { applyMenuRules(w, app.state.linkOpen); };
+    app.link.hooks.showMessage = [&app](std::string_view text, std::string_view caption) {
+        app.desktop.message({std::string(text), std::string(caption), ui::Icon::None, ui::Buttons::Ok});
+    };
+
+    app.state.startDirectory = app.platform.currentDirectory;
+    loadLinkSettingsAtStart(app.settings, app.state, app.link.hooks);
+    app.modules.moduleCount = 0;
+    app.modules.modulesReady = false;
+    app.state.rxBuffer.fill(app.state.rxFillByte);
+    app.state.linkOpen = false;
+    app.icons.emplace();
+    app.started = true;
+    app.link.hooks.updateTitle();
+    app.link.hooks.updateMenus();
+}
+
+void paint(App& app, ui::MainWindow& w)
+{
+    if (!app.started || app.realTimeMode)
+        return;
+    drawModuleMap(w.canvas(), w.clientRect(), app.modules, *app.icons);
+}
+
+// Closing: runs once, however the window is closed. A window that never got past the screen check
+// has loaded nothing and so saves nothing.
+void closing(App& app, ui::MainWindow& w)
+{
+    if (app.closed)
+        return;
+    app.closed = true;
+    if (app.started) {
+        closeLink(app);
+        w.watchReadable(-1);
+        for (int id : kRealTimeButtons)
+            if (w.hasButton(id))
+                w.removeButton(id);
+        saveLinkSettingsAtExit(app.settings, app.state, app.link.hooks);
+    }
+    app.link.hooks = {};
+    w.quit(0);
+}
+
+void command(App& app, ui::MainWindow& w, int id)
+{
+    switch (id) {
+    case res::kCmdCommSettings: {
+        const int result = runCommDialog(app.gatewayDialogs, app.link);
+        if (result == kCommEndedByOpen || !app.state.linkOpen)
+            app.modules.clear();
+        w.watchReadable(gatewayReadHandle(app.state));
+        w.paintNow();
+        break;
+    }
+    case res::kCmdSearch:
+        runSearchDialog(app.desktop, app.link, app.modules, app.alarms);
+        app.modules.currentModule = 0;
+        w.paintNow();
+        break;
+    case res::kCmdExit:
+        closeLink(app);
+        w.close();
+        break;
+    default:
+        // 102, 103, 105, 106, 107 and 109 open dialogs that are not built yet.
+        break;
+    }
+}
+
+}  // namespace
+
+ui::MainWindowSpec mainWindowSpec()
+{
+    ui::MainWindowSpec spec;
+    spec.title = kWindowTitle;
+    spec.width = kWindowWidth;
+    spec.height = kWindowHeight;
+    spec.menu = res::mainMenu();
+    spec.icon = res::classIcon();
+    return spec;
+}
+
+void mainWindowProc(App& app, ui::MainWindow& w, const ui::WindowEvent& e)
+{
+    switch (e.kind) {
+    case ui::WindowEventKind::Create:
+        create(app, w);
+        break;
+    case ui::WindowEventKind::Paint:
+        paint(app, w);
+        break;
+    case ui::WindowEventKind::Command:
+        if (app.started && !app.closed)
+            command(app, w, e.id);
+        break;
+    case ui::WindowEventKind::Timer:
+        w.killTimer(e.id);  // sampling of the real-time view is not built yet
+        break;
+    case ui::WindowEventKind::MouseDown:
+        if (app.modules.modulesReady && e.button == ui::MouseButton::Left && selectModuleAt(app.modules, e.pos) == 0)
+            w.paintNow();
+        break;
+    case ui::WindowEventKind::DoubleClick:
+        // The data display (on the current module's icon) is not built yet.
+        break;
+    case ui::WindowEventKind::NetReady:
+        noteGatewayDataReady(app.state);
+        break;
+    case ui::WindowEventKind::Close:
+        closing(app, w);
+        break;
+    }
+}
+
+}  // namespace rxq

@@ -1,0 +1,27 @@
+#pragma once
+// The main window's title and menu rules, and the fault warning shared with the module dialogs.
+#include <string>
+
+#include "link/link_state.h"
+#include "ui/desktop.h"
+
+namespace rxq {
+
+inline constexpr const char* kWindowTitle = "RXQ5300 WIN9x/XP  V2.89  2010.09.03";
+inline constexpr int kMinScreenWidth = 800;
+inline constexpr int kWindowWidth = 800;
+inline constexpr int kWindowHeight = 600;
+
+// The title: the class string, and with a link open the port (or the gateway) and the bus baud rate.
+std::string windowTitle(const LinkSettings& settings, bool linkOpen);
+
+// Without a link only 100 and 108 act; with one, 101 to 107 and 109 are enabled too (100 and 108
+// are left as they are). The menu bar is redrawn.
+void applyMenuRules(ui::MainWindow& window, bool linkOpen);
+
+// The warning shown for a module whose fault code is neither 0 nor 0x80, chosen by its masks.
+std::string faultWarningText(uint8_t errorChannels, uint8_t warningChannels);
+// Whether a fault code calls for that warning.
+constexpr bool faultNeedsWarning(uint8_t faultCode) { return faultCode != 0 && faultCode != 0x80; }
+
+}  // namespace rxq
