@@ -146,6 +146,7 @@ TEST(ScriptedDesktop, ScriptMistakesFailWithAnAccount)
         {"disabled control", [](ScriptedDesktop& d) { d.click(10); }, "is disabled"},
         {"missing control", [](ScriptedDesktop& d) { d.click(77); }, "has no control 77"},
         {"wrong dialog", [](ScriptedDesktop& d) { d.onScreen(1008); }, "expected dialog 1008"},
+        {"click meant for another dialog", [](ScriptedDesktop& d) { d.click(9).in(1009); }, "expected dialog 1009"},
         {"box that never came", [](ScriptedDesktop& d) { d.expectMessage("x"); }, "none came"},
         {"menu in a dialog", [](ScriptedDesktop& d) { d.menu(100); }, "dialog 500 is on screen"},
     };
@@ -221,7 +222,7 @@ TEST(ScriptedDesktop, PostedCommandRunsAfterTheDialogThatPostedIt)
     platform::VirtualClock clock;
     ScriptedDesktop desk(clock);
     std::vector<std::string> log;
-    desk.menu(100).click(9).menu(108);
+    desk.menu(100).in(0).click(9).in(500).menu(108);
     const int code = desk.run(spec(), [&](MainWindow& w, const WindowEvent& e) {
         if (e.kind == WindowEventKind::Command && e.id == 100) {
             w.desktop().runModal(radioDialog(), [&](Dialog& d, const Event& de) {

@@ -111,6 +111,14 @@ ScriptedDesktop& ScriptedDesktop::onScreen(int dialogId)
     a.id = dialogId;
     return queue(std::move(a));
 }
+ScriptedDesktop& ScriptedDesktop::in(int dialogId)
+{
+    if (actions_.empty())
+        throw ScriptError("in(" + std::to_string(dialogId) + ") follows no action");
+    actions_.back().expectDialog = dialogId;
+    return *this;
+}
+
 ScriptedDesktop& ScriptedDesktop::click(int controlId)
 {
     Action a;
@@ -524,18 +532,22 @@ void ScriptedDesktop::waitFor(ScriptedDialog* dialog, const Action& a)
     }
 }
 
+void ScriptedDesktop::checkOnScreen(ScriptedDialog* dialog, int expected, const Action& a) const
+{
+    const int top = dialog ? dialog->templateId() : 0;
+    if (top != expected)
+        fail("expected " + (expected ? "dialog " + std::to_string(expected) : std::string("the main window")) +
+             " on screen for \"" + a.describe() + "\", but " +
+             (top ? "dialog " + std::to_string(top) : std::string("the main window")) + " is there");
+}
+
 void ScriptedDesktop::perform(ScriptedDialog* dialog, Action& a)
 {
     using K = Action::Kind;
+    if (a.expectDialog >= 0)
+        checkOnScreen(dialog, a.expectDialog, a);
     switch (a.kind) {
-    case K::OnScreen: {
-        const int top = dialog ? dialog->templateId() : 0;
-        if (top != a.id)
-            fail("expected " + (a.id ? "dialog " + std::to_string(a.id) : std::string("the main window")) +
-                 " on screen, but " + (top ? "dialog " + std::to_string(top) : std::string("the main window")) +
-                 " is there");
-        return;
-    }
+    case K::OnScreen: checkOnScreen(dialog, a.id, a); return;
     case K::Wait:
     case K::WaitUntil: waitFor(dialog, a); return;
     case K::Inspect:

@@ -179,6 +179,7 @@ struct ScriptAction {
         Menu, MouseDown, DoubleClick, NetReady, Wait, WaitUntil, Inspect, InspectMain, Expect,
     };
     Kind kind = Kind::Click;
+    int expectDialog = -1;  // -1: whatever is on screen; 0: the main window
     int id = 0;
     int index = 0;
     Point pos;
@@ -203,6 +204,9 @@ public:
     // --- The script (all return *this so a script reads as one statement). ---
     // Fails at once when the dialog on top is not `dialogId` (0: the main window, no dialog open).
     ScriptedDesktop& onScreen(int dialogId);
+    // Names the dialog the action queued last is meant for: `click(214).in(1008)` fails clearly
+    // when another dialog is on top when the click comes.
+    ScriptedDesktop& in(int dialogId);
     // Dialog: a button, radio button or check box (auto behaviour, then the command). Main window: one
     // of its client-area buttons.
     ScriptedDesktop& click(int controlId);
@@ -304,6 +308,7 @@ private:
     bool loopEnded(ScriptedDialog* dialog) const;
     bool deliverPending(ScriptedDialog* dialog);
     void perform(ScriptedDialog* dialog, Action& a);
+    void checkOnScreen(ScriptedDialog* dialog, int expected, const Action& a) const;
     void performOnDialog(ScriptedDialog& d, Action& a);
     void performOnMain(Action& a);
     Timer* nextTimer();
