@@ -1,0 +1,152 @@
+// One gateway exchange against rxqsim's TCP side, timed on the wall clock: with a module that
+// answers, against the fixed sleep before the receive (plus its first 10 ms step) and against the
+// time a receive that always waits to its limit would take; with a silent address while
+// searching, against the prescribed sleep, wait limit and two retry pauses. Prints; never fails.
+//
+//   bench_gateway [path/to/rxqsim [path/to/demo.json]]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "link/commands.h"
+#include "link/gateway_link.h"
+#include "platform/clock.h"
+#include "platform/posix_serial.h"
+#include "platform/posix_tcp.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace rxq;
+
+// rxqsim serving a scenario on a TCP port; stopped by its pid.
+struct Simulator {
+    pid_t pid = -1;
+    uint16_t port = 0;
+
+    Simulator(const std::string& program, const std::string& scenario)
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> args{program, "-s", scenario, "--tcp", "127.0.0.1:0"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string text;
+        char buffer[1024];
+        pollfd p{out[0], POLLIN, 0};
+        while (text.find("ready") == std::string::npos && ::poll(&p, 1, 10000) > 0) {
+            ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(out[0]);
+        auto tcp = text.find("tcp ");
+        if (tcp != std::string::npos)
+            port = static_cast<uint16_t>(std::atoi(text.c_str() + text.find(':', tcp) + 1));
+    }
+    ~Simulator()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+struct Timing {
+    double meanMs = 0;
+    double minMs = 0;
+    double maxMs = 0;
+    int lastResult = 0;
+};
+
+Timing timeExchanges(LinkContext& link, const CommandFrame& frame, int replyLength, int rounds)
+{
+    std::vector<double> ms;
+    Timing t;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        t.lastResult = networkExchange(link, frame.length, frame.data(), replyLength);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    t.minMs = *std::min_element(ms.begin(), ms.end());
+    t.maxMs = *std::max_element(ms.begin(), ms.end());
+    for (double v : ms)
+        t.meanMs += v / static_cast<double>(ms.size());
+    return t;
+}
+
+void report(const char* what, const Timing& t, int prescribedMs, const char* against)
+{
+    std::printf("%-34s mean %7.1f ms (min %7.1f, max %7.1f)  %s %4d ms  ratio %.3f  result %d\n", what, t.meanMs,
+                t.minMs, t.maxMs, against, prescribedMs, t.meanMs / prescribedMs, t.lastResult);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    namespace fs = std::filesystem;
+    const fs::path self = fs::absolute(argv[0]).parent_path();
+    const std::string program = argc > 1 ? argv[1] : (self.parent_path() / "sim" / "app" / "rxqsim").string();
+    const char* source = std::getenv("RXQ_SOURCE_DIR");
+    const fs::path sourceDir = source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path();
+    const std::string scenario = argc > 2 ? argv[2] : (sourceDir / "sim" / "scenarios" / "demo.json").string();
+
+    Simulator simulator(program, scenario);
+    if (simulator.port == 0) {
+        std::fprintf(stderr, "rxqsim did not start (%s)\n", program.c_str());
+        return 0;
+    }
+    platform::RealClock clock;
+    platform::PosixSerialPorts ports(clock);
+    platform::PosixTcpNet net;
+    LinkSettings settings;
+    LinkState state;
+    LinkContext link{settings, state, clock, ports, &net};
+    settings.converterKind = ConverterKind::NetTo485;
+    state.hostEntry = "127.0.0.1";
+    state.portEntry = simulator.port;
+    if (openGatewayLink(link) != 0) {
+        std::fprintf(stderr, "cannot connect to rxqsim on port %u\n", simulator.port);
+        return 0;
+    }
+
+    const int r = commandInfo(Command::Name).reply.of(0);
+    const int sleepMs = gatewayReplyWaitMs(settings.baudIndex, r, false);
+    const Timing answered = timeExchanges(link, shortFrame('$', 0x01, 'M'), r, 20);
+    report("$01M, module answers", answered, sleepMs + kGatewayWaitStepMs, "vs sleep + one step");
+    report("$01M, module answers", answered, sleepMs + kGatewayWaitSteps * kGatewayWaitStepMs, "vs wait to limit  ");
+
+    state.searchActive = true;
+    const int searchSleepMs = gatewayReplyWaitMs(settings.baudIndex, 12, true);
+    const int silentMs = searchSleepMs + kGatewayWaitStepsSearching * kGatewayWaitStepMs + 2 * kGatewayRetryPauseSearchingMs;
+    report("$02M probe, silent address", timeExchanges(link, shortFrame('$', 0x02, 'M'), 12, 5), silentMs,
+           "vs prescribed     ");
+    state.searchActive = false;
+    closeGatewayLink(link);
+    return 0;
+}
