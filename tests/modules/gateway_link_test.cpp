@@ -198,7 +198,7 @@ TEST_F(GatewayLink, ReceiveFailureIsReportedAtOnce)
     EXPECT_EQ(clock.nowMs(), 148);
 }
 
-TEST_F(GatewayLink, SearchThroughTheGatewayGathersSegmentedReplies)
+TEST_F(GatewayLink, SearchThroughTheGatewayFindsTheBus)
 {
     testing::ScriptedBus bus;
     bus.addModule("00", "80", "RXQ5583", "01" "0300000000000000");
