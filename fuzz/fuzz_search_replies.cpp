@@ -1,0 +1,67 @@
+// The search over the serial path with a far end that answers every frame with the next piece of
+// the input: the probe of one address, then the parameter read of the module it found. The
+// pieces may be short, long, late or missing, and the converter may echo.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "byte_reader.h"
+#include "link/link_state.h"
+#include "link/serial_port.h"
+#include "modules/search.h"
+#include "platform/clock.h"
+#include "platform/fake_serial_line.h"
+#include "platform/scripted_far_end.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // flags (bit 0: echo, bit 1: a table one short of full), baud index, address, then the
+    // answers: a delay in ms and a piece each.
+    fuzz::ByteReader input({data, size});
+    const uint8_t flags = input.byte();
+    const bool echo = flags & 1;
+    const bool tableAlmostFull = flags & 2;
+    const int baudIndex = input.byte() % 5;
+    const uint8_t address = input.byte();
+
+    platform::VirtualClock clock;
+    platform::ScriptedFarEnd farEnd([&input](std::span<const uint8_t>, int, int64_t nowMs) {
+        std::vector<platform::Emission> out;
+        if (input.empty())
+            return out;
+        const int64_t delayMs = input.byte() % 64;
+        out.push_back({nowMs + delayMs, input.bytes(input.word() % (rxq::kRxBufferSize + 200))});
+        return out;
+    });
+    platform::FakeSerialLine line(clock, &farEnd, echo);
+    platform::FakeSerialPorts ports;
+    ports.add("/fuzz/com1", line);
+
+    rxq::LinkSettings settings;
+    settings.comPort = 1;
+    settings.baudIndex = baudIndex;
+    rxq::LinkState state;
+    rxq::LinkContext link{settings, state, clock, ports};
+    link.env = [](std::string_view name) -> std::optional<std::string> {
+        return name == "RXQ5300_COM1" ? std::optional<std::string>("/fuzz/com1") : std::nullopt;
+    };
+    if (rxq::openSerialLink(link) != 1)
+        return 0;
+
+    rxq::ModuleTable table;
+    rxq::StorageAlarmParams alarms;
+    if (tableAlmostFull)
+        table.moduleCount = rxq::kMaxModules - 1;
+    state.searchActive = true;
+    const rxq::ProbeResult probe = rxq::probeAddress(link, table, address);
+    state.searchActive = false;
+    if (table.moduleCount < 0 || table.moduleCount > rxq::kMaxModules)
+        std::abort();
+    if (probe == rxq::ProbeResult::Found)
+        (void)rxq::readModuleParams(link, table, alarms, table.moduleCount - 1);
+    rxq::closeSerialLink(link);
+    return 0;
+}
