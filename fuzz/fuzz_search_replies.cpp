@@ -16,6 +16,10 @@
 #include "platform/fake_serial_line.h"
 #include "platform/scripted_far_end.h"
 
+// Far longer than any reply the search reads (the numbering's is the longest), and short enough
+// that the fake line stays quick.
+constexpr int kLongestAnswer = 600;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // flags (bit 0: echo, bit 1: a table one short of full), baud index, address, then the
@@ -33,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (input.empty())
             return out;
         const int64_t delayMs = input.byte() % 64;
-        out.push_back({nowMs + delayMs, input.bytes(input.word() % (rxq::kRxBufferSize + 200))});
+        out.push_back({nowMs + delayMs, input.bytes(input.word() % kLongestAnswer)});
         return out;
     });
     platform::FakeSerialLine line(clock, &farEnd, echo);
