@@ -37,10 +37,14 @@ using ui::qt::QtDialog;
 using ui::qt::QtMainWindow;
 
 struct GuiRig {
+    static std::filesystem::path testDirectory()
+    {
+        return std::filesystem::temp_directory_path() /
+               (std::string("rxq_gui_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
     GuiRig()
     {
-        dir = std::filesystem::temp_directory_path() /
-              (std::string("rxq_gui_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
         // A readable settings file, so start-up shows no message box.
         const unsigned char bytes[12] = {2, 3, 0, 0, 192, 168, 0, 7, 0x11, 0x27, 2, 0};
@@ -51,7 +55,7 @@ struct GuiRig {
     char name[9] = "test_gui";
     char* argv[2] = {name, nullptr};
     QtApplication qt{1, argv};
-    std::filesystem::path dir;
+    std::filesystem::path dir = testDirectory();
     platform::VirtualClock clock;
     platform::FakeSerialPorts ports;
     platform::FakeTcpNet tcp{clock};
@@ -81,8 +85,8 @@ TEST(MainWindowGui, OpensWithItsTitleMenuAndAnEmptyMap)
             return;
         }
         mainWindowProc(rig.app, w, e);
-        if (e.kind == ui::WindowEventKind::Create)
-            w.postCommand(kCheck);
+        if (e.kind == ui::WindowEventKind::Paint && !checked)
+            w.postCommand(kCheck);  // once the window shows, inside the event loop
     };
     EXPECT_EQ(rig.qt.run(mainWindowSpec(), proc), 0);
     EXPECT_TRUE(checked);
