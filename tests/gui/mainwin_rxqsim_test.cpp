@@ -1,0 +1,203 @@
+// The whole program on the Qt backend against a running rxqsim: COM1 is the simulator's pty, the
+// operator opens the link, starts the search, and the map shows every module of the demo bus.
+// Skipped when rxqsim has not been built.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "mainwin/main_window.h"
+#include "mainwin/module_map.h"
+#include "platform/clock.h"
+#include "platform/fake_tcp.h"
+#include "platform/fake_udp.h"
+#include "platform/posix_serial.h"
+#include "resources/comm_dialog_1008.h"
+#include "resources/icons.h"
+#include "resources/menu_ids.h"
+#include "resources/search_dialog_1009.h"
+
+// Qt after the program's headers: its "slots" keyword macro would otherwise eat ModuleTable::slots.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+#include "ui/qt/qt_application.h"
+#include "ui/qt/qt_dialog.h"
+
+extern char** environ;
+
+namespace rxq {
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = resources;
+
+// rxqsim on a pty, stopped by its pid.
+class Simulator {
+public:
+    Simulator(const fs::path& program, const fs::path& scenario, const fs::path& ptyLink)
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> args{program, "-s", scenario, "--pty", ptyLink};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        out_ = out[0];
+    }
+    ~Simulator()
+    {
+        stop();
+        if (out_ >= 0)
+            ::close(out_);
+    }
+    void stop()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    bool waitReady()
+    {
+        std::string seen;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (seen.find("ready") == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{out_, POLLIN, 0};
+            if (pid_ <= 0 || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            char buffer[1024];
+            const ssize_t n = ::read(out_, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            seen.append(buffer, static_cast<size_t>(n));
+        }
+        return true;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+fs::path fromEnv(const char* variable, const char* relative)
+{
+    const char* dir = std::getenv(variable);
+    return fs::path(dir ? dir : ".") / relative;
+}
+
+TEST(MainWindowAgainstRxqsim, MapShowsTheDemoBusAfterASearchOverThePty)
+{
+    const fs::path program = fromEnv("RXQ_BINARY_DIR", "sim/app/rxqsim");
+    if (!fs::exists(program))
+        GTEST_SKIP() << "rxqsim is not built";
+    const fs::path dir = fs::temp_directory_path() / ("rxq-gui-sim-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path pty = dir / "com1";
+    // Settings for COM1 at the demo bus's 9600 baud, so start-up shows no notice.
+    const unsigned char settings[12] = {1, 2, 0, 0, 192, 168, 0, 7, 0x11, 0x27, 2, 0};
+    std::ofstream(dir / "rxqcfg.cfg", std::ios::binary).write(reinterpret_cast<const char*>(settings), 12);
+    Simulator sim(program, fromEnv("RXQ_SOURCE_DIR", "sim/scenarios/demo.json"), pty);
+    ASSERT_TRUE(sim.waitReady());
+
+    char name[9] = "test_gui";
+    char* argv[2] = {name, nullptr};
+    ui::qt::QtApplication qt(1, argv);
+    platform::RealClock clock;
+    platform::PosixSerialPorts ports(clock);
+    platform::VirtualClock netClock;
+    platform::FakeTcpNet tcp(netClock);
+    platform::FakeUdpNet udp(netClock);
+    const std::string ptyPath = pty.string();
+    App app(qt.desktop(), AppPlatform{clock, ports, tcp, udp,
+                                      [&](std::string_view v) -> std::optional<std::string> {
+                                          if (v == "RXQ5300_COM1")
+                                              return ptyPath;
+                                          return std::nullopt;
+                                      },
+                                      dir.string()});
+
+    // The operator: opens COM1, starts the search.
+    std::vector<int> pressed;
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+        QWidget* top = QApplication::activeModalWidget();
+        if (auto* d = dynamic_cast<ui::qt::QtDialog*>(top)) {
+            const int id = d->templateId() == res::kCommDialog ? res::kCommOpen : res::kSearchStart;
+            if (std::find(pressed.begin(), pressed.end(), id) == pressed.end()) {
+                pressed.push_back(id);
+                qobject_cast<QAbstractButton*>(d->widget(id))->click();
+            }
+        }
+    });
+    operatorTimer.start(50);
+    // Against a hang (an unexpected message box, a search that never ends): a generous limit.
+    QTimer::singleShot(std::chrono::minutes(5), [&] {
+        std::fprintf(stderr, "the program did not finish in five minutes\n");
+        sim.stop();
+        std::_Exit(1);
+    });
+
+    bool searched = false;
+    const std::vector<int> models{5586, 5584, 5585, 5784, 5786, 6183, 6184, 6243, 6245, 6281, 5583};
+    auto proc = [&](ui::MainWindow& w, const ui::WindowEvent& e) {
+        mainWindowProc(app, w, e);
+        if (e.kind == ui::WindowEventKind::Paint && pressed.empty())
+            w.postCommand(res::kCmdCommSettings);
+        if (e.kind == ui::WindowEventKind::Command && e.id == res::kCmdSearch) {
+            searched = true;
+            ui::Canvas& c = w.canvas();
+            for (size_t i = 0; i < models.size(); ++i) {
+                const ui::Image icon = res::moduleIcon(mapIconId(models[i], i == 0));
+                const ui::Point at = cellOrigin(static_cast<int>(i));
+                const uint32_t px = icon.at(16, 16);
+                EXPECT_EQ(c.pixel(at.x + 16, at.y + 16), (ui::Color{uint8_t(px >> 16), uint8_t(px >> 8), uint8_t(px)})) << i;
+                int ink = 0;
+                const ui::Point l = labelOrigin(static_cast<int>(i));
+                for (int y = l.y; y < l.y + 16; ++y)
+                    for (int x = l.x; x < l.x + 30; ++x)
+                        ink += c.pixel(x, y) == (i == 0 ? ui::kRed : ui::kBlack);
+                EXPECT_GT(ink, 5) << "label of slot " << i;
+            }
+            EXPECT_EQ(c.pixel(cellOrigin(11).x + 16, cellOrigin(11).y + 16), ui::kWhite);
+            w.postCommand(res::kCmdExit);
+        }
+    };
+    EXPECT_EQ(qt.run(mainWindowSpec(), proc), 0);
+    operatorTimer.stop();
+    EXPECT_TRUE(searched);
+    EXPECT_EQ(app.modules.moduleCount, static_cast<int>(models.size()));
+    EXPECT_EQ(pressed, (std::vector<int>{res::kCommOpen, res::kSearchStart}));
+    EXPECT_TRUE(fs::exists(dir / "rxqcfg.cfg"));
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rxq
