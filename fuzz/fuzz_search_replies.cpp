@@ -16,9 +16,13 @@
 #include "platform/fake_serial_line.h"
 #include "platform/scripted_far_end.h"
 
+namespace {
+
 // Far longer than any reply the search reads (the numbering's is the longest), and short enough
 // that the fake line stays quick.
 constexpr int kLongestAnswer = 600;
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
