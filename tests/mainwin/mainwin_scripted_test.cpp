@@ -2,7 +2,9 @@
 // retry question after a stop, and the settings saved at close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "mainwin/main_window_rules.h"
 #include "mainwin/module_map.h"
@@ -145,7 +147,7 @@ TEST(MainWindowSearch, OpenSearchSeeTheMapSelectAndExit)
     auto& d = rig.desktop;
     const std::vector<uint8_t> addresses{0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xF0};
     const std::vector<int> models{5586, 5584, 5585, 5784, 5786, 6183, 6184, 6243, 6245, 6281, 5583};
-    std::vector<std::string> progress;
+    std::vector<std::pair<std::string, std::string>> progress;  // (edit 302, edit 303) as they went
 
     d.expectMessage(kLoadFailed)
         .menu(res::kCmdCommSettings)
@@ -164,8 +166,8 @@ TEST(MainWindowSearch, OpenSearchSeeTheMapSelectAndExit)
         .click(res::kSearchStart)
         .waitUntil([&] {
             auto* top = d.topDialog();
-            if (top && top->templateId() == res::kSearchDialog && top->text(res::kSearchAddress) == " 13")
-                progress.push_back(top->text(res::kSearchFound));
+            if (top && top->templateId() == res::kSearchDialog)
+                progress.emplace_back(top->text(res::kSearchAddress), top->text(res::kSearchFound));
             return rig.app.modules.moduleCount == 2;
         })
         .waitUntil([&] { return d.lastDialog(res::kSearchDialog).ended(); })
@@ -197,7 +199,9 @@ TEST(MainWindowSearch, OpenSearchSeeTheMapSelectAndExit)
     EXPECT_EQ(d.lastDialog(res::kSearchDialog).result(), 101);
     EXPECT_EQ(d.lastDialog(res::kSearchDialog).text(res::kSearchAddress), " FF");
     EXPECT_EQ(d.lastDialog(res::kSearchDialog).text(res::kSearchFound), " 11");
-    EXPECT_EQ(progress.front(), " 02");
+    using Shown = std::pair<std::string, std::string>;
+    EXPECT_NE(std::find(progress.begin(), progress.end(), Shown{" 11", " 01"}), progress.end());
+    EXPECT_EQ(progress.back(), (Shown{" 12", " 02"}));
     EXPECT_EQ(rig.app.modules.moduleCount, 11);
     EXPECT_TRUE(rig.app.modules.modulesReady);
     EXPECT_EQ(rig.app.modules.currentModule, 9);
