@@ -248,27 +248,44 @@ TEST(MainWindowSearch, StopReadsWhatWasFoundAndAsksAgainForASilentModule)
     EXPECT_GE(d.waitCursorPushes(), 1);
 }
 
-TEST(MainWindowLink, ClosingTheLinkInTheDialogGraysTheMenuAndForgetsTheTable)
+TEST(MainWindowLink, TheTableOutlivesTheDialogOnlyWhileTheLinkStaysOpen)
 {
     AppRig rig;
     auto& d = rig.desktop;
+    auto searched = [&] { return d.lastDialog(res::kSearchDialog).ended(); };
+    auto count = [&](int expected) {
+        return [&rig, expected](ScriptedMainWindow&) { EXPECT_EQ(rig.app.modules.moduleCount, expected); };
+    };
     d.expectMessage(kLoadFailed)
         .menu(res::kCmdCommSettings)
         .click(res::kCommOpen)
         .onScreen(res::kSearchDialog)
-        .closeBox()  // nothing searched: the table stays as it was
-        .menu(res::kCmdCommSettings)
+        .click(res::kSearchStart)
+        .waitUntil(searched)
+        .onScreen(0)
+        .inspectMain(count(11))
+        .menu(res::kCmdCommSettings)  // left by its exit button, the link still open: kept
+        .click(res::kCommExit)
+        .inspectMain(count(11))
+        .menu(res::kCmdCommSettings)  // "打开" on the open link: forgotten, and a search is not asked for
+        .click(res::kCommOpen)
+        .onScreen(0)
+        .inspectMain(count(0))
+        .menu(res::kCmdSearch)
+        .click(res::kSearchStart)
+        .waitUntil(searched)
+        .menu(res::kCmdCommSettings)  // the link closed in the dialog: forgotten, menu grayed
         .click(res::kCommClose)
         .inspectMain([](ScriptedMainWindow& w) { expectMenus(w, false); })
         .click(res::kCommExit)
-        .onScreen(0)
+        .inspectMain(count(0))
         .netReady()
         .closeBox();
     EXPECT_EQ(rig.run(), 0);
     d.requireScriptDone();
-    EXPECT_EQ(d.lastDialog(res::kCommDialog).result(), 215);
     EXPECT_FALSE(rig.app.modules.modulesReady);
     EXPECT_TRUE(rig.app.state.netDataReady);
+    EXPECT_EQ(rig.ports.opened().size(), 1u);
 }
 
 }  // namespace
