@@ -418,6 +418,13 @@ Scenario parseScenario(const std::string& jsonText, const std::string& sourceNam
         if (colon != std::string::npos)
             what = what.substr(colon + 2);
         throw ScenarioError(sourceName + ":" + lineAndColumn(jsonText, e.byte) + ": " + what);
+    } catch (const json::exception& e) {
+        // A number too large for a double is refused while parsing, not as a syntax error.
+        std::string what = e.what();
+        const auto bracket = what.find("] ");
+        if (bracket != std::string::npos)
+            what = what.substr(bracket + 2);
+        throw ScenarioError(sourceName + ": " + what);
     }
     try {
         return scenario(j);

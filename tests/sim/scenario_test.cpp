@@ -21,6 +21,7 @@ TEST(Scenario, ErrorsNameTheFileAndThePlace)
          "demo.json: $.modules[0].channels[0].units[0].famly: unknown key"},
         {R"({"modules": [{"address": 1, "name": "TOOLONGNAME"}]})", "demo.json: $.modules[0].name: a module name has 7"},
         {R"({"gateway": {"address": "10.0.0"}})", "demo.json: $.gateway.address: not an IPv4 address"},
+        {R"({"modules": [{"address": 1, "baud": 2e308}]})", "demo.json: number overflow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
