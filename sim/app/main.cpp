@@ -15,7 +15,7 @@ int main(int argc, char** argv)
                  "may run at once. On start it prints one line per service (\"pty DEVICE\", \"link PATH\",\n"
                  "\"tcp ADDR:PORT\", \"udp ADDR:PORT\", \"control PATH\") and then \"ready\". Stops on SIGTERM or SIGINT."};
     simapp::Options options;
-    std::string tcp;
+    std::vector<std::string> tcp;
     std::string udp;
     uint64_t seed = 0;
     app.add_option("-s,--scenario", options.scenario, "Scenario file (JSON, see sim/README.md), e.g. sim/scenarios/demo.json")
@@ -25,8 +25,11 @@ int main(int argc, char** argv)
                    "program sets on it is the bus rate, frames at another rate are noise to the modules");
     auto* tcpOption = app.add_option("--tcp", tcp,
                                      "Serve the gateway's TCP side on ADDR:PORT (port 0 picks a free one); "
-                                     "--tcp alone serves 127.0.0.1:10001")
-                          ->expected(0, 1);
+                                     "--tcp alone serves 127.0.0.1:10001; may be given more than once, all "
+                                     "addresses reaching the same gateway")
+                          ->expected(0, 1)
+                          ->allow_extra_args(false)
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     auto* udpOption = app.add_option("--udp", udp,
                                      "Answer the gateway's UDP discovery on ADDR[:PORT], default port 30718 (--udp "
                                      "alone: 127.0.0.1); binds to the given local address only, and also hears the "
@@ -50,7 +53,7 @@ int main(int argc, char** argv)
         return app.exit(e);
     }
     if (tcpOption->count())
-        options.tcp = tcp;
+        options.tcp = tcp.empty() ? std::vector<std::string>{""} : tcp;
     if (udpOption->count())
         options.udp = udp;
     if (!tcpOption->count() && !udpOption->count() && options.ptyLink.empty()) {

@@ -72,13 +72,16 @@ Server::Server(sim::Simulation& simulation, const Options& options)
     }
     sim::GatewayConfig& gateway = simulation_.gatewayConfig();
     const sim::GatewaySettings& given = simulation_.gateway().settings();
-    if (options_.tcp) {
-        Endpoint where = parseEndpoint(options_.tcp->empty() ? "127.0.0.1:10001" : *options_.tcp, 10001);
-        tcp_ = listenTcp(where);
-        options_.tcp = where.host + ":" + std::to_string(where.port);
-        if (!given.portGiven)
+    // The gateway reports the first TCP address it serves (the UDP one, when it answers discovery),
+    // unless the scenario fixes it.
+    for (size_t i = 0; i < options_.tcp.size(); ++i) {
+        std::string& text = options_.tcp[i];
+        Endpoint where = parseEndpoint(text.empty() ? "127.0.0.1:10001" : text, 10001);
+        tcp_.push_back(listenTcp(where));
+        text = where.host + ":" + std::to_string(where.port);
+        if (i == 0 && !given.portGiven)
             gateway.setTcpPort(static_cast<uint16_t>(where.port));
-        if (!given.addressGiven)
+        if (i == 0 && !given.addressGiven)
             gateway.setAddress(ipv4Bytes(where.host));
     }
     if (options_.udp) {
@@ -116,8 +119,8 @@ int Server::run()
         std::printf("pty %s\n", ptyDevice_.c_str());
         std::printf("link %s\n", options_.ptyLink.c_str());
     }
-    if (tcp_)
-        std::printf("tcp %s\n", options_.tcp->c_str());
+    for (const std::string& where : options_.tcp)
+        std::printf("tcp %s\n", where.c_str());
     if (udp_)
         std::printf("udp %s\n", options_.udp->c_str());
     if (control_)
@@ -142,8 +145,8 @@ int Server::run()
             else
                 timeout = std::min(timeout, ptyIdleUntil_ - now);
         }
-        if (tcp_)
-            watch(tcp_.get(), kTcpListen, 0);
+        for (size_t i = 0; i < tcp_.size(); ++i)
+            watch(tcp_[i].get(), kTcpListen, static_cast<int>(i));
         for (auto& [id, c] : tcpClients_)
             watch(c.fd.get(), kTcpClient, id);
         if (udp_)
@@ -175,7 +178,7 @@ int Server::run()
                 onPty();
                 break;
             case kTcpListen:
-                onTcpAccept();
+                onTcpAccept(id);
                 break;
             case kTcpClient:
                 onTcpClient(id);
@@ -217,9 +220,9 @@ void Server::onPty()
     }
 }
 
-void Server::onTcpAccept()
+void Server::onTcpAccept(int listener)
 {
-    const int fd = ::accept4(tcp_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int fd = ::accept4(tcp_.at(static_cast<size_t>(listener)).get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0)
         return;
     const int id = nextId_++;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/scenario.h"
 #include "outbox.h"
@@ -15,7 +16,7 @@ namespace simapp {
 struct Options {
     std::string scenario;
     std::string ptyLink;        // symlink to create for the pty; empty: no pty
-    std::optional<std::string> tcp;  // ADDR[:PORT]
+    std::vector<std::string> tcp;  // ADDR[:PORT] each; "" the default; none: no TCP side
     std::optional<std::string> udp;  // ADDR[:PORT]
     std::string logFile;
     std::string controlSocket;
@@ -41,7 +42,7 @@ private:
     };
     int64_t nowMs() const;
     void onPty();
-    void onTcpAccept();
+    void onTcpAccept(int listener);
     void onTcpClient(int id);
     void onUdp(int fd);
     void onControlAccept();
@@ -57,7 +58,7 @@ private:
     Fd pty_;
     std::string ptyDevice_;
     int64_t ptyIdleUntil_ = 0;
-    Fd tcp_;
+    std::vector<Fd> tcp_;  // listening sockets, one per --tcp
     Fd udp_;
     Fd udpBroadcast_;  // the subnet's directed broadcasts, answered from udp_
     Fd control_;
