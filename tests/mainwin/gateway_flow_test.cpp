@@ -1,0 +1,188 @@
+// The whole program reaching the bus through the network gateway, played by a scripted operator on
+// fakes: the gateway answers discovery from the simulated gateway's own configuration and the demo
+// bus sits behind its TCP port. The operator picks the gateway kind, lets "搜索 IP 参数..." fill the
+// dialog, opens, and searches; a gateway at another baud rate is changed over UDP and found again
+// at the new rate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app_rig.h"
+#include "connection/gateway_discovery.h"
+#include "connection/gateway_messages.h"
+#include "mainwin/module_map.h"
+#include "resources/comm_dialog_1008.h"
+#include "resources/gateway_dialogs.h"
+#include "resources/menu_ids.h"
+#include "resources/search_dialog_1009.h"
+
+namespace rxq {
+namespace {
+
+namespace res = resources;
+namespace sel = gateway_select_ids;
+using ui::Answer;
+using ui::Icon;
+using ui::testing::ScriptedDialog;
+using ui::testing::ScriptedMainWindow;
+
+constexpr const char* kLoadFailed = "通讯配置读取错误，调用缺省配置!";
+constexpr const char* kConnected = "Domain Name/IP = 192.168.1.120 < 192.168.1.120 >  \r\n已连接, 按<确认>键继续! ";
+constexpr int kNetKind = 4;  // "RXQ7340(NET<->485)" in combo 800
+constexpr int kGatewayTcpPort = 10001;
+
+constexpr uint32_t ip(int a, int b, int c, int d)
+{
+    return (uint32_t(a) << 24) | (uint32_t(b) << 16) | (uint32_t(c) << 8) | uint32_t(d);
+}
+
+constexpr uint32_t kGatewayAddress = ip(192, 168, 1, 120);
+
+// The selection dialog's row for the gateway at this baud rate.
+std::string row(int baud)
+{
+    std::string rate = std::to_string(baud);
+    rate.insert(0, 5 - std::min<size_t>(5, rate.size()), ' ');
+    return " 0-192.168.1.120<192.168.1.5>   -10001-" + rate + " <00204A-530001>";
+}
+
+// The program on 192.168.1.5/24 with one gateway at 192.168.1.120: its discovery answers carry the
+// simulated gateway's configuration block as rxqsim would serve it there (its address and TCP
+// port filled in, the baud code given), and its TCP port leads to the demo bus at 9600 baud.
+struct GatewayRig : testrig::AppRig {
+    explicit GatewayRig(uint8_t baudCode)
+    {
+        udp.interfaces = std::vector<platform::Ipv4Interface>{{ip(127, 0, 0, 1), ip(255, 0, 0, 0), "lo"},
+                                                               {ip(192, 168, 1, 5), ip(255, 255, 255, 0), "eth0"}};
+        sim::GatewayConfig config = sim->simulation.gatewayConfig();
+        config.setAddress({192, 168, 1, 120});
+        config.setTcpPort(kGatewayTcpPort);
+        config.setBaudCode(baudCode);
+        served = config.block;
+        platform::FakeGateway g = platform::FakeGateway::make(kGatewayAddress, 0, 0, 0, config.mac);
+        g.configBlock = config.block;
+        udp.addGateway(g);
+        tcp.listen({192, 168, 1, 120}, kGatewayTcpPort, &gatewayEnd);
+        clock.onAdvance([this](int64_t now) { advances.emplace_back(now, desktop.waitCursorDepth()); });
+    }
+
+    // The last move of the clock was the gateway's restart wait, under the wait cursor.
+    bool endedWithRestartWait() const
+    {
+        if (advances.size() < 2)
+            return false;
+        const auto& [end, depth] = advances.back();
+        return depth > 0 && end - advances[advances.size() - 2].first == kGatewayRestartWaitMs;
+    }
+
+    // Converter kind, "搜索 IP 参数...", the one row with its baud rate taken, and the dialog refilled.
+    void takeTheGateway(int baud)
+    {
+        desktop.chooseItem(res::kCommConverter, kNetKind)
+            .click(res::kCommSearchGateways)
+            .onScreen(kGatewaySelectDialogId)
+            .inspect([baud](ScriptedDialog& d) { EXPECT_EQ(d.lines(sel::kList), std::vector<std::string>{row(baud)}); })
+            .click(sel::kTake)
+            .onScreen(res::kCommDialog)
+            .inspect([baud](ScriptedDialog& d) {
+                EXPECT_EQ(d.text(res::kCommHost), "192.168.1.120");
+                EXPECT_EQ(d.text(res::kCommTcpPort), "10001");
+                EXPECT_EQ(d.text(res::kCommGatewayBaud), std::to_string(baud));
+            });
+    }
+
+    platform::BusGatewayFarEnd gatewayEnd{sim->farEnd, 9600};
+    std::array<uint8_t, 120> served{};
+    std::vector<std::pair<int64_t, int>> advances;  // (time after, wait cursor depth) of every clock move
+};
+
+TEST(GatewayFlow, DiscoverTakeOpenAndSearchThroughTheGateway)
+{
+    GatewayRig rig(2);  // code 2: 9600, the bus rate the program starts with
+    auto& d = rig.desktop;
+    const std::vector<uint8_t> addresses{0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xF0};
+
+    d.expectMessage(kLoadFailed).menu(res::kCmdCommSettings).onScreen(res::kCommDialog);
+    rig.takeTheGateway(9600);
+    d.click(res::kCommOpen)
+        .expectMessage(kConnected, "系统提示", Icon::Warning)
+        .onScreen(res::kSearchDialog)
+        .inspectMain([](ScriptedMainWindow& w) {
+            EXPECT_EQ(w.title(), "RXQ5300 WIN9x/XP  V2.89  2010.09.03  NET-RW,Baud9600 [RXQxxxNET]");
+        })
+        .click(res::kSearchStart)
+        .waitUntil([&] { return d.lastDialog(res::kSearchDialog).ended(); })
+        .onScreen(0)
+        .inspectMain([&](ScriptedMainWindow& w) {
+            for (size_t i = 0; i < addresses.size(); ++i) {
+                const ui::Point l = labelOrigin(static_cast<int>(i));
+                const auto texts = w.raster().textsAt(l.x, l.y);
+                ASSERT_EQ(texts.size(), 1u) << i;
+                EXPECT_EQ(texts[0].text, moduleLabel(addresses[i])) << i;
+            }
+        })
+        .menu(res::kCmdExit);
+
+    EXPECT_EQ(rig.run(), 0);
+    d.requireScriptDone();
+    EXPECT_EQ(d.messages().size(), 2u);  // the missing settings file, the connect report
+    ASSERT_NE(rig.tcp.lastConnection(), nullptr);
+    EXPECT_EQ(rig.tcp.lastConnection()->port, kGatewayTcpPort);
+    EXPECT_FALSE(rig.tcp.lastConnection()->sent.empty());
+    ASSERT_EQ(rig.app.modules.moduleCount, 11);
+    for (size_t i = 0; i < addresses.size(); ++i)
+        EXPECT_EQ(rig.app.modules.slots[i].address, addresses[i]) << i;
+    // The gateway chosen is what the next start finds.
+    EXPECT_EQ(rig.readSettings(), (std::vector<uint8_t>{1, 2, 4, 0, 192, 168, 1, 120, 0x11, 0x27, 2, 0}));
+}
+
+TEST(GatewayFlow, AGatewayAtAnotherRateIsChangedAndFoundAgainAtTheNewRate)
+{
+    GatewayRig rig(1);  // code 1: 19200, against the bus rate 9600
+    auto& d = rig.desktop;
+
+    d.expectMessage(kLoadFailed).menu(res::kCmdCommSettings).onScreen(res::kCommDialog);
+    rig.takeTheGateway(19200);
+    d.click(res::kCommOpen)
+        .expectMessage(std::string(gateway_text::kBaudMismatchQuestion), "系统提示", Icon::Warning, Answer::Yes)
+        .expectMessage(std::string(gateway_text::kBaudChangeDone), "系统提示", Icon::Warning)
+        .onScreen(res::kCommDialog)
+        .inspect([&](ScriptedDialog&) {
+            EXPECT_TRUE(rig.endedWithRestartWait());
+            EXPECT_EQ(rig.tcp.lastConnection(), nullptr);  // the link waits for the gateway's restart
+        });
+    rig.takeTheGateway(9600);
+    d.click(res::kCommOpen)  // the rates agree now: no question
+        .expectMessage(kConnected, "系统提示", Icon::Warning)
+        .onScreen(res::kSearchDialog)
+        .closeBox()
+        .onScreen(0)
+        .menu(res::kCmdExit);
+
+    EXPECT_EQ(rig.run(), 0);
+    d.requireScriptDone();
+    EXPECT_EQ(d.waitCursorDepth(), 0);
+
+    // One baud change, addressed to the gateway, carrying its own block with the new code.
+    std::vector<platform::SentDatagram> changes;
+    std::copy_if(rig.udp.sent().begin(), rig.udp.sent().end(), std::back_inserter(changes),
+                 [](const platform::SentDatagram& s) { return s.bytes.size() > 3 && s.bytes[3] == 0xFA; });
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].address, kGatewayAddress);
+    EXPECT_EQ(changes[0].port, platform::kFakeGatewayPort);
+    std::array<uint8_t, 120> expected = rig.served;
+    expected[17] = 2;  // 9600
+    ASSERT_EQ(changes[0].bytes.size(), 124u);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), changes[0].bytes.begin() + 4));
+    EXPECT_EQ(rig.udp.gateway(0).acceptedBlock, expected);
+    EXPECT_EQ(rig.app.settings.gatewayBaudIndex, 2);
+}
+
+}  // namespace
+}  // namespace rxq
