@@ -164,13 +164,16 @@ public:
 
 constexpr MacAddress kSimMac{0x00, 0x20, 0x4A, 0x53, 0x00, 0x01};
 
-// A one-module bus behind a gateway that reports `address`, the TCP port and 9600 baud.
+// A gateway that reports `address`, the TCP port and 9600 baud, in front of module 01 at 9600 baud
+// and module 02 at 38400: which of them answers shows the rate the gateway forwards at.
 std::string scenarioText(const std::string& address, uint16_t tcpPort) {
-    return R"({"description": "One module behind a gateway for the discovery tests.", "seed": 1, "baud": 9600,
-  "gateway": {"mac": "00:20:4A:53:00:01", "address": ")" +
+    return R"({"description": "Two modules at two rates behind a gateway for the discovery tests.", "seed": 1,
+  "baud": 9600, "gateway": {"mac": "00:20:4A:53:00:01", "address": ")" +
            address + R"(", "tcpPort": )" + std::to_string(tcpPort) + R"(, "baud": 9600},
   "modules": [{"address": "0x01", "model": 5586, "type": "0x80", "workMode": "search",
-               "channels": [{"units": [{"family": "0x28", "temperature": 25.0}]}]}]})";
+               "channels": [{"units": [{"family": "0x28", "temperature": 25.0}]}]},
+              {"address": "0x02", "model": 5584, "type": "0x82", "baud": 38400,
+               "channels": [{"units": [{"family": "0x28", "temperature": 26.0}]}]}]})";
 }
 
 // The simulator binary, or why it cannot be used.
@@ -218,8 +221,9 @@ int discover(DiscoverySocket& udp, GatewayTable& table) {
     return result;
 }
 
-// The first probe of a module search, through the gateway of `row`: the reply's first bytes.
-std::string probeModule(const GatewayRecord& row, platform::Clock& clock) {
+// The first probe of a module search for `module`, through the gateway of `row`: the reply's
+// first bytes.
+std::string probeModule(const GatewayRecord& row, uint8_t module, platform::Clock& clock) {
     NullPorts ports;
     platform::PosixTcpNet tcp;
     LinkSettings settings;
@@ -229,7 +233,7 @@ std::string probeModule(const GatewayRecord& row, platform::Clock& clock) {
     state.hostEntry = dottedText(toIpv4(row.ipAddress));
     state.portEntry = row.tcpPort;
     if (openGatewayLink(link) != 0) return "no connection to " + state.hostEntry + ":" + std::to_string(row.tcpPort);
-    const CommandFrame probe = shortFrame('$', 0x01, 'M');
+    const CommandFrame probe = shortFrame('$', module, 'M');
     const int received = networkExchange(link, probe.length, probe.data(), 12);
     closeGatewayLink(link);
     return received > 0 ? std::string(state.rxBuffer.begin(), state.rxBuffer.begin() + std::min(received, 3))
@@ -237,7 +241,7 @@ std::string probeModule(const GatewayRecord& row, platform::Clock& clock) {
 }
 
 // What every run checks once the gateway is up: what the discovery found, a module probe through
-// the gateway, and a baud change that the next discovery reports.
+// the gateway, and a baud change that the next discovery reports and the gateway forwards at.
 void checkGateway(platform::UdpNet& net, platform::Clock& clock, uint32_t gatewayAddress, uint16_t tcpPort,
                   const SimProcess& sim) {
     GatewayTable table;
@@ -253,13 +257,20 @@ void checkGateway(platform::UdpNet& net, platform::Clock& clock, uint32_t gatewa
     EXPECT_EQ(found.tcpPort, tcpPort);
     EXPECT_EQ(gatewayBaudIndex(found.baudCode), 2);
 
-    EXPECT_EQ(probeModule(found, clock), "!01") << "rxqsim said:\n" << sim.output();
+    EXPECT_EQ(probeModule(found, 0x01, clock), "!01") << "rxqsim said:\n" << sim.output();
 
     ASSERT_EQ(openDiscoverySocket(udp), 0);
     ASSERT_EQ(changeGatewayBaud(udp, table, 4, 0), 0);
     closeDiscoverySocket(udp);
     ASSERT_EQ(discover(udp, table), 0);
-    EXPECT_EQ(gatewayBaudIndex(table.rows[0].baudCode), 4);
+    ASSERT_EQ(table.gatewayCount, 1);
+    const GatewayRecord& changed = table.rows[0];
+    EXPECT_EQ(gatewayBaudIndex(changed.baudCode), 4);
+    EXPECT_EQ(changed.tcpPort, tcpPort);
+
+    // Through the row found again, at 38400: module 02 answers now, module 01 no longer hears it.
+    EXPECT_EQ(probeModule(changed, 0x02, clock), "!02") << "rxqsim said:\n" << sim.output();
+    EXPECT_EQ(probeModule(changed, 0x01, clock), "no reply");
 }
 
 // A TCP port free on address just now.
