@@ -85,8 +85,8 @@ TEST(MainWindowGui, OpensWithItsTitleMenuAndAnEmptyMap)
             return;
         }
         mainWindowProc(rig.app, w, e);
-        if (e.kind == ui::WindowEventKind::Paint && !checked)
-            w.postCommand(kCheck);  // once the window shows, inside the event loop
+        if (e.kind == ui::WindowEventKind::Create)
+            w.postCommand(kCheck);
     };
     EXPECT_EQ(rig.qt.run(mainWindowSpec(), proc), 0);
     EXPECT_TRUE(checked);

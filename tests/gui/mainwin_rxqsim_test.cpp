@@ -169,7 +169,7 @@ TEST(MainWindowAgainstRxqsim, MapShowsTheDemoBusAfterASearchOverThePty)
     const std::vector<int> models{5586, 5584, 5585, 5784, 5786, 6183, 6184, 6243, 6245, 6281, 5583};
     auto proc = [&](ui::MainWindow& w, const ui::WindowEvent& e) {
         mainWindowProc(app, w, e);
-        if (e.kind == ui::WindowEventKind::Paint && pressed.empty())
+        if (e.kind == ui::WindowEventKind::Create)
             w.postCommand(res::kCmdCommSettings);
         if (e.kind == ui::WindowEventKind::Command && e.id == res::kCmdSearch) {
             searched = true;

@@ -66,6 +66,10 @@ int QtApplication::run(const MainWindowSpec& spec, WindowProc proc)
     window_->show();
     window_->invalidate();
     window_->flushPosted();
+    // A quit or close asked for by a command posted at start-up came before there was a loop to
+    // leave: entering it now would never return.
+    if (window_->exitCode() || window_->isClosed())
+        return window_->exitCode().value_or(0);
     loopRunning_ = true;
     const int code = QApplication::exec();
     loopRunning_ = false;
