@@ -6,6 +6,7 @@
 #include "link/exchange.h"
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
+#include "platform/com_port_names.h"
 #include "resources/comm_dialog_1008.h"
 #include "resources/menu_ids.h"
 
@@ -99,9 +100,18 @@ struct CommDialog {
         enablePorts(d, !open && !net);
     }
 
+    // Each COM button names the device it opens, which depends on the converter kind.
+    void showPortDevices(ui::Dialog& d)
+    {
+        const bool usb = settings().converterKind == ConverterKind::UsbTo485;
+        for (int i = 0; i < res::kCommPortCount; ++i)
+            d.setToolTip(res::kCommFirstPort + i, platform::comPortDevicePath(i + 1, usb, link.env));
+    }
+
     void fill(ui::Dialog& d)
     {
         enableControls(d);
+        showPortDevices(d);
         if (state().linkOpen) {
             for (int i = 0; i < res::kCommPortCount; ++i)
                 d.enable(res::kCommFirstPort + i, false);
@@ -223,6 +233,7 @@ struct CommDialog {
                 if (e.code == ui::notify::kSelChange && kind >= 0 && kind < static_cast<int>(res::kConverterNames.size())) {
                     settings().converterKind = static_cast<ConverterKind>(kind);
                     enableControls(d);
+                    showPortDevices(d);
                 }
                 break;
             }

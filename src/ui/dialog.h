@@ -47,6 +47,8 @@ public:
     virtual void setFocus(int id) = 0;
     virtual void setImage(int id, const Image& image) = 0;  // Bitmap controls
     virtual void setCaption(std::string_view utf8) = 0;
+    // The hint shown while the pointer rests on a control; empty removes it.
+    virtual void setToolTip(int id, std::string_view utf8) = 0;
 
     // List boxes.
     virtual void listClear(int id) = 0;

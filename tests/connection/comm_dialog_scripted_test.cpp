@@ -3,7 +3,9 @@
 // what "退     出" keeps.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "connection/comm_dialog.h"
@@ -193,6 +195,37 @@ TEST(CommDialog, ExitKeepsAConverterChangeAndDropsAPortChange)
     EXPECT_EQ(rig.run(), kCommEndedByExit);
     EXPECT_EQ(rig.settings.converterKind, ConverterKind::Rs232ToPlm);
     EXPECT_EQ(rig.settings.comPort, 1);
+}
+
+TEST(CommDialog, EachPortButtonNamesItsDeviceForTheChosenConverter)
+{
+    CommRig rig;
+    rig.link.env = [](std::string_view name) -> std::optional<std::string> {
+        if (name == "RXQ5300_COM1")
+            return "/tmp/rxqsim-pty";
+        return std::nullopt;
+    };
+    struct Step {
+        int converter;  // -1: as the dialog opens
+        const char* com2;
+        const char* com8;
+    };
+    const Step steps[] = {
+        {-1, "/dev/ttyS1", "/dev/ttyS7"},
+        {1, "/dev/ttyUSB1", "/dev/ttyUSB7"},
+        {3, "/dev/ttyS1", "/dev/ttyS7"},
+    };
+    for (const Step& step : steps) {
+        if (step.converter >= 0)
+            rig.desktop.chooseItem(res::kCommConverter, step.converter);
+        rig.desktop.inspect([step](ScriptedDialog& d) {
+            EXPECT_EQ(d.toolTip(res::kCommFirstPort), "/tmp/rxqsim-pty") << step.converter;
+            EXPECT_EQ(d.toolTip(res::kCommFirstPort + 1), step.com2) << step.converter;
+            EXPECT_EQ(d.toolTip(res::kCommFirstPort + 7), step.com8) << step.converter;
+        });
+    }
+    rig.desktop.click(res::kCommExit);
+    EXPECT_EQ(rig.run(), kCommEndedByExit);
 }
 
 TEST(CommDialog, CloseReturnsToTheClosedLookInPlace)

@@ -405,6 +405,12 @@ void QtDialog::setImage(int id, const Image& image)
 
 void QtDialog::setCaption(std::string_view utf8) { setWindowTitle(toQt(utf8)); }
 
+void QtDialog::setToolTip(int id, std::string_view utf8)
+{
+    if (Control* c = find(id))
+        c->widget->setToolTip(toQt(utf8));
+}
+
 void QtDialog::listClear(int id)
 {
     Control* c = find(id);

@@ -46,6 +46,7 @@ public:
     void setFocus(int id) override;
     void setImage(int id, const Image& image) override;
     void setCaption(std::string_view utf8) override;
+    void setToolTip(int id, std::string_view utf8) override;
     void listClear(int id) override;
     int listAdd(int id, std::string_view line) override;
     void listInsert(int id, int index, std::string_view line) override;

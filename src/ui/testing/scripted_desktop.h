@@ -73,6 +73,7 @@ struct ControlState {
     bool visible = true;
     bool checked = false;
     std::string text;                // buttons, labels, edits, the edit part of combo boxes
+    std::string toolTip;
     std::vector<std::string> lines;  // list box lines, combo box items
     std::vector<bool> selected;      // list boxes: per line
     int selection = -1;              // list boxes (single) and combo boxes
@@ -105,6 +106,7 @@ public:
     void setFocus(int id) override;
     void setImage(int id, const Image& image) override;
     void setCaption(std::string_view utf8) override;
+    void setToolTip(int id, std::string_view utf8) override;
     void listClear(int id) override;
     int listAdd(int id, std::string_view line) override;
     void listInsert(int id, int index, std::string_view line) override;
@@ -134,6 +136,7 @@ public:
     bool isVisible(int id) const { return control(id).visible; }
     const ControlState& control(int id) const;
     std::vector<std::string> lines(int id) const { return control(id).lines; }  // list lines or combo items
+    const std::string& toolTip(int id) const { return control(id).toolTip; }
     int focus() const { return focus_; }
     bool ended() const { return ended_; }
     int result() const { return result_; }

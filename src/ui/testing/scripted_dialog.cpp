@@ -120,6 +120,7 @@ void ScriptedDialog::setFocus(int id)
 
 void ScriptedDialog::setImage(int id, const Image& image) { at(id, "setImage").image = image; }
 void ScriptedDialog::setCaption(std::string_view utf8) { caption_ = utf8; }
+void ScriptedDialog::setToolTip(int id, std::string_view utf8) { at(id, "setToolTip").toolTip = utf8; }
 
 void ScriptedDialog::listClear(int id)
 {
