@@ -4,17 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/app.h"
-#include "connection/comm_dialog.h"
-#include "mainwin/main_window.h"
-#include "platform/clock.h"
-#include "platform/fake_serial_line.h"
-#include "platform/fake_tcp.h"
-#include "platform/fake_udp.h"
-#include "resources/comm_dialog_1008.h"
-#include "resources/menu_ids.h"
-
-// Qt after the program's headers: its "slots" keyword macro would otherwise eat ModuleTable::slots.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -24,6 +13,15 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "app/app.h"
+#include "connection/comm_dialog.h"
+#include "mainwin/main_window.h"
+#include "platform/clock.h"
+#include "platform/fake_serial_line.h"
+#include "platform/fake_tcp.h"
+#include "platform/fake_udp.h"
+#include "resources/comm_dialog_1008.h"
+#include "resources/menu_ids.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_dialog.h"
 #include "ui/qt/qt_main_window.h"
@@ -121,6 +119,7 @@ TEST(MainWindowGui, CommunicationDialogRendersFromItsTemplate)
             }
         }
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(d->widget(1256))->isChecked());
+        EXPECT_EQ(d->widget(1256)->toolTip().toStdString(), "/dev/ttyS1");
         EXPECT_EQ(qobject_cast<QComboBox*>(d->widget(800))->count(), 5);
         EXPECT_FALSE(d->widget(900)->isEnabled());
         EXPECT_TRUE(qobject_cast<QLineEdit*>(d->widget(908))->isReadOnly());

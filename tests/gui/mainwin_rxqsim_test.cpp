@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
 #include "app/app.h"
 #include "mainwin/main_window.h"
 #include "mainwin/module_map.h"
@@ -30,12 +34,6 @@
 #include "resources/icons.h"
 #include "resources/menu_ids.h"
 #include "resources/search_dialog_1009.h"
-
-// Qt after the program's headers: its "slots" keyword macro would otherwise eat ModuleTable::slots.
-#include <QAbstractButton>
-#include <QApplication>
-#include <QTimer>
-
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_dialog.h"
 
