@@ -2,6 +2,8 @@
 // while the window was being created (run before the loop starts) or from the first paint.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -22,6 +24,8 @@ struct RunCase {
     Ask ask;
     int expectedCode;
 };
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class QtRunEnds : public ::testing::TestWithParam<RunCase> {};
 
