@@ -3,6 +3,8 @@
 // what "退     出" keeps.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +77,9 @@ struct LookCase {
     int gatewayBaudIndex;
     const char* gatewayBaud;
 };
+
+// Test lists show the case's name, not its bytes.
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 
 class CommDialogClosedLook : public ::testing::TestWithParam<LookCase> {};
 

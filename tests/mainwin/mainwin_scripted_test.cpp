@@ -2,6 +2,8 @@
 // retry question after a stop, and the settings saved at close.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <filesystem>
 #include <utility>
@@ -68,6 +70,9 @@ struct StartCase {
     ConverterKind kind;
     std::string hostText;
 };
+
+// Test lists show the case's name, not its bytes.
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class MainWindowStart : public ::testing::TestWithParam<StartCase> {};
 

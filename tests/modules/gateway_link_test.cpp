@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +132,9 @@ struct ReceiveCase {
     int result;
     int64_t elapsedMs;              // from the send to the end of the exchange
 };
+
+// Test lists show the case's name, not its bytes.
+void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.what; }
 
 class GatewayReceive : public GatewayLink, public ::testing::WithParamInterface<ReceiveCase> {};
 

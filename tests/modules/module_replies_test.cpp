@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -107,6 +109,9 @@ struct CountsCase {
     std::array<uint8_t, 8> counts;
     int total;
 };
+
+// Test lists show the case's name, not its bytes.
+void PrintTo(const CountsCase& c, std::ostream* os) { *os << c.what; }
 
 class CountLayouts : public ::testing::TestWithParam<CountsCase> {};
 
