@@ -4,12 +4,6 @@
 // searching, against the prescribed sleep, wait limit and two retry pauses. Prints; never fails.
 //
 //   bench_gateway [path/to/rxqsim [path/to/demo.json]]
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,57 +18,11 @@
 #include "platform/clock.h"
 #include "platform/posix_serial.h"
 #include "platform/posix_tcp.h"
-
-extern char** environ;
+#include "support/sim_process.h"
 
 namespace {
 
 using namespace rxq;
-
-// rxqsim serving a scenario on a TCP port; stopped by its pid.
-struct Simulator {
-    pid_t pid = -1;
-    uint16_t port = 0;
-
-    Simulator(const std::string& program, const std::string& scenario)
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        std::vector<std::string> args{program, "-s", scenario, "--tcp", "127.0.0.1:0"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string text;
-        char buffer[1024];
-        pollfd p{out[0], POLLIN, 0};
-        while (text.find("ready") == std::string::npos && ::poll(&p, 1, 10000) > 0) {
-            ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(out[0]);
-        auto tcp = text.find("tcp ");
-        if (tcp != std::string::npos)
-            port = static_cast<uint16_t>(std::atoi(text.c_str() + text.find(':', tcp) + 1));
-    }
-    ~Simulator()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 struct Timing {
     double meanMs = 0;
@@ -116,9 +64,10 @@ int main(int argc, char** argv)
     const fs::path sourceDir = source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path();
     const std::string scenario = argc > 2 ? argv[2] : (sourceDir / "sim" / "scenarios" / "demo.json").string();
 
-    Simulator simulator(program, scenario);
-    if (simulator.port == 0) {
-        std::fprintf(stderr, "rxqsim did not start (%s)\n", program.c_str());
+    support::SimProcess simulator({.args = {"-s", scenario, "--tcp", "127.0.0.1:0"}, .program = program});
+    const uint16_t port = simulator.port("tcp");
+    if (port == 0) {
+        std::fprintf(stderr, "rxqsim did not start (%s): %s\n", program.c_str(), simulator.error().c_str());
         return 0;
     }
     platform::RealClock clock;
@@ -129,9 +78,9 @@ int main(int argc, char** argv)
     LinkContext link{settings, state, clock, ports, &net};
     settings.converterKind = ConverterKind::NetTo485;
     state.hostEntry = "127.0.0.1";
-    state.portEntry = simulator.port;
+    state.portEntry = port;
     if (openGatewayLink(link) != 0) {
-        std::fprintf(stderr, "cannot connect to rxqsim on port %u\n", simulator.port);
+        std::fprintf(stderr, "cannot connect to rxqsim on port %u\n", port);
         return 0;
     }
 

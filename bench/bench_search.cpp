@@ -3,11 +3,6 @@
 // total is exactly what the wait formulas prescribe. Prints; never fails.
 //
 //   bench_search [path/to/rxqsim [path/to/demo.json]]
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,60 +22,11 @@
 #include "platform/posix_serial.h"
 #include "platform/posix_tcp.h"
 #include "support/sim_far_end.h"
-
-extern char** environ;
+#include "support/sim_process.h"
 
 namespace {
 
 using namespace rxq;
-
-// rxqsim serving a scenario on a pty and a TCP port; stopped by its pid.
-struct Simulator {
-    pid_t pid = -1;
-    std::string pty;
-    uint16_t port = 0;
-
-    Simulator(const std::string& program, const std::string& scenario, const std::string& ptyLink)
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        std::vector<std::string> args{program, "-s", scenario, "--pty", ptyLink, "--tcp", "127.0.0.1:0"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string text;
-        char buffer[1024];
-        pollfd p{out[0], POLLIN, 0};
-        while (text.find("ready") == std::string::npos && ::poll(&p, 1, 10000) > 0) {
-            ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(out[0]);
-        pty = ptyLink;
-        auto tcp = text.find("tcp ");
-        if (tcp != std::string::npos)
-            port = static_cast<uint16_t>(std::atoi(text.c_str() + text.find(':', tcp) + 1));
-    }
-    ~Simulator()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    bool running() const { return pid > 0 && port != 0; }
-};
 
 struct Outcome {
     int64_t ms = 0;
@@ -200,14 +146,16 @@ int main(int argc, char** argv)
     const Outcome gatewayReference = virtualGatewaySearch(scenario);
 
     const std::string ptyLink = (fs::temp_directory_path() / ("rxq-bench-" + std::to_string(::getpid()))).string();
-    Simulator simulator(program, scenario, ptyLink);
-    if (!simulator.running()) {
-        std::fprintf(stderr, "rxqsim did not start (%s); only the prescribed times:\n", program.c_str());
+    support::SimProcess simulator(
+        {.args = {"-s", scenario, "--pty", ptyLink, "--tcp", "127.0.0.1:0"}, .program = program});
+    if (!simulator.ready() || simulator.port("tcp") == 0) {
+        std::fprintf(stderr, "rxqsim did not start (%s): %s\nonly the prescribed times:\n", program.c_str(),
+                     simulator.error().c_str());
         report("pty, 9600 baud, rs232", {}, serialReference);
         report("tcp gateway, 9600 baud", {}, gatewayReference);
         return 0;
     }
-    report("pty, 9600 baud, rs232", realSerialSearch(simulator.pty), serialReference);
-    report("tcp gateway, 9600 baud", realGatewaySearch(simulator.port), gatewayReference);
+    report("pty, 9600 baud, rs232", realSerialSearch(ptyLink), serialReference);
+    report("tcp gateway, 9600 baud", realGatewaySearch(simulator.port("tcp")), gatewayReference);
     return 0;
 }

@@ -3,11 +3,6 @@
 // Skipped when rxqsim has not been built.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,76 +29,15 @@
 #include "resources/icons.h"
 #include "resources/menu_ids.h"
 #include "resources/search_dialog_1009.h"
+#include "support/sim_process.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_dialog.h"
-
-extern char** environ;
 
 namespace rxq {
 namespace {
 
 namespace fs = std::filesystem;
 namespace res = resources;
-
-// rxqsim on a pty, stopped by its pid.
-class Simulator {
-public:
-    Simulator(const fs::path& program, const fs::path& scenario, const fs::path& ptyLink)
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        std::vector<std::string> args{program, "-s", scenario, "--pty", ptyLink};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        out_ = out[0];
-    }
-    ~Simulator()
-    {
-        stop();
-        if (out_ >= 0)
-            ::close(out_);
-    }
-    void stop()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    bool waitReady()
-    {
-        std::string seen;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (seen.find("ready") == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            pollfd p{out_, POLLIN, 0};
-            if (pid_ <= 0 || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                return false;
-            char buffer[1024];
-            const ssize_t n = ::read(out_, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            seen.append(buffer, static_cast<size_t>(n));
-        }
-        return true;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
 
 fs::path fromEnv(const char* variable, const char* relative)
 {
@@ -113,8 +47,7 @@ fs::path fromEnv(const char* variable, const char* relative)
 
 TEST(MainWindowAgainstRxqsim, MapShowsTheDemoBusAfterASearchOverThePty)
 {
-    const fs::path program = fromEnv("RXQ_BINARY_DIR", "sim/app/rxqsim");
-    if (!fs::exists(program))
+    if (!fs::exists(support::SimProcess::defaultProgram()))
         GTEST_SKIP() << "rxqsim is not built";
     const fs::path dir = fs::temp_directory_path() / ("rxq-gui-sim-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -122,8 +55,8 @@ TEST(MainWindowAgainstRxqsim, MapShowsTheDemoBusAfterASearchOverThePty)
     // Settings for COM1 at the demo bus's 9600 baud, so start-up shows no notice.
     const unsigned char settings[12] = {1, 2, 0, 0, 192, 168, 0, 7, 0x11, 0x27, 2, 0};
     std::ofstream(dir / "rxqcfg.cfg", std::ios::binary).write(reinterpret_cast<const char*>(settings), 12);
-    Simulator sim(program, fromEnv("RXQ_SOURCE_DIR", "sim/scenarios/demo.json"), pty);
-    ASSERT_TRUE(sim.waitReady());
+    support::SimProcess sim({.args = {"-s", fromEnv("RXQ_SOURCE_DIR", "sim/scenarios/demo.json"), "--pty", pty}});
+    ASSERT_TRUE(sim.ready()) << sim.error();
 
     char name[9] = "test_gui";
     char* argv[2] = {name, nullptr};
@@ -159,7 +92,7 @@ TEST(MainWindowAgainstRxqsim, MapShowsTheDemoBusAfterASearchOverThePty)
     // Against a hang (an unexpected message box, a search that never ends): a generous limit.
     QTimer::singleShot(std::chrono::minutes(5), [&] {
         std::fprintf(stderr, "the program did not finish in five minutes\n");
-        sim.stop();
+        sim.terminate();
         std::_Exit(1);
     });
 

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sched.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -36,6 +35,7 @@
 #include "platform/posix_tcp.h"
 #include "platform/posix_udp.h"
 #include "platform/serial_device.h"
+#include "support/sim_process.h"
 
 extern char** environ;
 
@@ -137,26 +137,6 @@ private:
     bool entered_ = false;
 };
 
-// The simulator, stopped by its pid.
-class SimProcess {
-public:
-    SimProcess(std::vector<std::string> args, std::string log) : log_(std::move(log)) { pid_ = spawn(args, log_); }
-    ~SimProcess() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    SimProcess(const SimProcess&) = delete;
-    SimProcess& operator=(const SimProcess&) = delete;
-    bool started() const { return pid_ > 0; }
-    std::string output() const { return readFile(log_); }
-
-private:
-    pid_t pid_ = -1;
-    std::string log_;
-};
-
 class NullPorts final : public platform::SerialPorts {
 public:
     platform::SerialOpenResult open(const std::string&) override { return {}; }
@@ -178,9 +158,8 @@ std::string scenarioText(const std::string& address, uint16_t tcpPort) {
 
 // The simulator binary, or why it cannot be used.
 std::optional<fs::path> simulator(std::string& why) {
-    const char* binaryDir = std::getenv("RXQ_BINARY_DIR");
-    const fs::path sim = fs::path(binaryDir ? binaryDir : "") / "sim" / "app" / "rxqsim";
-    if (!binaryDir || !fs::exists(sim)) {
+    const fs::path sim = support::SimProcess::defaultProgram();
+    if (!std::getenv("RXQ_BINARY_DIR") || !fs::exists(sim)) {
         why = "no rxqsim at " + sim.string() + "; build it first";
         return std::nullopt;
     }
@@ -191,24 +170,23 @@ std::optional<fs::path> simulator(std::string& why) {
     return sim;
 }
 
-// A scratch folder for the scenario and the simulator's output, removed afterwards.
+// A scratch folder for the scenario, removed afterwards.
 struct WorkFolder {
     fs::path path = fs::temp_directory_path() / ("rxq-discovery-" + std::to_string(::getpid()));
     WorkFolder() { fs::create_directories(path); }
     ~WorkFolder() { fs::remove_all(path); }
 };
 
-// Starts the simulator (argument list `launch`, the scenario appended) and waits until it is ready.
-std::unique_ptr<SimProcess> startGateway(std::vector<std::string> launch, const WorkFolder& work,
-                                         const std::string& address, uint16_t tcpPort, platform::Clock& clock) {
+// Starts the simulator (under the command `prefix`, if any) with `args` and the scenario, and
+// waits until it is ready.
+std::unique_ptr<support::SimProcess> startGateway(std::vector<std::string> prefix, std::vector<std::string> args,
+                                                  const WorkFolder& work, const std::string& address,
+                                                  uint16_t tcpPort, const fs::path& program) {
     std::ofstream(work.path / "scenario.json") << scenarioText(address, tcpPort);
-    launch.push_back("--scenario");
-    launch.push_back((work.path / "scenario.json").string());
-    auto sim = std::make_unique<SimProcess>(launch, (work.path / "sim.log").string());
-    for (int waited = 0; waited < 10000 && sim->output().find("ready") == std::string::npos; waited += 50) {
-        clock.sleepMs(50);
-    }
-    return sim;
+    args.push_back("--scenario");
+    args.push_back((work.path / "scenario.json").string());
+    return std::make_unique<support::SimProcess>(
+        support::SimProcess::Launch{.args = std::move(args), .program = program, .prefix = std::move(prefix)});
 }
 
 // The discovery steps in their order; the first failing code, or 0.
@@ -243,7 +221,7 @@ std::string probeModule(const GatewayRecord& row, uint8_t module, platform::Cloc
 // What every run checks once the gateway is up: what the discovery found, a module probe through
 // the gateway, and a baud change that the next discovery reports and the gateway forwards at.
 void checkGateway(platform::UdpNet& net, platform::Clock& clock, uint32_t gatewayAddress, uint16_t tcpPort,
-                  const SimProcess& sim) {
+                  support::SimProcess& sim) {
     GatewayTable table;
     DiscoverySocket udp{net, clock, nullptr};
     ASSERT_EQ(discover(udp, table), 0) << "rxqsim said:\n" << sim.output();
@@ -302,9 +280,9 @@ TEST(DiscoveryOnLoopback, FindsTheSimulatedGatewayAndSearchesThroughIt) {
 
     platform::RealClock clock;
     WorkFolder work;
-    const auto gateway = startGateway({sim->string(), "--udp", dotted, "--tcp", dotted + ":" + std::to_string(tcpPort)},
-                                      work, dotted, tcpPort, clock);
-    ASSERT_NE(gateway->output().find("ready"), std::string::npos) << "rxqsim did not start:\n" << gateway->output();
+    const auto gateway = startGateway({}, {"--udp", dotted, "--tcp", dotted + ":" + std::to_string(tcpPort)}, work,
+                                      dotted, tcpPort, *sim);
+    ASSERT_TRUE(gateway->ready()) << "rxqsim did not start:\n" << gateway->error();
 
     platform::PosixUdpNet posix;
     platform::FixedInterfacesUdpNet net(posix, {{fromIpv4(address), 0xFFFFFFFF, "lo"}});
@@ -327,10 +305,10 @@ TEST(DiscoveryInNamespaces, FindsTheSimulatedGatewayByBroadcastAndSearchesThroug
     platform::RealClock clock;
     WorkFolder work;
     // The responder listens on its address and that subnet's broadcast address.
-    const auto gateway = startGateway({"ip", "netns", "exec", namespaces.gatewaySide(), sim->string(), "--udp",
-                                       net + ".1", "--tcp", net + ".1:" + std::to_string(kTcpPort)},
-                                      work, net + ".1", kTcpPort, clock);
-    ASSERT_NE(gateway->output().find("ready"), std::string::npos) << "rxqsim did not start:\n" << gateway->output();
+    const auto gateway = startGateway({"ip", "netns", "exec", namespaces.gatewaySide()},
+                                      {"--udp", net + ".1", "--tcp", net + ".1:" + std::to_string(kTcpPort)}, work,
+                                      net + ".1", kTcpPort, *sim);
+    ASSERT_TRUE(gateway->ready()) << "rxqsim did not start:\n" << gateway->error();
 
     InsideNamespace inside(namespaces.hostSide());
     ASSERT_TRUE(inside.entered()) << "cannot enter " << namespaces.hostSide();

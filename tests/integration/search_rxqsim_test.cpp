@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/posix_tcp.h"
 #include "platform/serial_device.h"
+#include "support/sim_process.h"
 
 extern char** environ;
 
@@ -44,7 +45,7 @@ fs::path scenario(const char* name)
     return fs::path(dir ? dir : ".") / "sim" / "scenarios" / name;
 }
 
-// A program run with its standard output on a pipe; stopped with SIGTERM by its pid.
+// rxqctl run with its standard output on a pipe; stopped with SIGTERM by its pid.
 class Child {
 public:
     explicit Child(const std::vector<std::string>& args)
@@ -103,15 +104,6 @@ public:
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    // The value after "key " on its own line of the output.
-    std::string field(const std::string& key) const
-    {
-        auto at = output_.find(key + " ");
-        if (at == std::string::npos)
-            return {};
-        auto end = output_.find('\n', at);
-        return output_.substr(at + key.size() + 1, end - at - key.size() - 1);
-    }
     const std::string& output() const { return output_; }
 
 private:
@@ -127,14 +119,13 @@ protected:
         if (!fs::exists(built("sim/app/rxqsim")))
             GTEST_SKIP() << "rxqsim is not built";
         ptyLink = fs::temp_directory_path() / ("rxq-search-" + std::to_string(::getpid()));
-        sim = std::make_unique<Child>(std::vector<std::string>{built("sim/app/rxqsim"), "-s", scenario("demo.json"),
-                                                               "--pty", ptyLink, "--tcp", "127.0.0.1:0"});
-        ASSERT_TRUE(sim->readUntil("ready", std::chrono::seconds(20))) << sim->output();
-        std::string tcp = sim->field("tcp");
-        port = static_cast<uint16_t>(std::stoi(tcp.substr(tcp.rfind(':') + 1)));
+        sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
+            .args = {"-s", scenario("demo.json"), "--pty", ptyLink, "--tcp", "127.0.0.1:0"}});
+        ASSERT_TRUE(sim->ready()) << sim->error();
+        port = sim->port("tcp");
     }
 
-    std::unique_ptr<Child> sim;
+    std::unique_ptr<support::SimProcess> sim;
     std::string ptyLink;
     uint16_t port = 0;
 };

@@ -6,9 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,10 +14,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/sim_process.h"
 
 namespace fs = std::filesystem;
 
@@ -28,112 +26,11 @@ namespace {
 // Waits are generous: they only keep a broken run from hanging.
 constexpr int kPatienceMs = 5000;
 
-fs::path simBinary()
-{
-    const char* dir = std::getenv("RXQ_BINARY_DIR");
-    return fs::path(dir ? dir : "") / "sim" / "app" / "rxqsim";
-}
-
 fs::path scenario(const std::string& name)
 {
     const char* dir = std::getenv("RXQ_SOURCE_DIR");
     return fs::path(dir ? dir : ".") / "sim" / "scenarios" / (name + ".json");
 }
-
-// One rxqsim process; its start-up lines ("pty X", "tcp A:P", ...) by their first word.
-class SimProcess {
-public:
-    explicit SimProcess(std::vector<std::string> args)
-    {
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        std::string binary = simBinary().string();
-        std::vector<char*> argv{binary.data()};
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::dup2(out[1], STDERR_FILENO);
-            ::close(out[0]);
-            const int devnull = ::open("/dev/null", O_RDONLY);
-            ::dup2(devnull, STDIN_FILENO);  // no input, as when scripts start it in the background
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        out_ = out[0];
-        readUntil("ready");
-    }
-    ~SimProcess()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0)
-            ::close(out_);
-    }
-    // Reads output lines until one equals `last` or the output ends; false on timeout or end.
-    bool readUntil(const std::string& last)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
-        std::string line;
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            char c;
-            if (::read(out_, &c, 1) != 1)
-                return false;
-            output_ += c;
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            const auto space = line.find(' ');
-            if (space != std::string::npos)
-                lines_[line.substr(0, space)] = line.substr(space + 1);
-            if (line == last)
-                return true;
-            line.clear();
-        }
-        return false;
-    }
-    std::string served(const std::string& what) const
-    {
-        const auto it = lines_.find(what);
-        return it == lines_.end() ? "" : it->second;
-    }
-    int port(const std::string& what) const
-    {
-        const std::string s = served(what);
-        return s.empty() ? 0 : std::stoi(s.substr(s.rfind(':') + 1));
-    }
-    // SIGTERM, then the exit status (-1 if it did not stop in time).
-    int terminate()
-    {
-        ::kill(pid_, SIGTERM);
-        for (int waited = 0; waited < kPatienceMs; waited += 10) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            ::usleep(10000);
-        }
-        return -1;
-    }
-    const std::string& output() const { return output_; }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string output_;
-    std::map<std::string, std::string> lines_;
-};
 
 // Reads from fd until a carriage return arrives, or for at most waitMs.
 std::string readReply(int fd, int waitMs = kPatienceMs)
@@ -166,8 +63,8 @@ class SimTransports : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(simBinary()))
-            GTEST_SKIP() << "no rxqsim at " << simBinary();
+        if (!fs::exists(support::SimProcess::defaultProgram()))
+            GTEST_SKIP() << "no rxqsim at " << support::SimProcess::defaultProgram();
         dir_ = fs::temp_directory_path() / ("rxqsim-test-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
@@ -179,7 +76,7 @@ TEST_F(SimTransports, PtyRoundTripAtTheLineRateOnly)
 {
     const fs::path link = dir_ / "com1";
     const fs::path log = dir_ / "traffic.jsonl";
-    SimProcess sim({"--scenario", scenario("demo").string(), "--pty", link.string(), "--log", log.string()});
+    support::SimProcess sim({.args = {"--scenario", scenario("demo").string(), "--pty", link.string(), "--log", log.string()}});
     ASSERT_EQ(sim.served("link"), link.string()) << sim.output();
     const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
@@ -203,7 +100,7 @@ TEST_F(SimTransports, PtyRoundTripAtTheLineRateOnly)
 
 TEST_F(SimTransports, TcpGatewayAndUdpIdentify)
 {
-    SimProcess sim({"--scenario", scenario("demo").string(), "--tcp", "127.0.0.1:0", "--udp", "127.0.0.1:0"});
+    support::SimProcess sim({.args = {"--scenario", scenario("demo").string(), "--tcp", "127.0.0.1:0", "--udp", "127.0.0.1:0"}});
     ASSERT_GT(sim.port("tcp"), 0) << sim.output();
     ASSERT_GT(sim.port("udp"), 0) << sim.output();
 
@@ -246,7 +143,7 @@ TEST_F(SimTransports, BrokenScenarioGivesOneClearError)
 {
     const fs::path bad = dir_ / "bad.json";
     std::ofstream(bad) << "{\n  \"modules\": [\n    {\"address\": 1,}\n  ]\n}\n";
-    SimProcess sim({"--scenario", bad.string(), "--tcp", "127.0.0.1:0"});
+    support::SimProcess sim({.args = {"--scenario", bad.string(), "--tcp", "127.0.0.1:0"}});
     EXPECT_EQ(sim.terminate(), 1);
     EXPECT_NE(sim.output().find("rxqsim: " + bad.string() + ":3:"), std::string::npos) << sim.output();
 }
