@@ -8,45 +8,37 @@ using ui::ControlKind;
 
 ui::DialogTemplate commDialogTemplate()
 {
-    ui::DialogTemplate t;
-    t.id = kCommDialog;
-    t.caption = "通讯设置";
-    t.width = 262;
-    t.height = 196;
-    auto add = [&t](int id, ControlKind kind, std::string text, ui::Rect r, unsigned flags = ui::kNone) {
-        t.controls.push_back({id, kind, std::move(text), r, flags});
-    };
-
-    add(kCommPortGroup, ControlKind::GroupBox, "串行端口", {7, 7, 127, 78});
+    ui::DialogTemplate t{kCommDialog, "通讯设置", 262, 196};
+    t.add(kCommPortGroup, ControlKind::GroupBox, "串行端口", {7, 7, 127, 78});
     for (int i = 0; i < kCommPortCount; ++i) {
         const int x = 15 + (i / 4) * 56;
         const int y = 20 + (i % 4) * 14;
-        add(kCommFirstPort + i, ControlKind::RadioButton, "COM" + std::to_string(i + 1), {x, y, x + 50, y + 11},
+        t.add(kCommFirstPort + i, ControlKind::RadioButton, "COM" + std::to_string(i + 1), {x, y, x + 50, y + 11},
             i == 0 ? ui::kGroupStart : ui::kNone);
     }
-    add(kCommBaudGroup, ControlKind::GroupBox, "波特率", {135, 7, 255, 78});
+    t.add(kCommBaudGroup, ControlKind::GroupBox, "波特率", {135, 7, 255, 78});
     for (int i = 0; i < kCommBaudCount; ++i) {
         static constexpr const char* kTexts[] = {"2400", "4800", "9600", "19200", "38400"};
         const int x = 143 + (i / 3) * 56;
         const int y = 20 + (i % 3) * 14;
-        add(kCommFirstBaud + i, ControlKind::RadioButton, kTexts[i], {x, y, x + 50, y + 11},
+        t.add(kCommFirstBaud + i, ControlKind::RadioButton, kTexts[i], {x, y, x + 50, y + 11},
             i == 0 ? ui::kGroupStart : ui::kNone);
     }
-    add(-1, ControlKind::GroupBox, "转换器选择", {7, 84, 127, 116});
-    add(kCommConverter, ControlKind::DropDownList, "", {14, 97, 120, 170});
+    t.add(-1, ControlKind::GroupBox, "转换器选择", {7, 84, 127, 116});
+    t.add(kCommConverter, ControlKind::DropDownList, "", {14, 97, 120, 170});
 
-    add(kCommGatewayGroup, ControlKind::GroupBox, "RXQ734X网络设置:", {135, 84, 255, 166});
-    add(kCommHostLabel, ControlKind::Label, "IP/DN:", {141, 99, 168, 109});
-    add(kCommHost, ControlKind::Edit, "", {170, 97, 249, 109});
-    add(kCommPortLabel, ControlKind::Label, "PORT:", {141, 115, 168, 125});
-    add(kCommTcpPort, ControlKind::Edit, "", {170, 113, 249, 125});
-    add(kCommBaudLabel, ControlKind::Label, "baud:", {141, 131, 168, 141});
-    add(kCommGatewayBaud, ControlKind::Edit, "", {170, 129, 249, 141}, ui::kReadOnly);
-    add(kCommSearchGateways, ControlKind::Button, "搜索 IP 参数...", {170, 146, 249, 160});
+    t.add(kCommGatewayGroup, ControlKind::GroupBox, "RXQ734X网络设置:", {135, 84, 255, 166});
+    t.add(kCommHostLabel, ControlKind::Label, "IP/DN:", {141, 99, 168, 109});
+    t.add(kCommHost, ControlKind::Edit, "", {170, 97, 249, 109});
+    t.add(kCommPortLabel, ControlKind::Label, "PORT:", {141, 115, 168, 125});
+    t.add(kCommTcpPort, ControlKind::Edit, "", {170, 113, 249, 125});
+    t.add(kCommBaudLabel, ControlKind::Label, "baud:", {141, 131, 168, 141});
+    t.add(kCommGatewayBaud, ControlKind::Edit, "", {170, 129, 249, 141}, ui::kReadOnly);
+    t.add(kCommSearchGateways, ControlKind::Button, "搜索 IP 参数...", {170, 146, 249, 160});
 
-    add(kCommOpen, ControlKind::DefaultButton, " 打    开", {7, 174, 77, 190});
-    add(kCommClose, ControlKind::Button, "关    闭", {96, 174, 166, 190});
-    add(kCommExit, ControlKind::Button, "退     出", {185, 174, 255, 190});
+    t.add(kCommOpen, ControlKind::DefaultButton, " 打    开", {7, 174, 77, 190});
+    t.add(kCommClose, ControlKind::Button, "关    闭", {96, 174, 166, 190});
+    t.add(kCommExit, ControlKind::Button, "退     出", {185, 174, 255, 190});
     return t;
 }
 

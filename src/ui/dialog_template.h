@@ -3,6 +3,7 @@
 // (a dialog unit is 1/4 of the average character width horizontally and 1/8 of the character
 // height vertically; the backends convert to pixels).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/geometry.h"
@@ -52,7 +53,13 @@ struct DialogTemplate {
     std::string caption;
     int width = 0;   // dialog units
     int height = 0;  // dialog units
-    std::vector<ControlTemplate> controls;
+    std::vector<ControlTemplate> controls{};
+
+    // Appends a control; the reference lets a caller adjust it in place.
+    ControlTemplate& add(int controlId, ControlKind kind, std::string text, Rect rect, unsigned flags = kNone)
+    {
+        return controls.emplace_back(ControlTemplate{controlId, kind, std::move(text), rect, flags});
+    }
 
     const ControlTemplate* find(int controlId) const
     {
