@@ -14,7 +14,7 @@ App::App(ui::Desktop& d, AppPlatform p)
 
 int runProgram(App& app, ui::Application& application)
 {
-    return application.run(mainWindowSpec(),
+    return application.run(mainWindowSetup(),
                            [&app](ui::MainWindow& window, const ui::WindowEvent& e) { mainWindowProc(app, window, e); });
 }
 

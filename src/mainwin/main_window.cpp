@@ -113,15 +113,15 @@ void command(App& app, ui::MainWindow& w, int id)
 
 }  // namespace
 
-ui::MainWindowSpec mainWindowSpec()
+ui::MainWindowSetup mainWindowSetup()
 {
-    ui::MainWindowSpec spec;
-    spec.title = kWindowTitle;
-    spec.width = kWindowWidth;
-    spec.height = kWindowHeight;
-    spec.menu = res::mainMenu();
-    spec.icon = res::classIcon();
-    return spec;
+    ui::MainWindowSetup setup;
+    setup.title = kWindowTitle;
+    setup.width = kWindowWidth;
+    setup.height = kWindowHeight;
+    setup.menu = res::mainMenu();
+    setup.icon = res::classIcon();
+    return setup;
 }
 
 void mainWindowProc(App& app, ui::MainWindow& w, const ui::WindowEvent& e)

@@ -7,7 +7,7 @@ namespace rxq {
 
 struct App;
 
-ui::MainWindowSpec mainWindowSpec();
+ui::MainWindowSetup mainWindowSetup();
 void mainWindowProc(App& app, ui::MainWindow& window, const ui::WindowEvent& e);
 
 }  // namespace rxq

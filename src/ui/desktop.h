@@ -111,7 +111,7 @@ public:
 
 using WindowProc = std::function<void(MainWindow&, const WindowEvent&)>;
 
-struct MainWindowSpec {
+struct MainWindowSetup {
     std::string title;
     int width = 800;   // outer size in pixels; fixed
     int height = 600;
@@ -125,7 +125,7 @@ class Application {
 public:
     virtual ~Application() = default;
     virtual Desktop& desktop() = 0;
-    virtual int run(const MainWindowSpec& spec, WindowProc proc) = 0;
+    virtual int run(const MainWindowSetup& setup, WindowProc proc) = 0;
 };
 
 }  // namespace ui

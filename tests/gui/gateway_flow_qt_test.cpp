@@ -235,7 +235,7 @@ TEST(GatewayFlowQt, DiscoverTakeOpenAndSearchThroughTheGateway)
             w.postCommand(res::kCmdExit);
         }
     };
-    EXPECT_EQ(qt.run(mainWindowSpec(), proc), 0);
+    EXPECT_EQ(qt.run(mainWindowSetup(), proc), 0);
     operatorTimer.stop();
 
     char portText[8];

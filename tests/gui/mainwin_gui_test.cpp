@@ -86,7 +86,7 @@ TEST(MainWindowGui, OpensWithItsTitleMenuAndAnEmptyMap)
         if (e.kind == ui::WindowEventKind::Create)
             w.postCommand(kCheck);
     };
-    EXPECT_EQ(rig.qt.run(mainWindowSpec(), proc), 0);
+    EXPECT_EQ(rig.qt.run(mainWindowSetup(), proc), 0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(rig.app.settings.comPort, 2);
     EXPECT_EQ(rig.app.settings.baudIndex, 3);

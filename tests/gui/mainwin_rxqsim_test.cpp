@@ -121,7 +121,7 @@ TEST(MainWindowAgainstRxqsim, MapShowsTheDemoBusAfterASearchOverThePty)
             w.postCommand(res::kCmdExit);
         }
     };
-    EXPECT_EQ(qt.run(mainWindowSpec(), proc), 0);
+    EXPECT_EQ(qt.run(mainWindowSetup(), proc), 0);
     operatorTimer.stop();
     EXPECT_TRUE(searched);
     EXPECT_EQ(app.modules.moduleCount, static_cast<int>(models.size()));

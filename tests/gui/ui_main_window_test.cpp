@@ -23,10 +23,10 @@ TEST(QtMainWindow, OpensWithTitleMenuAndDrawnCanvas)
     char* argv[2] = {name, nullptr};
     QtApplication app(1, argv);
 
-    MainWindowSpec spec;
-    spec.title = "RXQ5300 WIN9x/XP  V2.89  2010.09.03";
-    spec.menu = res::mainMenu();
-    spec.icon = res::classIcon();
+    MainWindowSetup setup;
+    setup.title = "RXQ5300 WIN9x/XP  V2.89  2010.09.03";
+    setup.menu = res::mainMenu();
+    setup.icon = res::classIcon();
     const Color green{0, 128, 0};
     std::vector<std::string> log;
     auto proc = [&](MainWindow& w, const WindowEvent& e) {
@@ -46,7 +46,7 @@ TEST(QtMainWindow, OpensWithTitleMenuAndDrawnCanvas)
         case WindowEventKind::Timer: {
             w.killTimer(1);
             log.push_back("timer");
-            EXPECT_EQ(w.title(), spec.title);
+            EXPECT_EQ(w.title(), setup.title);
             EXPECT_EQ(q.size(), QSize(800, 600));
             ASSERT_NE(q.menuAction(res::kCmdExit), nullptr);
             EXPECT_EQ(q.menuAction(res::kCmdExit)->text().toStdString(), "退出(e&xit)");
@@ -85,7 +85,7 @@ TEST(QtMainWindow, OpensWithTitleMenuAndDrawnCanvas)
         default: break;
         }
     };
-    EXPECT_EQ(app.run(spec, proc), 7);
+    EXPECT_EQ(app.run(setup, proc), 7);
     EXPECT_EQ(log, (std::vector<std::string>{"timer", "posted", "command 555", "close"}));
 }
 

@@ -71,9 +71,9 @@ TEST_P(QtRunEnds, WithoutWaitingForTheOperator)
         default: break;
         }
     };
-    MainWindowSpec spec;
-    spec.title = "run";
-    EXPECT_EQ(app.run(spec, proc), tc.expectedCode);
+    MainWindowSetup setup;
+    setup.title = "run";
+    EXPECT_EQ(app.run(setup, proc), tc.expectedCode);
     EXPECT_FALSE(hung) << "the main loop did not end after the window asked it to";
     EXPECT_EQ(closes, tc.ask == Ask::Close ? 1 : 0);
 }

@@ -209,9 +209,9 @@ TEST(ScriptedDesktop, ListsCombosAndEditsAsTheOperatorUsesThem)
     EXPECT_THROW(readOnly.runModal(t, endOn(9)), ScriptError);
 }
 
-MainWindowSpec spec()
+MainWindowSetup setup()
 {
-    MainWindowSpec s;
+    MainWindowSetup s;
     s.title = "T";
     s.menu.items = {{100, "open", {}}, {0, "more", {{106, "term", {}}}}, {108, "exit", {}}};
     return s;
@@ -223,7 +223,7 @@ TEST(ScriptedDesktop, PostedCommandRunsAfterTheDialogThatPostedIt)
     ScriptedDesktop desk(clock);
     std::vector<std::string> log;
     desk.menu(100).in(0).click(9).in(500).menu(108);
-    const int code = desk.run(spec(), [&](MainWindow& w, const WindowEvent& e) {
+    const int code = desk.run(setup(), [&](MainWindow& w, const WindowEvent& e) {
         if (e.kind == WindowEventKind::Command && e.id == 100) {
             w.desktop().runModal(radioDialog(), [&](Dialog& d, const Event& de) {
                 if (de.kind == EventKind::Command) {
@@ -258,15 +258,15 @@ TEST(ScriptedDesktop, DisabledMenuCommandFailsAndLeftoverActionsAreReported)
         if (e.kind == WindowEventKind::Command && e.id == 108)
             w.quit(0);
     };
-    EXPECT_THROW(disabled.run(spec(), proc), ScriptError);
+    EXPECT_THROW(disabled.run(setup(), proc), ScriptError);
 
     ScriptedDesktop leftover(clock);
     leftover.menu(108).menu(100);
-    EXPECT_THROW(leftover.run(spec(), proc), ScriptError);
+    EXPECT_THROW(leftover.run(setup(), proc), ScriptError);
 
     ScriptedDesktop exhausted(clock);
     exhausted.mouseDown(5, 5);
-    EXPECT_EQ(exhausted.run(spec(), proc), ScriptedDesktop::kScriptExhausted);
+    EXPECT_EQ(exhausted.run(setup(), proc), ScriptedDesktop::kScriptExhausted);
 }
 
 }  // namespace

@@ -53,9 +53,9 @@ QtApplication::~QtApplication()
         popWaitCursor();
 }
 
-int QtApplication::run(const MainWindowSpec& spec, WindowProc proc)
+int QtApplication::run(const MainWindowSetup& setup, WindowProc proc)
 {
-    window_ = std::make_unique<QtMainWindow>(*this, spec, std::move(proc));
+    window_ = std::make_unique<QtMainWindow>(*this, setup, std::move(proc));
     window_->deliver([] {
         WindowEvent e;
         e.kind = WindowEventKind::Create;

@@ -19,7 +19,7 @@ public:
 
     // ui::Application
     Desktop& desktop() override { return *this; }
-    int run(const MainWindowSpec& spec, WindowProc proc) override;
+    int run(const MainWindowSetup& setup, WindowProc proc) override;
 
     // ui::Desktop
     int runModal(const DialogTemplate& dialog, DialogProc proc) override;

@@ -67,13 +67,13 @@ private:
     QtMainWindow& owner_;
 };
 
-QtMainWindow::QtMainWindow(QtApplication& app, const MainWindowSpec& spec, WindowProc proc)
+QtMainWindow::QtMainWindow(QtApplication& app, const MainWindowSetup& setup, WindowProc proc)
     : app_(app), proc_(std::move(proc)), timers_([this](int id) { deliver(windowEvent(WindowEventKind::Timer, id)); })
 {
-    setWindowTitle(toQt(spec.title));
-    if (spec.icon.width > 0)
-        setWindowIcon(QIcon(QPixmap::fromImage(toQImage(spec.icon))));
-    for (const auto& item : spec.menu.items) {
+    setWindowTitle(toQt(setup.title));
+    if (setup.icon.width > 0)
+        setWindowIcon(QIcon(QPixmap::fromImage(toQImage(setup.icon))));
+    for (const auto& item : setup.menu.items) {
         auto addItem = [this](QWidget* into, const MenuItem& m) {
             auto* a = new QAction(toQt(m.text), this);
             const int command = m.command;
@@ -91,13 +91,13 @@ QtMainWindow::QtMainWindow(QtApplication& app, const MainWindowSpec& spec, Windo
                 addItem(popup, child);
         }
     }
-    const int menuHeight = spec.menu.items.empty() ? 0 : menuBar()->sizeHint().height();
-    const int clientWidth = spec.width;
-    const int clientHeight = std::max(spec.height - menuHeight, 1);
+    const int menuHeight = setup.menu.items.empty() ? 0 : menuBar()->sizeHint().height();
+    const int clientWidth = setup.width;
+    const int clientHeight = std::max(setup.height - menuHeight, 1);
     view_ = new CanvasWidget(*this, this);
     view_->setFixedSize(clientWidth, clientHeight);
     setCentralWidget(view_);
-    setFixedSize(spec.width, spec.height);
+    setFixedSize(setup.width, setup.height);
     canvas_ = std::make_unique<QtCanvas>(clientWidth, clientHeight, QApplication::font(), [this] { view_->update(); });
 }
 

@@ -22,7 +22,7 @@ class QtApplication;
 
 class QtMainWindow final : public QMainWindow, public ui::MainWindow {
 public:
-    QtMainWindow(QtApplication& app, const MainWindowSpec& spec, WindowProc proc);
+    QtMainWindow(QtApplication& app, const MainWindowSetup& setup, WindowProc proc);
     ~QtMainWindow() override;
 
     // ui::MainWindow

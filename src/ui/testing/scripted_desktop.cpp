@@ -360,9 +360,9 @@ int ScriptedDesktop::runModal(const DialogTemplate& tpl, DialogProc proc)
 
 // --- Application ---
 
-int ScriptedDesktop::run(const MainWindowSpec& spec, WindowProc proc)
+int ScriptedDesktop::run(const MainWindowSetup& setup, WindowProc proc)
 {
-    main_ = std::make_unique<ScriptedMainWindow>(*this, spec, std::move(proc));
+    main_ = std::make_unique<ScriptedMainWindow>(*this, setup, std::move(proc));
     main_->deliver(makeWindowEvent(WindowEventKind::Create));
     if (!loopEnded(nullptr))
         main_->invalidate();

@@ -287,7 +287,7 @@ public:
     // Delivers Create and a first Paint, then plays the script until quit() or the close of the
     // window (returns the exit code) or until the script runs out (returns kScriptExhausted).
     // Throws ScriptError when actions are left over after quit.
-    int run(const MainWindowSpec& spec, WindowProc proc) override;
+    int run(const MainWindowSetup& setup, WindowProc proc) override;
     static constexpr int kScriptExhausted = -1;
 
     // --- Used by the scripted windows. ---
@@ -339,7 +339,7 @@ private:
 // The main window of the scripted desktop.
 class ScriptedMainWindow final : public MainWindow {
 public:
-    ScriptedMainWindow(ScriptedDesktop& desktop, const MainWindowSpec& spec, WindowProc proc);
+    ScriptedMainWindow(ScriptedDesktop& desktop, const MainWindowSetup& setup, WindowProc proc);
 
     // MainWindow
     Desktop& desktop() override { return desktop_; }

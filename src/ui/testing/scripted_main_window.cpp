@@ -22,12 +22,12 @@ void flatten(const std::vector<MenuItem>& items, std::vector<std::pair<int, std:
 
 }  // namespace
 
-ScriptedMainWindow::ScriptedMainWindow(ScriptedDesktop& desktop, const MainWindowSpec& spec, WindowProc proc)
-    : desktop_(desktop), proc_(std::move(proc)), title_(spec.title),
-      canvas_(std::max(spec.width - kFrameWidth, 0), std::max(spec.height - kFrameHeight, 0))
+ScriptedMainWindow::ScriptedMainWindow(ScriptedDesktop& desktop, const MainWindowSetup& setup, WindowProc proc)
+    : desktop_(desktop), proc_(std::move(proc)), title_(setup.title),
+      canvas_(std::max(setup.width - kFrameWidth, 0), std::max(setup.height - kFrameHeight, 0))
 {
     std::vector<std::pair<int, std::string>> items;
-    flatten(spec.menu.items, items);
+    flatten(setup.menu.items, items);
     for (auto& [command, text] : items)
         menu_.push_back({command, std::move(text), true});
 }
