@@ -8,16 +8,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "link/commands.h"
 #include "link/gateway_link.h"
 #include "platform/clock.h"
-#include "platform/posix_serial.h"
-#include "platform/posix_tcp.h"
+#include "bench_paths.h"
+#include "support/real_gateway_link.h"
 #include "support/sim_process.h"
 
 namespace {
@@ -57,12 +55,7 @@ void report(const char* what, const Timing& t, int prescribedMs, const char* aga
 
 int main(int argc, char** argv)
 {
-    namespace fs = std::filesystem;
-    const fs::path self = fs::absolute(argv[0]).parent_path();
-    const std::string program = argc > 1 ? argv[1] : (self.parent_path() / "sim" / "app" / "rxqsim").string();
-    const char* source = std::getenv("RXQ_SOURCE_DIR");
-    const fs::path sourceDir = source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path();
-    const std::string scenario = argc > 2 ? argv[2] : (sourceDir / "sim" / "scenarios" / "demo.json").string();
+    const auto [program, scenario] = benchPaths(argc, argv);
 
     support::SimProcess simulator({.args = {"-s", scenario, "--tcp", "127.0.0.1:0"}, .program = program});
     const uint16_t port = simulator.port("tcp");
@@ -70,15 +63,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rxqsim did not start (%s): %s\n", program.c_str(), simulator.error().c_str());
         return 0;
     }
-    platform::RealClock clock;
-    platform::PosixSerialPorts ports(clock);
-    platform::PosixTcpNet net;
-    LinkSettings settings;
-    LinkState state;
-    LinkContext link{settings, state, clock, ports, &net};
-    settings.converterKind = ConverterKind::NetTo485;
-    state.hostEntry = "127.0.0.1";
-    state.portEntry = port;
+    support::RealGatewayLink gateway("127.0.0.1", port);
+    LinkContext& link = gateway.link;
+    LinkSettings& settings = gateway.settings;
+    LinkState& state = gateway.state;
     if (openGatewayLink(link) != 0) {
         std::fprintf(stderr, "cannot connect to rxqsim on port %u\n", port);
         return 0;

@@ -22,6 +22,8 @@
 #include "platform/posix_serial.h"
 #include "platform/posix_tcp.h"
 #include "support/sim_far_end.h"
+#include "bench_paths.h"
+#include "support/real_gateway_link.h"
 #include "support/sim_process.h"
 
 namespace {
@@ -107,19 +109,11 @@ Outcome realSerialSearch(const std::string& device)
 
 Outcome realGatewaySearch(uint16_t port)
 {
-    platform::RealClock clock;
-    platform::PosixSerialPorts ports(clock);
-    platform::PosixTcpNet net;
-    LinkSettings settings;
-    LinkState state;
-    LinkContext link{settings, state, clock, ports, &net};
-    settings.converterKind = ConverterKind::NetTo485;
-    state.hostEntry = "127.0.0.1";
-    state.portEntry = port;
-    if (openGatewayLink(link) != 0)
+    support::RealGatewayLink gateway("127.0.0.1", port);
+    if (openGatewayLink(gateway.link) != 0)
         return {};
-    Outcome outcome = search(link);
-    closeGatewayLink(link);
+    Outcome outcome = search(gateway.link);
+    closeGatewayLink(gateway.link);
     return outcome;
 }
 
@@ -135,17 +129,12 @@ void report(const char* what, const Outcome& measured, const Outcome& prescribed
 
 int main(int argc, char** argv)
 {
-    namespace fs = std::filesystem;
-    const fs::path self = fs::absolute(argv[0]).parent_path();
-    const std::string program = argc > 1 ? argv[1] : (self.parent_path() / "sim" / "app" / "rxqsim").string();
-    const char* source = std::getenv("RXQ_SOURCE_DIR");
-    const fs::path sourceDir = source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path();
-    const std::string scenario = argc > 2 ? argv[2] : (sourceDir / "sim" / "scenarios" / "demo.json").string();
+    const auto [program, scenario] = benchPaths(argc, argv);
 
     const Outcome serialReference = virtualSerialSearch(scenario);
     const Outcome gatewayReference = virtualGatewaySearch(scenario);
 
-    const std::string ptyLink = (fs::temp_directory_path() / ("rxq-bench-" + std::to_string(::getpid()))).string();
+    const std::string ptyLink = (std::filesystem::temp_directory_path() / ("rxq-bench-" + std::to_string(::getpid()))).string();
     support::SimProcess simulator(
         {.args = {"-s", scenario, "--pty", ptyLink, "--tcp", "127.0.0.1:0"}, .program = program});
     if (!simulator.ready() || simulator.port("tcp") == 0) {

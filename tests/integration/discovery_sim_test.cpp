@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "connection/gateway_discovery.h"
+#include "support/real_gateway_link.h"
 #include "link/commands.h"
 #include "link/gateway_link.h"
 #include "link/ipv4_text.h"
@@ -137,11 +138,6 @@ private:
     bool entered_ = false;
 };
 
-class NullPorts final : public platform::SerialPorts {
-public:
-    platform::SerialOpenResult open(const std::string&) override { return {}; }
-};
-
 constexpr MacAddress kSimMac{0x00, 0x20, 0x4A, 0x53, 0x00, 0x01};
 
 // A gateway that reports `address`, the TCP port and 9600 baud, in front of module 01 at 9600 baud
@@ -201,21 +197,14 @@ int discover(DiscoverySocket& udp, GatewayTable& table) {
 
 // The first probe of a module search for `module`, through the gateway of `row`: the reply's
 // first bytes.
-std::string probeModule(const GatewayRecord& row, uint8_t module, platform::Clock& clock) {
-    NullPorts ports;
-    platform::PosixTcpNet tcp;
-    LinkSettings settings;
-    LinkState state;
-    LinkContext link{settings, state, clock, ports, &tcp};
-    settings.converterKind = ConverterKind::NetTo485;
-    state.hostEntry = dottedText(toIpv4(row.ipAddress));
-    state.portEntry = row.tcpPort;
-    if (openGatewayLink(link) != 0) return "no connection to " + state.hostEntry + ":" + std::to_string(row.tcpPort);
-    const CommandFrame probe = shortFrame('$', module, 'M');
-    const int received = networkExchange(link, probe.length, probe.data(), 12);
-    closeGatewayLink(link);
-    return received > 0 ? std::string(state.rxBuffer.begin(), state.rxBuffer.begin() + std::min(received, 3))
-                        : "no reply";
+std::string probeModule(const GatewayRecord& row, uint8_t module) {
+    support::RealGatewayLink gateway(dottedText(toIpv4(row.ipAddress)), row.tcpPort);
+    if (openGatewayLink(gateway.link) != 0)
+        return "no connection to " + gateway.state.hostEntry + ":" + std::to_string(row.tcpPort);
+    const int received = gateway.probe(module);
+    closeGatewayLink(gateway.link);
+    const auto& rx = gateway.state.rxBuffer;
+    return received > 0 ? std::string(rx.begin(), rx.begin() + std::min(received, 3)) : "no reply";
 }
 
 // What every run checks once the gateway is up: what the discovery found, a module probe through
@@ -235,7 +224,7 @@ void checkGateway(platform::UdpNet& net, platform::Clock& clock, uint32_t gatewa
     EXPECT_EQ(found.tcpPort, tcpPort);
     EXPECT_EQ(gatewayBaudIndex(found.baudCode), 2);
 
-    EXPECT_EQ(probeModule(found, 0x01, clock), "!01") << "rxqsim said:\n" << sim.output();
+    EXPECT_EQ(probeModule(found, 0x01), "!01") << "rxqsim said:\n" << sim.output();
 
     ASSERT_EQ(openDiscoverySocket(udp), 0);
     ASSERT_EQ(changeGatewayBaud(udp, table, 4, 0), 0);
@@ -247,8 +236,8 @@ void checkGateway(platform::UdpNet& net, platform::Clock& clock, uint32_t gatewa
     EXPECT_EQ(changed.tcpPort, tcpPort);
 
     // Through the row found again, at 38400: module 02 answers now, module 01 no longer hears it.
-    EXPECT_EQ(probeModule(changed, 0x02, clock), "!02") << "rxqsim said:\n" << sim.output();
-    EXPECT_EQ(probeModule(changed, 0x01, clock), "no reply");
+    EXPECT_EQ(probeModule(changed, 0x02), "!02") << "rxqsim said:\n" << sim.output();
+    EXPECT_EQ(probeModule(changed, 0x01), "no reply");
 }
 
 // A TCP port free on address just now.

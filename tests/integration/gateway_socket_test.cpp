@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/real_gateway_link.h"
 #include "link/commands.h"
 #include "link/gateway_link.h"
 #include "platform/clock.h"
@@ -91,40 +92,17 @@ uint16_t closedPort()
     return ntohs(address.sin_port);
 }
 
-class NullPorts final : public platform::SerialPorts {
-public:
-    platform::SerialOpenResult open(const std::string&) override { return {}; }
-};
-
-struct LoopbackLink {
-    platform::RealClock clock;
-    NullPorts ports;
-    platform::PosixTcpNet net;
-    LinkSettings settings;
-    LinkState state;
-    LinkContext link{settings, state, clock, ports, &net};
-    const CommandFrame probe = shortFrame('$', 0x01, 'M');
-
-    explicit LoopbackLink(uint16_t port)
-    {
-        settings.converterKind = ConverterKind::NetTo485;
-        state.hostEntry = "127.0.0.1";
-        state.portEntry = port;
-    }
-    int exchange(int replyLength = 12) { return networkExchange(link, probe.length, probe.data(), replyLength); }
-};
-
 TEST(GatewaySockets, ConnectionRefused)
 {
-    LoopbackLink l(closedPort());
+    support::RealGatewayLink l("127.0.0.1", closedPort());
     EXPECT_EQ(openGatewayLink(l.link), kGatewayConnectFailed);
     EXPECT_FALSE(l.state.linkOpen);
 }
 
 TEST(GatewaySockets, LinkNotOpen)
 {
-    LoopbackLink l(closedPort());
-    EXPECT_EQ(l.exchange(), kGatewaySendNotOpen);
+    support::RealGatewayLink l("127.0.0.1", closedPort());
+    EXPECT_EQ(l.probe(0x01), kGatewaySendNotOpen);
     EXPECT_EQ(gatewayReceive(l.link, l.state.rxBuffer.data(), 12), kGatewayReceiveNotOpen);
 }
 
@@ -135,11 +113,11 @@ TEST(GatewaySockets, ReplyIsReceived)
             sendText(fd, "!01RXQ5583\r");
         readFrame(fd);  // hold the connection until the test closes it
     });
-    LoopbackLink l(peer.port());
+    support::RealGatewayLink l("127.0.0.1", peer.port());
     ASSERT_EQ(openGatewayLink(l.link), 0);
     EXPECT_EQ(l.settings.gatewayPort, peer.port());
     EXPECT_EQ(l.state.gatewayHostText, "127.0.0.1");
-    EXPECT_EQ(l.exchange(), 11);
+    EXPECT_EQ(l.probe(0x01), 11);
     EXPECT_EQ(std::string(l.state.rxBuffer.begin(), l.state.rxBuffer.begin() + 11), "!01RXQ5583\r");
     closeGatewayLink(l.link);
 }
@@ -155,9 +133,9 @@ TEST(GatewaySockets, SplitReplyArrivesWhole)
         sendText(fd, "83\r");
         readFrame(fd);
     });
-    LoopbackLink l(peer.port());
+    support::RealGatewayLink l("127.0.0.1", peer.port());
     ASSERT_EQ(openGatewayLink(l.link), 0);
-    EXPECT_EQ(l.exchange(), 11);
+    EXPECT_EQ(l.probe(0x01), 11);
     EXPECT_EQ(std::string(l.state.rxBuffer.begin(), l.state.rxBuffer.begin() + 11), "!01RXQ5583\r");
     closeGatewayLink(l.link);
 }
@@ -168,10 +146,10 @@ TEST(GatewaySockets, NothingToReceive)
         readFrame(fd);
         readFrame(fd);
     });
-    LoopbackLink l(peer.port());
+    support::RealGatewayLink l("127.0.0.1", peer.port());
     ASSERT_EQ(openGatewayLink(l.link), 0);
     l.state.searchActive = true;  // the shorter wait
-    EXPECT_EQ(l.exchange(), kGatewayReceiveFailed);
+    EXPECT_EQ(l.probe(0x01), kGatewayReceiveFailed);
     EXPECT_TRUE(l.state.linkOpen);
     closeGatewayLink(l.link);
 }
@@ -179,12 +157,12 @@ TEST(GatewaySockets, NothingToReceive)
 TEST(GatewaySockets, ClosedByPeer)
 {
     LoopbackPeer peer([](int fd) { readFrame(fd); });
-    LoopbackLink l(peer.port());
+    support::RealGatewayLink l("127.0.0.1", peer.port());
     ASSERT_EQ(openGatewayLink(l.link), 0);
-    EXPECT_EQ(l.exchange(), kGatewayClosed);
+    EXPECT_EQ(l.probe(0x01), kGatewayClosed);
     EXPECT_TRUE(l.state.linkOpen);  // until the operator closes it
     // A send after the close must fail without killing the process by SIGPIPE.
-    int again = l.exchange();
+    int again = l.probe(0x01);
     EXPECT_TRUE(again == kGatewaySendFailed || again == kGatewayClosed) << again;
     closeGatewayLink(l.link);
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/real_gateway_link.h"
 #include "link/gateway_link.h"
 #include "modules/search.h"
 #include "platform/clock.h"
@@ -130,29 +131,17 @@ protected:
     uint16_t port = 0;
 };
 
-class NullPorts final : public platform::SerialPorts {
-public:
-    platform::SerialOpenResult open(const std::string&) override { return {}; }
-};
-
 TEST_F(SearchAgainstRxqsim, EngineThroughTheTcpGateway)
 {
-    platform::RealClock clock;
-    NullPorts ports;
-    platform::PosixTcpNet net;
-    LinkSettings settings;
-    LinkState state;
-    LinkContext link{settings, state, clock, ports, &net};
-    settings.converterKind = ConverterKind::NetTo485;
-    state.hostEntry = "127.0.0.1";
-    state.portEntry = port;
+    support::RealGatewayLink gateway("127.0.0.1", port);
+    LinkContext& link = gateway.link;
     ASSERT_EQ(openGatewayLink(link), 0);
 
     auto table = std::make_unique<ModuleTable>();
     StorageAlarmParams alarms;
     SearchEngine engine(link, *table, alarms);
     // Up to 0x24 is enough to cross three modules; a silent address costs about 360 ms here.
-    EXPECT_EQ(runSearch(engine, clock, [](const SearchProgress& p) { return p.address < 0x24; }), SearchEnd::Stopped);
+    EXPECT_EQ(runSearch(engine, gateway.clock, [](const SearchProgress& p) { return p.address < 0x24; }), SearchEnd::Stopped);
     closeGatewayLink(link);
 
     ASSERT_EQ(table->moduleCount, 3);
