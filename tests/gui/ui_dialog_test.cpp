@@ -30,18 +30,15 @@ struct QtFixture : ::testing::Test {
 DialogTemplate sampleDialog()
 {
     DialogTemplate t{.id = 1008, .caption = "通讯设置", .width = 200, .height = 120, .controls = {}};
-    auto add = [&](int id, ControlKind kind, std::string text, Rect r, unsigned flags = kNone) {
-        t.controls.push_back({id, kind, std::move(text), r, flags});
-    };
-    add(214, ControlKind::DefaultButton, " 打    开", {10, 90, 60, 104});
-    add(907, ControlKind::GroupBox, "波特率", {5, 5, 100, 40});
-    add(1263, ControlKind::RadioButton, "2400", {10, 15, 45, 27}, kGroupStart | kPushLike);
-    add(1264, ControlKind::RadioButton, "4800", {50, 15, 85, 27}, kPushLike);
-    add(900, ControlKind::Edit, "", {110, 10, 190, 22}, kUpperCase);
-    add(908, ControlKind::Edit, "", {110, 26, 190, 38}, kReadOnly);
-    add(800, ControlKind::DropDownList, "", {110, 42, 190, 100});
-    add(30, ControlKind::ListBox, "", {10, 45, 100, 85}, kNotify);
-    add(31, ControlKind::ScrollBar, "", {100, 45, 108, 85});
+    t.add(214, ControlKind::DefaultButton, " 打    开", {10, 90, 60, 104});
+    t.add(907, ControlKind::GroupBox, "波特率", {5, 5, 100, 40});
+    t.add(1263, ControlKind::RadioButton, "2400", {10, 15, 45, 27}, kGroupStart | kPushLike);
+    t.add(1264, ControlKind::RadioButton, "4800", {50, 15, 85, 27}, kPushLike);
+    t.add(900, ControlKind::Edit, "", {110, 10, 190, 22}, kUpperCase);
+    t.add(908, ControlKind::Edit, "", {110, 26, 190, 38}, kReadOnly);
+    t.add(800, ControlKind::DropDownList, "", {110, 42, 190, 100});
+    t.add(30, ControlKind::ListBox, "", {10, 45, 100, 85}, kNotify);
+    t.add(31, ControlKind::ScrollBar, "", {100, 45, 108, 85});
     return t;
 }
 

@@ -12,18 +12,15 @@ using ui::testing::ScriptError;
 DialogTemplate radioDialog()
 {
     DialogTemplate t{.id = 500, .caption = "radios", .width = 100, .height = 60, .controls = {}};
-    auto add = [&](int id, ControlKind kind, std::string text, unsigned flags = kNone) {
-        t.controls.push_back({id, kind, std::move(text), {}, flags});
-    };
-    add(1, ControlKind::RadioButton, "A", kGroupStart);
-    add(2, ControlKind::RadioButton, "B");
-    add(3, ControlKind::RadioButton, "X", kGroupStart | kPushLike);
-    add(4, ControlKind::RadioButton, "Y", kPushLike);
-    add(-1, ControlKind::GroupBox, "frame");
-    add(5, ControlKind::RadioButton, "P");
-    add(6, ControlKind::RadioButton, "Q");
-    add(9, ControlKind::Button, "end");
-    add(10, ControlKind::Button, "off", kDisabled);
+    t.add(1, ControlKind::RadioButton, "A", {}, kGroupStart);
+    t.add(2, ControlKind::RadioButton, "B", {});
+    t.add(3, ControlKind::RadioButton, "X", {}, kGroupStart | kPushLike);
+    t.add(4, ControlKind::RadioButton, "Y", {}, kPushLike);
+    t.add(-1, ControlKind::GroupBox, "frame", {});
+    t.add(5, ControlKind::RadioButton, "P", {});
+    t.add(6, ControlKind::RadioButton, "Q", {});
+    t.add(9, ControlKind::Button, "end", {});
+    t.add(10, ControlKind::Button, "off", {}, kDisabled);
     return t;
 }
 
