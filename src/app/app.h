@@ -14,6 +14,7 @@
 #include "platform/serial_device.h"
 #include "platform/tcp.h"
 #include "platform/udp.h"
+#include "sensordata/sensor_tables.h"
 #include "ui/desktop.h"
 
 namespace rxq {
@@ -40,6 +41,7 @@ struct App {
     ModuleTable modules;
     StorageAlarmParams alarms;
     GatewayTable gateways;
+    SensorTables units;  // kind, ITU and channel tables of the current module
 
     LinkContext link;
     GatewayDialogContext gatewayDialogs;
