@@ -13,8 +13,13 @@ inline constexpr std::array<int, 4> kRetryDelaysMs{700, 1000, 1300, 1500};
 inline constexpr int kPollPauseMs = 10;
 inline constexpr int kNoReply = -1;          // normal operation: silent after every attempt, or read failed
 inline constexpr int kNoReplySearching = -2; // bus search: silent after one attempt
+inline constexpr int kLinkLost = -9;         // the link itself failed (device gone, connection closed)
 inline constexpr int kSendAndWaitReply = 0;
 inline constexpr int kSendAndWaitSilent = 3;
+
+// A result that says the link is gone rather than the module silent: every caller that loops
+// (searches, refreshes, sweeps, patrols) stops on it and says so.
+constexpr bool isLinkLost(int result) { return result == kLinkLost || result == -8 /* gateway closed */; }
 
 // Serial converter kinds take the serial path, NetTo485 the gateway link.
 int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
