@@ -2,9 +2,11 @@
 // The link options every rxqctl subcommand that talks to the bus shares, and the link they open.
 #include <CLI/CLI.hpp>
 
+#include <memory>
 #include <string>
 
 #include "link/link_state.h"
+#include "link/traffic_log.h"
 #include "platform/clock.h"
 #include "platform/posix_serial.h"
 
@@ -15,9 +17,10 @@ struct CtlOptions {
     std::string device;         // a device path instead of a COM port
     int baud = 9600;
     std::string converter = "rs232";  // rs232 | usb | com | plm
+    std::string trafficLog;           // empty: no traffic log; "-": standard error
 };
 
-// Adds --port, --device, --baud and --converter to a subcommand.
+// Adds --port, --device, --baud, --converter and --traffic-log to a subcommand.
 void addLinkOptions(CLI::App& command, CtlOptions& options);
 
 // A serial link of the command line: the real clock and POSIX devices.
@@ -28,7 +31,12 @@ struct CtlLink {
     LinkState state;
     LinkContext link{settings, state, clock, ports};
     std::string devicePath;
+    std::unique_ptr<TrafficLog> traffic;
 };
+
+// Opens the traffic log the options ask for (if any) and hands it to the link. false with one
+// operator line in error when it cannot be opened.
+bool openCtlTrafficLog(const CtlOptions& options, CtlLink& link, std::string& error);
 
 // Opens the serial link the options describe. false with one operator line in error on failure.
 bool openCtlLink(const CtlOptions& options, CtlLink& link, std::string& error);

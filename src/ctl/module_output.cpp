@@ -38,6 +38,33 @@ std::string workModeName(uint8_t workMode)
     }
 }
 
+std::string moduleNameText(const ModuleRecord& m)
+{
+    return fieldText(m.moduleName);
+}
+
+std::string firmwareText(const ModuleRecord& m)
+{
+    return fieldText(m.firmwareVersion);
+}
+
+nlohmann::json storageAlarmJson(const ModuleRecord& m, const StorageAlarmParams& a)
+{
+    nlohmann::json j{
+        {"highTemp", a.highTempLimit},
+        {"lowTemp", a.lowTempLimit},
+        {"tempHysteresis", a.tempHysteresis},
+        {"tempAlarmEnable", a.tempAlarmEnable},
+    };
+    if (isStorageHumidityModel(m.modelCode)) {
+        j["highHum"] = a.highHumLimit;
+        j["lowHum"] = a.lowHumLimit;
+        j["humHysteresis"] = a.humHysteresis;
+        j["humAlarmEnable"] = a.humAlarmEnable;
+    }
+    return j;
+}
+
 std::string moduleLine(int slot, const ModuleRecord& m)
 {
     std::string counts;

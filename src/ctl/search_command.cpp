@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ctl/bus_link.h"
 #include "ctl/module_output.h"
+#include "ctl/search_csv.h"
 #include "link/exchange.h"
 #include "modules/search.h"
 
@@ -16,6 +18,7 @@ struct SearchArgs {
     std::string gateway;
     bool json = false;
     int last = kLastSearchAddress;
+    std::string csv;  // empty: no CSV; "-": the CSV replaces the table on standard output
 };
 
 int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
@@ -28,9 +31,15 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
     }
     auto table = std::make_unique<ModuleTable>();
     StorageAlarmParams alarms;
+    std::vector<StorageAlarmParams> slotAlarms(kMaxModules);
     bool full = false;
     {
         SearchEngine engine(bus.link(), *table, alarms);
+        // The alarm record is shared by every slot: keep each slot's own and start the next afresh.
+        engine.onSlotRead([&](int slot) {
+            slotAlarms[static_cast<size_t>(slot)] = alarms;
+            alarms = {};
+        });
         runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
             std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
             full = p.tableFull;
@@ -42,10 +51,16 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         std::fprintf(stderr, "rxqctl: more than %d modules answered; only the first %d are listed\n", kMaxModules,
                      kMaxModules);
 
-    if (args.json) {
+    if (args.csv == "-") {
+        // The CSV takes the table's place; it is written below, once the search has succeeded.
+    } else if (args.json) {
         nlohmann::json modules = nlohmann::json::array();
-        for (int slot = 0; slot < table->moduleCount; ++slot)
-            modules.push_back(moduleJson(slot, table->slots[static_cast<size_t>(slot)]));
+        for (int slot = 0; slot < table->moduleCount; ++slot) {
+            const ModuleRecord& module = table->slots[static_cast<size_t>(slot)];
+            modules.push_back(moduleJson(slot, module));
+            if (isStorageModule(module))
+                modules.back()["alarms"] = storageAlarmJson(module, slotAlarms[static_cast<size_t>(slot)]);
+        }
         nlohmann::json out{{"link", bus.description}, {"tableFull", full}, {"modules", modules}};
         std::printf("%s\n", out.dump(2).c_str());
     } else {
@@ -53,7 +68,14 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
             std::printf("%s\n", moduleLine(slot, table->slots[static_cast<size_t>(slot)]).c_str());
     }
     closeCtlBus(bus);
-    return table->moduleCount > 0 ? 0 : 1;
+    const int status = table->moduleCount > 0 ? 0 : 1;
+    // A failed search leaves an earlier file as it was.
+    if (status == 0 && !args.csv.empty() &&
+        !writeTextOutput(args.csv, searchCsv(*table, slotAlarms, options.baud), error)) {
+        std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace
@@ -69,7 +91,17 @@ void addSearchCommand(CLI::App& app, CtlOptions& options)
             return parseModuleAddress(value) >= 0 ? std::string() : std::string("expected a hex address 00..FF");
         })
         ->transform([](const std::string& value) { return std::to_string(parseModuleAddress(value)); });
-    search->callback([&options, args] { throw CLI::RuntimeError(runSearchCommand(options, *args)); });
+    auto* csv = search->add_option("--csv", args->csv,
+                                   "also write the table as CSV (a header row, one row per module) to this file; "
+                                   "- or no file: instead of the table on standard output")
+                    ->expected(0, 1);
+    search->callback([&options, args, csv] {
+        if (csv->count() && args->csv.empty())
+            args->csv = "-";
+        if (args->csv == "-" && args->json)
+            throw CLI::ValidationError("--csv", "CSV on standard output excludes --json");
+        throw CLI::RuntimeError(runSearchCommand(options, *args));
+    });
 }
 
 }  // namespace rxq::ctl

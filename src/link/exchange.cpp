@@ -5,6 +5,7 @@
 
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
+#include "link/traffic_log.h"
 #include "link/wait_formulas.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
@@ -23,13 +24,37 @@ int readReply(LinkContext& link, int replyLength)
     return readSerial(link.state.serialHandle.get(), link.state.rxBuffer.data(), boundedReadLength(replyLength));
 }
 
+void logSent(LinkContext& link, const uint8_t* frame, int n)
+{
+    if (link.traffic)
+        link.traffic->write(TrafficDirection::Sent, trafficLinkName(link), std::span(frame, static_cast<size_t>(n)));
+}
+
+// What rxBuffer holds after an exchange (nothing for a negative result), with the result and time.
+void logReceived(LinkContext& link, int result, int64_t startMs)
+{
+    if (!link.traffic)
+        return;
+    const size_t count = static_cast<size_t>(std::clamp(result, 0, kRxBufferSize));
+    link.traffic->write(TrafficDirection::Received, trafficLinkName(link), std::span(link.state.rxBuffer.data(), count),
+                        result, link.clock.nowMs() - startMs);
+}
+
+int64_t logStart(LinkContext& link)
+{
+    return link.traffic ? link.clock.nowMs() : 0;
+}
+
 }  // namespace
 
 int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
 {
-    if (link.settings.converterKind == ConverterKind::NetTo485)
-        return networkExchange(link, requestLength, frame, replyLength);
-    return serialExchange(link, requestLength, frame, replyLength);
+    const int64_t start = logStart(link);
+    const int result = link.settings.converterKind == ConverterKind::NetTo485
+                           ? networkExchange(link, requestLength, frame, replyLength)
+                           : serialExchange(link, requestLength, frame, replyLength);
+    logReceived(link, result, start);
+    return result;
 }
 
 int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
@@ -66,6 +91,7 @@ int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int 
     for (;;) {
         resetReceive(link);
         writeFrame(state, state.serialHandle.get(), frame, n);
+        logSent(link, frame, n);
         link.clock.sleepMs(waitMs);
         // The echo of the frame, if any, comes first: a reply shows as one byte beyond it.
         const int queued = state.serialHandle ? state.serialHandle->queuedInput() : 0;
@@ -96,9 +122,12 @@ int echoTest(LinkContext& link)
     LinkState& state = link.state;
     link.clock.sleepMs(200);
     resetReceive(link);
+    const int64_t start = logStart(link);
     writeFrame(state, state.serialHandle.get(), kProbe, 3);
+    logSent(link, kProbe, 3);
     link.clock.sleepMs(50);
     const int got = readSerial(state.serialHandle.get(), state.rxBuffer.data(), 18);
+    logReceived(link, got, start);
     const bool echoed = got > 2 && std::memcmp(state.rxBuffer.data(), kProbe, 3) == 0;
     state.echoPresent = echoed;
     state.replyOffset = echoed ? 5 : 0;

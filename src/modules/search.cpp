@@ -181,6 +181,8 @@ void SearchEngine::readAllParams(const RetryQuestion& ask)
             if (!ask || !ask(slot, table_.slots[static_cast<size_t>(slot)].address))
                 break;
         }
+        if (slotRead_)
+            slotRead_(slot);
     }
 }
 

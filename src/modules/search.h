@@ -62,6 +62,9 @@ public:
     void stop(const RetryQuestion& ask);
     // Reads every slot in order; a failing slot is repeated while ask (if any) says so.
     void readAllParams(const RetryQuestion& ask);
+    // Called after each slot's parameter read, e.g. to keep that slot's storage alarm values
+    // before the next slot's read overwrites the shared record.
+    void onSlotRead(std::function<void(int slot)> hook) { slotRead_ = std::move(hook); }
 
 private:
     void leaveProbing();
@@ -71,6 +74,7 @@ private:
     StorageAlarmParams& alarms_;
     int searchAddress_ = 0;
     bool tableFull_ = false;
+    std::function<void(int slot)> slotRead_;
 };
 
 enum class SearchEnd { Completed, Stopped };
