@@ -9,6 +9,7 @@
 #include "ctl/module_output.h"
 #include "ctl/search_csv.h"
 #include "link/exchange.h"
+#include "modules/quick_search.h"
 #include "modules/search.h"
 
 namespace rxq::ctl {
@@ -18,6 +19,7 @@ struct SearchArgs {
     std::string gateway;
     bool json = false;
     int last = kLastSearchAddress;
+    bool quick = false;
     std::string csv;  // empty: no CSV; "-": the CSV replaces the table on standard output
 };
 
@@ -32,14 +34,21 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
     auto table = std::make_unique<ModuleTable>();
     StorageAlarmParams alarms;
     std::vector<StorageAlarmParams> slotAlarms(kMaxModules);
+    // The alarm record is shared by every slot: keep each slot's own and start the next afresh.
+    auto keepAlarms = [&](int slot) {
+        slotAlarms[static_cast<size_t>(slot)] = alarms;
+        alarms = {};
+    };
     bool full = false;
-    {
+    if (args.quick) {
+        auto progress = [&](const QuickSearchProgress& p) {
+            std::fprintf(stderr, "\rquick search pass %d address %02XH, found %02d", p.pass, p.address, p.found);
+            full = p.tableFull;
+        };
+        runQuickSearch(bus.link(), *table, alarms, {args.last, progress, keepAlarms});
+    } else {
         SearchEngine engine(bus.link(), *table, alarms);
-        // The alarm record is shared by every slot: keep each slot's own and start the next afresh.
-        engine.onSlotRead([&](int slot) {
-            slotAlarms[static_cast<size_t>(slot)] = alarms;
-            alarms = {};
-        });
+        engine.onSlotRead(keepAlarms);
         runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
             std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
             full = p.tableFull;
@@ -91,6 +100,12 @@ void addSearchCommand(CLI::App& app, CtlOptions& options)
             return parseModuleAddress(value) >= 0 ? std::string() : std::string("expected a hex address 00..FF");
         })
         ->transform([](const std::string& value) { return std::to_string(parseModuleAddress(value)); });
+    search->add_flag("--quick", args->quick,
+                     "quick search: probe each address once with a short wait (the wire time of the probe and "
+                     "of the shortest reply at the bus rate plus 10 ms, plus the converter's delay; through a "
+                     "gateway 10 ms more for the round trip), then the silent ones once more, and read the "
+                     "modules found as the full search does. Trades certainty for time: a module slower to "
+                     "answer than that wait is missed, which the full search would find");
     auto* csv = search->add_option("--csv", args->csv,
                                    "also write the table as CSV (a header row, one row per module) to this file; "
                                    "- or no file: instead of the table on standard output")

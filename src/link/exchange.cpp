@@ -24,36 +24,15 @@ int readReply(LinkContext& link, int replyLength)
     return readSerial(link.state.serialHandle.get(), link.state.rxBuffer.data(), boundedReadLength(replyLength));
 }
 
-void logSent(LinkContext& link, const uint8_t* frame, int n)
-{
-    if (link.traffic)
-        link.traffic->write(TrafficDirection::Sent, trafficLinkName(link), std::span(frame, static_cast<size_t>(n)));
-}
-
-// What rxBuffer holds after an exchange (nothing for a negative result), with the result and time.
-void logReceived(LinkContext& link, int result, int64_t startMs)
-{
-    if (!link.traffic)
-        return;
-    const size_t count = static_cast<size_t>(std::clamp(result, 0, kRxBufferSize));
-    link.traffic->write(TrafficDirection::Received, trafficLinkName(link), std::span(link.state.rxBuffer.data(), count),
-                        result, link.clock.nowMs() - startMs);
-}
-
-int64_t logStart(LinkContext& link)
-{
-    return link.traffic ? link.clock.nowMs() : 0;
-}
-
 }  // namespace
 
 int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
 {
-    const int64_t start = logStart(link);
+    const int64_t start = exchangeLogStart(link);
     const int result = link.settings.converterKind == ConverterKind::NetTo485
                            ? networkExchange(link, requestLength, frame, replyLength)
                            : serialExchange(link, requestLength, frame, replyLength);
-    logReceived(link, result, start);
+    logExchangeEnd(link, result, start);
     return result;
 }
 
@@ -91,7 +70,7 @@ int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int 
     for (;;) {
         resetReceive(link);
         writeFrame(state, state.serialHandle.get(), frame, n);
-        logSent(link, frame, n);
+        logFrameSent(link, std::span(frame, static_cast<size_t>(n)));
         link.clock.sleepMs(waitMs);
         // The echo of the frame, if any, comes first: a reply shows as one byte beyond it.
         const int queued = state.serialHandle ? state.serialHandle->queuedInput() : 0;
@@ -122,12 +101,12 @@ int echoTest(LinkContext& link)
     LinkState& state = link.state;
     link.clock.sleepMs(200);
     resetReceive(link);
-    const int64_t start = logStart(link);
+    const int64_t start = exchangeLogStart(link);
     writeFrame(state, state.serialHandle.get(), kProbe, 3);
-    logSent(link, kProbe, 3);
+    logFrameSent(link, kProbe);
     link.clock.sleepMs(50);
     const int got = readSerial(state.serialHandle.get(), state.rxBuffer.data(), 18);
-    logReceived(link, got, start);
+    logExchangeEnd(link, got, start);
     const bool echoed = got > 2 && std::memcmp(state.rxBuffer.data(), kProbe, 3) == 0;
     state.echoPresent = echoed;
     state.replyOffset = echoed ? 5 : 0;

@@ -95,9 +95,7 @@ int gatewaySend(LinkContext& link, int requestLength, const uint8_t* frame)
     }
     if (requestLength < 0 || socket.send(frame, requestLength) < 0)
         return kGatewaySendFailed;
-    if (link.traffic)
-        link.traffic->write(TrafficDirection::Sent, trafficLinkName(link),
-                            std::span(frame, static_cast<size_t>(requestLength)));
+    logFrameSent(link, std::span(frame, static_cast<size_t>(requestLength)));
     if (!socket.armReadNotification())
         return kGatewayArmFailed;
     return 0;

@@ -1,11 +1,13 @@
 #include "link/traffic_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "link/escape_text.h"
 #include "link/link_state.h"
+#include "platform/clock.h"
 
 namespace rxq {
 
@@ -79,6 +81,26 @@ std::string trafficLinkName(const LinkContext& link)
         return link.state.gatewayHostText + ":" + std::to_string(link.settings.gatewayPort);
     return platform::comPortDevicePath(link.settings.comPort, link.settings.converterKind == ConverterKind::UsbTo485,
                                        link.env);
+}
+
+void logFrameSent(LinkContext& link, std::span<const uint8_t> frame)
+{
+    if (link.traffic)
+        link.traffic->write(TrafficDirection::Sent, trafficLinkName(link), frame);
+}
+
+int64_t exchangeLogStart(LinkContext& link)
+{
+    return link.traffic ? link.clock.nowMs() : 0;
+}
+
+void logExchangeEnd(LinkContext& link, int result, int64_t startMs)
+{
+    if (!link.traffic)
+        return;
+    const size_t count = static_cast<size_t>(std::clamp(result, 0, kRxBufferSize));
+    link.traffic->write(TrafficDirection::Received, trafficLinkName(link), std::span(link.state.rxBuffer.data(), count),
+                        result, link.clock.nowMs() - startMs);
 }
 
 }  // namespace rxq

@@ -64,4 +64,11 @@ private:
 // What the log calls the link of a context: the serial device path, or the gateway's ADDRESS:PORT.
 std::string trafficLinkName(const LinkContext& link);
 
+// The calls at the places frames go through; each does nothing without a log. A frame put on the
+// link; the start of an exchange (its time); its end: what rxBuffer holds (nothing for a negative
+// result), the result and the time since the start.
+void logFrameSent(LinkContext& link, std::span<const uint8_t> frame);
+int64_t exchangeLogStart(LinkContext& link);
+void logExchangeEnd(LinkContext& link, int result, int64_t startMs);
+
 }  // namespace rxq
