@@ -222,4 +222,21 @@ TEST_F(CtlAgainstRxqsim, CsvHoldsTheRowsOfJsonAndAFailedSearchKeepsTheOldFile)
     EXPECT_EQ(parseCsv(std::string(std::istreambuf_iterator<char>(again), {})), rows);
 }
 
+TEST_F(CtlAgainstRxqsim, QuickSearchListsWhatTheFullSearchLists)
+{
+    const std::string gateway = "127.0.0.1:" + std::to_string(sim->port("tcp"));
+    for (const std::vector<std::string>& link : {std::vector<std::string>{"--device", (dir / "com1").string()},
+                                                 std::vector<std::string>{"--gateway", gateway}}) {
+        std::string tables[2];
+        for (int quick = 0; quick < 2; ++quick) {
+            std::vector<std::string> args{"search", "--last", "12", link[0], link[1]};
+            if (quick)
+                args.push_back("--quick");
+            ASSERT_EQ(ctl(args, &tables[quick]), 0) << link[0];
+        }
+        EXPECT_EQ(tables[1], tables[0]) << link[0];
+        EXPECT_EQ(tables[1].substr(0, 18), "00  01H  RXQ5586  ");
+    }
+}
+
 }  // namespace
