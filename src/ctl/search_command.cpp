@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ctl/bus_link.h"
+#include "ctl/exit_codes.h"
 #include "ctl/module_output.h"
 #include "ctl/search_csv.h"
 #include "link/exchange.h"
@@ -113,8 +114,10 @@ void addSearchCommand(CLI::App& app, CtlOptions& options)
     search->callback([&options, args, csv] {
         if (csv->count() && args->csv.empty())
             args->csv = "-";
-        if (args->csv == "-" && args->json)
-            throw CLI::ValidationError("--csv", "CSV on standard output excludes --json");
+        if (args->csv == "-" && args->json) {
+            std::fprintf(stderr, "rxqctl: --csv on standard output excludes --json; give --csv a file\n");
+            throw CLI::RuntimeError(kExitUsage);
+        }
         throw CLI::RuntimeError(runSearchCommand(options, *args));
     });
 }

@@ -19,13 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using support::built;
 using support::Child;
-
-fs::path built(const char* relative)
-{
-    const char* dir = std::getenv("RXQ_BINARY_DIR");
-    return dir ? fs::path(dir) / relative : fs::path();
-}
 
 std::vector<std::string> linesOf(const fs::path& path)
 {

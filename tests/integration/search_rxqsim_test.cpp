@@ -34,13 +34,8 @@ namespace rxq {
 namespace {
 
 namespace fs = std::filesystem;
+using support::built;
 using support::Child;
-
-fs::path built(const char* relative)
-{
-    const char* dir = std::getenv("RXQ_BINARY_DIR");
-    return dir ? fs::path(dir) / relative : fs::path();
-}
 
 fs::path scenario(const char* name)
 {

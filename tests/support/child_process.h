@@ -9,12 +9,21 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace support {
+
+// A program of the build tree ($RXQ_BINARY_DIR/relative); empty when the variable is unset.
+inline std::filesystem::path built(const char* relative)
+{
+    const char* dir = std::getenv("RXQ_BINARY_DIR");
+    return dir ? std::filesystem::path(dir) / relative : std::filesystem::path();
+}
 
 class Child {
 public:
