@@ -35,7 +35,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
 std::string commandLineHelp()
 {
     return "Usage: rxq5300 [--traffic-log FILE] [--version] [--help]\n"
-           "  --traffic-log FILE  write one line per frame sent or received on the module link, gateway\n"
+           "  --traffic-log FILE  append one line per frame sent or received on the module link, gateway\n"
            "                      datagrams included, to FILE (- for standard error)\n"
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n";

@@ -48,7 +48,7 @@ void addLinkOptions(CLI::App& command, CtlOptions& options)
         ->check(CLI::IsMember({"rs232", "usb", "com", "plm"}))
         ->capture_default_str();
     command.add_option("--traffic-log", options.trafficLog,
-                       "write one line per frame sent or received (time, direction, link, result, elapsed ms, hex, "
+                       "append one line per frame sent or received (time, direction, link, result, elapsed ms, hex, "
                        "text; tab-separated) to this file, - for standard error");
 }
 

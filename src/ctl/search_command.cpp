@@ -41,12 +41,13 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         alarms = {};
     };
     bool full = false;
+    bool lost = false;
     if (args.quick) {
         auto progress = [&](const QuickSearchProgress& p) {
             std::fprintf(stderr, "\rquick search pass %d address %02XH, found %02d", p.pass, p.address, p.found);
             full = p.tableFull;
         };
-        runQuickSearch(bus.link(), *table, alarms, {args.last, progress, keepAlarms});
+        lost = runQuickSearch(bus.link(), *table, alarms, {args.last, progress, keepAlarms}) == QuickSearchEnd::LinkLost;
     } else {
         SearchEngine engine(bus.link(), *table, alarms);
         engine.onSlotRead(keepAlarms);
@@ -57,6 +58,11 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         });
     }
     std::fprintf(stderr, "\n");
+    if (lost) {
+        std::fprintf(stderr, "rxqctl: the link to %s was lost during the search\n", bus.description.c_str());
+        closeCtlBus(bus);
+        return kExitLinkLost;
+    }
     if (full)
         std::fprintf(stderr, "rxqctl: more than %d modules answered; only the first %d are listed\n", kMaxModules,
                      kMaxModules);

@@ -11,7 +11,9 @@
 namespace rxq {
 namespace {
 
-bool quickProbe(LinkContext& link, uint8_t address)
+enum class Probe { Silent, Answered, LinkLost };
+
+Probe quickProbe(LinkContext& link, uint8_t address)
 {
     resetReceive(link);
     const CommandFrame frame = shortFrame('$', address, 'M');
@@ -22,13 +24,15 @@ bool quickProbe(LinkContext& link, uint8_t address)
     const bool answered = result > 0 && reply.begins(kAccepted) && reply.character(1) == digits[0] &&
                           reply.character(2) == digits[1];
     resetReceive(link);
-    return answered;
+    if (isLinkLost(result))
+        return Probe::LinkLost;
+    return answered ? Probe::Answered : Probe::Silent;
 }
 
 }  // namespace
 
-void runQuickSearch(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms,
-                    const QuickSearchOptions& options)
+QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms,
+                              const QuickSearchOptions& options)
 {
     const int last = std::clamp(options.lastAddress, 0, kLastSearchAddress);
     std::vector<uint8_t> found;
@@ -39,15 +43,20 @@ void runQuickSearch(LinkContext& link, ModuleTable& table, StorageAlarmParams& a
         if (options.onProgress)
             options.onProgress({pass, address, static_cast<int>(found.size()), static_cast<int>(found.size()) > kMaxModules});
     };
-    for (int address = 0; address <= last; ++address) {
+    bool lost = false;
+    for (int address = 0; address <= last && !lost; ++address) {
         const auto a = static_cast<uint8_t>(address);
-        (quickProbe(link, a) ? found : silent).push_back(a);
+        const Probe probe = quickProbe(link, a);
+        lost = probe == Probe::LinkLost;
+        (probe == Probe::Answered ? found : silent).push_back(a);
         report(1, address);
     }
-    for (const uint8_t address : silent) {
-        if (quickProbe(link, address))
-            found.push_back(address);
-        report(2, address);
+    for (size_t i = 0; i < silent.size() && !lost; ++i) {
+        const Probe probe = quickProbe(link, silent[i]);
+        lost = probe == Probe::LinkLost;
+        if (probe == Probe::Answered)
+            found.push_back(silent[i]);
+        report(2, silent[i]);
     }
     std::sort(found.begin(), found.end());
     for (const uint8_t address : found) {
@@ -55,10 +64,16 @@ void runQuickSearch(LinkContext& link, ModuleTable& table, StorageAlarmParams& a
             break;
         table.slots[static_cast<size_t>(table.moduleCount++)].address = address;
     }
+    if (lost) {
+        link.state.searchActive = false;
+        table.modulesReady = false;
+        return QuickSearchEnd::LinkLost;
+    }
     // From here on exactly the full search's end: its pause, its flags and its parameter reads.
     SearchEngine engine(link, table, alarms);
     engine.onSlotRead(options.onSlotRead);
     engine.complete();
+    return QuickSearchEnd::Completed;
 }
 
 }  // namespace rxq

@@ -25,10 +25,13 @@ struct QuickSearchOptions {
     std::function<void(int slot)> onSlotRead;  // as SearchEngine::onSlotRead
 };
 
+enum class QuickSearchEnd { Completed, LinkLost };
+
 // Records an address whose probe the module answered with "!" and its own address digits (so a
 // late answer is never taken for the next address's). The table holds the modules in address
-// order, as the full search leaves it; modulesReady as the full search sets it.
-void runQuickSearch(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms,
+// order, as the full search leaves it; modulesReady as the full search sets it. A lost link ends
+// the probing at once: the table keeps the modules found so far, unread, and is not ready.
+QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms,
                     const QuickSearchOptions& options = {});
 
 }  // namespace rxq

@@ -149,6 +149,27 @@ TEST(QuickSearch, LateAnswerIsNotTakenForTheNextAddress)
     }
 }
 
+// A gateway that closes the connection after its 20th frame: the search stops there and says so.
+TEST(QuickSearch, StopsWhenTheGatewayClosesTheConnection)
+{
+    struct ClosingGateway final : platform::TcpFarEnd {
+        int frames = 0;
+        std::vector<platform::TcpSegment> receive(std::span<const uint8_t>, int64_t nowMs) override
+        {
+            return ++frames < 20 ? std::vector<platform::TcpSegment>{} : std::vector<platform::TcpSegment>{{nowMs, {}, true}};
+        }
+    } closing;
+    Rig rig(support::loadScenario("demo"), true);
+    ASSERT_TRUE(rig.opened);
+    rig.net.listen({127, 0, 0, 2}, 10001, &closing);
+    rig.state.hostEntry = "127.0.0.2";
+    ASSERT_EQ(openGatewayLink(rig.link), 0);
+    EXPECT_EQ(runQuickSearch(rig.link, rig.table, rig.alarms), QuickSearchEnd::LinkLost);
+    EXPECT_EQ(closing.frames, 20);
+    EXPECT_FALSE(rig.table.modulesReady);
+    EXPECT_FALSE(rig.state.searchActive);
+}
+
 TEST(QuickSearch, ProbeWaitIsTheWireTimeAndTheMargin)
 {
     const struct {
