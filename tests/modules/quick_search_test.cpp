@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/scenario.h"
+#include "link/exchange.h"
 #include "link/gateway_link.h"
 #include "link/quick_probe.h"
 #include "link/serial_port.h"
@@ -94,6 +95,40 @@ TEST(QuickSearch, FindsAndReadsWhatTheFullSearchDoesOnTheDemoBus)
         EXPECT_TRUE(rig.table.modulesReady);
         EXPECT_FALSE(rig.state.searchActive);
         EXPECT_EQ(summary(rig.table), fullSearch(demo, throughGateway)) << (throughGateway ? "gateway" : "serial");
+    }
+}
+
+// Behind an echoing converter and a USB one: the echo (or the converter's delay) is waited for.
+TEST(QuickSearch, FindsWhatTheFullSearchFindsBehindOtherConverters)
+{
+    const struct {
+        const char* converter;
+        ConverterKind kind;
+    } cases[] = {
+        {R"({"kind": "rs232", "echo": true})", ConverterKind::Rs232To485},
+        {R"({"kind": "usb", "echo": false})", ConverterKind::UsbTo485},
+        {R"({"kind": "plm", "echo": false})", ConverterKind::Rs232ToPlm},
+    };
+    for (const auto& c : cases) {
+        const sim::Scenario scenario = sim::parseScenario(
+            std::string(R"({"baud": 9600, "converter": )") + c.converter +
+                R"(, "modules": [{"address": "0x01", "model": 5586}, {"address": "0x02", "model": 5584}]})",
+            "inline");
+        std::vector<std::string> tables[2];
+        for (int quick = 0; quick < 2; ++quick) {
+            Rig rig(scenario, false);
+            rig.settings.converterKind = c.kind;
+            echoTest(rig.link);
+            if (quick) {
+                runQuickSearch(rig.link, rig.table, rig.alarms);
+            } else {
+                SearchEngine engine(rig.link, rig.table, rig.alarms);
+                runSearch(engine, rig.clock, {});
+            }
+            tables[quick] = summary(rig.table);
+        }
+        EXPECT_EQ(tables[0].size(), 2u) << c.converter;
+        EXPECT_EQ(tables[1], tables[0]) << c.converter;
     }
 }
 
