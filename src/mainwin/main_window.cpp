@@ -97,7 +97,7 @@ void command(App& app, ui::MainWindow& w, int id)
         break;
     }
     case res::kCmdSearch:
-        runSearchDialog(app.desktop, app.link, app.modules, app.alarms);
+        runSearchDialog(app.desktop, app.link, app.modules);
         app.modules.currentModule = 0;
         w.paintNow();
         break;

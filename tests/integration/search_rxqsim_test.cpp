@@ -138,8 +138,7 @@ TEST_F(SearchAgainstRxqsim, EngineThroughTheTcpGateway)
     ASSERT_EQ(openGatewayLink(link), 0);
 
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
-    SearchEngine engine(link, *table, alarms);
+    SearchEngine engine(link, *table);
     // Up to 0x24 is enough to cross three modules; a silent address costs about 360 ms here.
     EXPECT_EQ(runSearch(engine, gateway.clock, [](const SearchProgress& p) { return p.address < 0x24; }), SearchEnd::Stopped);
     closeGatewayLink(link);
