@@ -205,15 +205,16 @@ struct ModuleParamsDialog {
         }
     }
 
-    // "更多..." and "存储...": the alarm view of a storage module, the work mode for the others.
-    void more(ui::Dialog& d, bool storageButton)
+    // "更多..." shows a storage module's alarm values and the other modules' work mode; "存储..."
+    // (shown for storage modules only) their work mode.
+    void more(ui::Dialog& d, int button)
     {
         const bool storage = isStorageModule(module());
-        if (storage && !storageButton) {
+        if (button == res::kParamsMore && storage) {
             runAlarmParamsDialog(c.desktop, module());
             return;
         }
-        if (storage != storageButton)
+        if (button == res::kParamsStorage && !storage)
             return;
         if (runPortStorageDialog(c) == 1)
             d.end(kParamsEndedByModeChange);
@@ -232,10 +233,8 @@ struct ModuleParamsDialog {
                 apply(d);
             else if (e.id == res::kParamsLeave)
                 d.end(kParamsEndedByLeave);
-            else if (e.id == res::kParamsMore)
-                more(d, false);
-            else if (e.id == res::kParamsStorage)
-                more(d, true);
+            else if (e.id == res::kParamsMore || e.id == res::kParamsStorage)
+                more(d, e.id);
             break;
         case ui::EventKind::Close:
             d.end(kParamsEndedByLeave);
