@@ -1,15 +1,10 @@
 #include "modules/countdown_dialog.h"
 
-#include <cstdio>
+#include "modules/format_text.h"
 
 namespace rxq {
 
-std::string countdownText(int seconds)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", seconds);
-    return text;
-}
+std::string countdownText(int seconds) { return formatText("%02d", seconds); }
 
 int runCountdownDialog(ui::Desktop& desktop, const ui::DialogTemplate& dialog, int secondsControl, int seconds)
 {

@@ -1,9 +1,9 @@
 #include "modules/module_params.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "link/link_state.h"
+#include "modules/format_text.h"
 #include "resources/module_params_1011.h"
 
 namespace rxq {
@@ -11,14 +11,6 @@ namespace rxq {
 namespace res = resources;
 
 namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, Args... args)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 template <size_t N>
 std::string fieldText(const std::array<char, N>& field)
@@ -38,8 +30,8 @@ void showChannelsOf(ModuleParamsView& v, uint8_t mask)
 void countsOf(ModuleParamsView& v, const ModuleRecord& m, int sum)
 {
     for (int i = 0; i < kChannels; ++i)
-        v.texts[res::kParamsFirstCount + i] = format("%2d", m.channelSensorCount[size_t(i)]);
-    v.texts[res::kParamsCountSum] = format("%3d", sum);
+        v.texts[res::kParamsFirstCount + i] = formatText("%2d", m.channelSensorCount[size_t(i)]);
+    v.texts[res::kParamsCountSum] = formatText("%3d", sum);
 }
 
 }  // namespace
@@ -55,13 +47,13 @@ ModuleParamsView fillModuleParams(const ModuleRecord& m, int baudIndex)
 {
     ModuleParamsView v;
     v.texts[res::kParamsName] = fieldText(m.moduleName);
-    v.texts[res::kParamsType] = format("%02X", unsigned(m.typeCode & 0xFF));
-    v.texts[res::kParamsFormat] = format("%02X", unsigned(m.formatCode & 0xFF));
+    v.texts[res::kParamsType] = formatText("%02X", unsigned(m.typeCode & 0xFF));
+    v.texts[res::kParamsFormat] = formatText("%02X", unsigned(m.formatCode & 0xFF));
     v.texts[res::kParamsWorkMode] = workModeText(m.workMode);
     v.texts[res::kParamsFirmware] = fieldText(m.firmwareVersion);
-    v.texts[res::kParamsAddress] = format("%02X", unsigned(m.address));
+    v.texts[res::kParamsAddress] = formatText("%02X", unsigned(m.address));
     for (int rate : kBaudRates)
-        v.baudItems.push_back(format("%5d", rate));
+        v.baudItems.push_back(formatText("%5d", rate));
     v.baudSelection = baudIndex;
 
     for (int i = 0; i < kChannels; ++i)
@@ -93,8 +85,8 @@ ModuleParamsView fillModuleParams(const ModuleRecord& m, int baudIndex)
             v.shown[res::kParamsFirstError + i] = bit(m.errorChannels, i);
             v.shown[res::kParamsFirstWarning + i] = bit(m.warningChannels, i);
         }
-        v.texts[res::kParamsFaultCode] = format("%02X", unsigned(m.faultCode));
-        v.texts[res::kParamsFaultChannels] = format("%02X-%02X", unsigned(m.errorChannels), unsigned(m.warningChannels));
+        v.texts[res::kParamsFaultCode] = formatText("%02X", unsigned(m.faultCode));
+        v.texts[res::kParamsFaultChannels] = formatText("%02X-%02X", unsigned(m.errorChannels), unsigned(m.warningChannels));
     }
 
     if (isSensorBusModule(m)) {
@@ -104,8 +96,8 @@ ModuleParamsView fillModuleParams(const ModuleRecord& m, int baudIndex)
     if (isHumidityIoModule(m)) {
         for (int i = 0; i < kChannels; ++i)
             v.shown[res::kParamsFirstChannel + i] = false;
-        v.texts[res::kParamsFirstCount] = format("%02X", unsigned(m.channelSensorCount[0]));
-        v.texts[res::kParamsFirstCount + 1] = format("%02X", unsigned(m.channelSensorCount[1]));
+        v.texts[res::kParamsFirstCount] = formatText("%02X", unsigned(m.channelSensorCount[0]));
+        v.texts[res::kParamsFirstCount + 1] = formatText("%02X", unsigned(m.channelSensorCount[1]));
     }
     if (isItuRangeModule(m)) {
         if (isMixedModule(m)) {
@@ -123,8 +115,8 @@ ModuleParamsView fillModuleParams(const ModuleRecord& m, int baudIndex)
         showChannelsOf(v, m.channelMask);
         countsOf(v, m, m.sensorTotal);
         for (int i = 0; i < kChannels; ++i)
-            v.texts[res::kParamsFirstSecondCount + i] = format("%2d", m.channelItuCount[size_t(i)]);
-        v.texts[res::kParamsSecondSum] = format("%3d", m.ituTotal);
+            v.texts[res::kParamsFirstSecondCount + i] = formatText("%2d", m.channelItuCount[size_t(i)]);
+        v.texts[res::kParamsSecondSum] = formatText("%3d", m.ituTotal);
     } else {
         v.texts[res::kParamsSecondLabel] = "  ITU数量:";
     }

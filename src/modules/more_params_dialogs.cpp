@@ -1,8 +1,7 @@
 #include "modules/more_params_dialogs.h"
 
-#include <cstdio>
-
 #include "modules/countdown_dialog.h"
+#include "modules/format_text.h"
 #include "modules/module_commands.h"
 #include "modules/storage_mode.h"
 #include "resources/menu_ids.h"
@@ -68,13 +67,10 @@ int runPortStorageDialog(ModuleDialogContext& c)
 
     return c.desktop.runModal(res::portStorageTemplate(), [&](ui::Dialog& d, const ui::Event& e) {
         switch (e.kind) {
-        case ui::EventKind::Init: {
-            char text[8];
-            std::snprintf(text, sizeof text, " %1d", int(module.workMode));
-            d.setText(res::kPortWorkMode, text);
+        case ui::EventKind::Init:
+            d.setText(res::kPortWorkMode, formatText(" %1d", int(module.workMode)));
             d.setFocus(res::kPortLeave);
             break;
-        }
         case ui::EventKind::Command:
             if (e.code != ui::notify::kClicked)
                 break;

@@ -1,8 +1,8 @@
 #include "modules/storage_mode.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "modules/format_text.h"
 #include "resources/more_params_dialogs.h"
 
 namespace rxq {
@@ -10,14 +10,6 @@ namespace rxq {
 namespace res = resources;
 
 namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, Args... args)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 // ceil(total * numerator / denominator) without floating point, for totals from 0 up.
 int ceilFraction(int total, int numerator, int denominator)
@@ -32,17 +24,17 @@ std::map<int, std::string> alarmParamsTexts(const ModuleRecord& m)
 {
     const StorageAlarmParams& a = m.alarms;
     std::map<int, std::string> t;
-    t[res::kAlarmHighTemp] = format("%+03d", int(a.highTempLimit));
-    t[res::kAlarmLowTemp] = format("%+03d", int(a.lowTempLimit));
-    t[res::kAlarmTempHysteresis] = format(" %2d", int(a.tempHysteresis));
+    t[res::kAlarmHighTemp] = formatText("%+03d", int(a.highTempLimit));
+    t[res::kAlarmLowTemp] = formatText("%+03d", int(a.lowTempLimit));
+    t[res::kAlarmTempHysteresis] = formatText(" %2d", int(a.tempHysteresis));
     for (int k = 0; k < 4; ++k)
-        t[res::kAlarmFirstTempEnable + k] = format(" %02X", unsigned(reverseBits(a.tempAlarmEnable[size_t(k)])));
+        t[res::kAlarmFirstTempEnable + k] = formatText(" %02X", unsigned(reverseBits(a.tempAlarmEnable[size_t(k)])));
     if (isStorageHumidityModel(m.modelCode)) {
-        t[res::kAlarmHighHum] = format(" %2d", int(a.highHumLimit));
-        t[res::kAlarmLowHum] = format(" %2d", int(a.lowHumLimit));
-        t[res::kAlarmHumHysteresis] = format(" %2d", int(a.humHysteresis));
+        t[res::kAlarmHighHum] = formatText(" %2d", int(a.highHumLimit));
+        t[res::kAlarmLowHum] = formatText(" %2d", int(a.lowHumLimit));
+        t[res::kAlarmHumHysteresis] = formatText(" %2d", int(a.humHysteresis));
         for (int k = 0; k < 2; ++k)
-            t[res::kAlarmFirstHumEnable + k] = format(" %02X", unsigned(reverseBits(a.humAlarmEnable[size_t(k)])));
+            t[res::kAlarmFirstHumEnable + k] = formatText(" %02X", unsigned(reverseBits(a.humAlarmEnable[size_t(k)])));
     } else {
         for (int id : {res::kAlarmHighHum, res::kAlarmLowHum, res::kAlarmHumHysteresis, res::kAlarmFirstHumEnable,
                        res::kAlarmFirstHumEnable + 1})

@@ -1,9 +1,9 @@
 #include "modules/terminal.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "link/commands.h"
+#include "modules/format_text.h"
 
 namespace rxq {
 
@@ -22,13 +22,6 @@ void appendCharacters(std::string& out, const ReplyView& reply, size_t from, siz
             return;
         out += c;
     }
-}
-
-void appendHex(std::string& out, uint8_t byte, const char* pattern)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, pattern, unsigned(byte));
-    out += text;
 }
 
 }  // namespace
@@ -105,7 +98,7 @@ std::string terminalAnswerText(std::string_view command, const ReplyView& reply,
             appendCharacters(out, reply, 5, 17);
         } else {
             for (size_t i = 3; i <= 12; ++i)
-                appendHex(out, reply.at(i), "%02X ");
+                out += formatText("%02X ", unsigned(reply.at(i)));
         }
         return out;
     case '$':
@@ -113,14 +106,12 @@ std::string terminalAnswerText(std::string_view command, const ReplyView& reply,
             appendCharacters(out, reply, 0, 3);
             out += ' ';
             for (size_t i = 3; i <= 10; ++i)
-                appendHex(out, reply.at(i), "%02X");
+                out += formatText("%02X", unsigned(reply.at(i)));
             out += ' ';
             const uint8_t high = reply.at(11);
             const int magnitude = (high & 7) * 256 + reply.at(12);
             const double celsius = (high & 8 ? -magnitude : magnitude) * 0.0625;
-            char text[24];
-            std::snprintf(text, sizeof text, "%+04.2f", celsius);
-            out += text;
+            out += formatText("%+04.2f", celsius);
             return out;
         }
         break;

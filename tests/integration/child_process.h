@@ -1,5 +1,5 @@
 #pragma once
-// A tool of the build (rxqctl) run as a child process for integration tests.
+// The tools of the build (rxqctl) run as child processes for integration tests.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,12 +8,21 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace rxq {
+
+// A file of the build tree (RXQ_BINARY_DIR); empty when the variable is unset.
+inline std::filesystem::path built(const char* relative)
+{
+    const char* dir = std::getenv("RXQ_BINARY_DIR");
+    return dir ? std::filesystem::path(dir) / relative : std::filesystem::path();
+}
 
 // rxqctl run with its standard output on a pipe; stopped with SIGTERM by its pid.
 class Child {

@@ -20,12 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path built(const char* relative)
-{
-    const char* dir = std::getenv("RXQ_BINARY_DIR");
-    return dir ? fs::path(dir) / relative : fs::path();
-}
-
 class RxqctlChanges : public ::testing::Test {
 protected:
     void SetUp() override

@@ -35,12 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path built(const char* relative)
-{
-    const char* dir = std::getenv("RXQ_BINARY_DIR");
-    return dir ? fs::path(dir) / relative : fs::path();
-}
-
 fs::path scenario(const char* name)
 {
     const char* dir = std::getenv("RXQ_SOURCE_DIR");

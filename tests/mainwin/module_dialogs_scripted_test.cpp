@@ -301,18 +301,25 @@ TEST(ModuleParamsDialog, RefusalsAndFailuresKeepTheDialogOpen)
     EXPECT_EQ(rig.app.modules.slots[0].address, 0x01);
 }
 
+// The gateway found by discovery, the link opened through it, and the bus searched.
+ui::testing::ScriptedDesktop& connectAndSearch(testrig::GatewayRig& rig)
+{
+    auto& d = rig.desktop;
+    d.expectMessage("通讯配置读取错误，调用缺省配置!").menu(res::kCmdCommSettings).onScreen(res::kCommDialog);
+    rig.takeTheGateway(9600);
+    return d.click(res::kCommOpen)
+        .expectMessage(testrig::kConnected, kCaption, Icon::Warning)
+        .onScreen(res::kSearchDialog)
+        .click(res::kSearchStart)
+        .waitUntil([&d] { return d.lastDialog(res::kSearchDialog).ended(); })
+        .onScreen(0);
+}
+
 TEST(ModuleParamsDialog, GatewayBaudChangeWaitsForTheGatewayAndSearchesAtTheNewRate)
 {
     testrig::GatewayRig rig(2);
     auto& d = rig.desktop;
-    d.expectMessage("通讯配置读取错误，调用缺省配置!").menu(res::kCmdCommSettings).onScreen(res::kCommDialog);
-    rig.takeTheGateway(9600);
-    d.click(res::kCommOpen)
-        .expectMessage(testrig::kConnected, kCaption, Icon::Warning)
-        .onScreen(res::kSearchDialog)
-        .click(res::kSearchStart)
-        .waitUntil([&] { return d.lastDialog(res::kSearchDialog).ended(); })
-        .onScreen(0)
+    connectAndSearch(rig)
         .menu(res::kCmdParams)
         .chooseItem(res::kParamsBaud, 4)
         .click(res::kParamsApply)
@@ -363,14 +370,7 @@ TEST_P(GatewayFailures, LeaveTheLinkClosedAndSaySo)
     const GatewayFailure& f = GetParam();
     testrig::GatewayRig rig(2);
     auto& d = rig.desktop;
-    d.expectMessage("通讯配置读取错误，调用缺省配置!").menu(res::kCmdCommSettings).onScreen(res::kCommDialog);
-    rig.takeTheGateway(9600);
-    d.click(res::kCommOpen)
-        .expectMessage(testrig::kConnected, kCaption, Icon::Warning)
-        .onScreen(res::kSearchDialog)
-        .click(res::kSearchStart)
-        .waitUntil([&] { return d.lastDialog(res::kSearchDialog).ended(); })
-        .onScreen(0)
+    connectAndSearch(rig)
         .menu(res::kCmdParams)
         .chooseItem(res::kParamsBaud, 3)
         .inspect([&](ScriptedDialog&) { f.provoke(rig); })
