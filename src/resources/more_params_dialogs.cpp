@@ -1,5 +1,7 @@
 #include "resources/more_params_dialogs.h"
 
+#include "resources/countdown_template.h"
+
 namespace rxq::resources {
 
 using ui::ControlKind;
@@ -57,14 +59,10 @@ ui::DialogTemplate portStorageTemplate()
 
 ui::DialogTemplate modeChangeWaitTemplate()
 {
-    ui::DialogTemplate t{kModeChangeWaitDialog, "设定成功:", 220, 86};
-    t.add(-1, ControlKind::Label,
-          "操作成功! \r\n 模块会存储配置信息到EEPROM中,然后自动复位.由于存储及重新启动需要些时间,请等待8-30秒!",
-          {10, 8, 210, 48});
-    t.add(-1, ControlKind::Label, "等待时间:", {60, 60, 104, 70});
-    t.add(kModeChangeSeconds, ControlKind::Edit, "", {106, 58, 132, 70}, ui::kReadOnly);
-    t.add(-1, ControlKind::Label, "秒", {136, 60, 150, 70});
-    return t;
+    return countdownTemplate(
+        kModeChangeWaitDialog, "设定成功:",
+        "操作成功! \r\n 模块会存储配置信息到EEPROM中,然后自动复位.由于存储及重新启动需要些时间,请等待8-30秒!",
+        kModeChangeSeconds);
 }
 
 }  // namespace rxq::resources

@@ -1,5 +1,7 @@
 #include "resources/terminal_reset_dialogs.h"
 
+#include "resources/countdown_template.h"
+
 namespace rxq::resources {
 
 using ui::ControlKind;
@@ -18,14 +20,10 @@ ui::DialogTemplate terminalTemplate()
 
 ui::DialogTemplate resetWaitTemplate()
 {
-    ui::DialogTemplate t{kResetWaitDialog, "复位模块", 220, 80};
-    t.add(-1, ControlKind::Label,
-          "注意:    复位命令发送后,  根据模块所接传感器数目不同,  应等待5--30秒后, 重新查找模块, 获取最新传感器参数 !",
-          {10, 8, 210, 42});
-    t.add(-1, ControlKind::Label, "等待时间:", {60, 54, 104, 64});
-    t.add(kResetWaitSeconds, ControlKind::Edit, "", {106, 52, 132, 64}, ui::kReadOnly);
-    t.add(-1, ControlKind::Label, "秒", {136, 54, 150, 64});
-    return t;
+    return countdownTemplate(
+        kResetWaitDialog, "复位模块",
+        "注意:    复位命令发送后,  根据模块所接传感器数目不同,  应等待5--30秒后, 重新查找模块, 获取最新传感器参数 !",
+        kResetWaitSeconds);
 }
 
 }  // namespace rxq::resources
