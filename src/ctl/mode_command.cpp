@@ -39,7 +39,7 @@ int runMode(const CtlOptions& options, const ModeArgs& args)
     bool switched = false;
     int seconds = 0;
     if (module.workMode != (storage ? kWorkModeStorage : kWorkModeSearch)) {
-        const int result = setWorkMode(bus.link(), module.address, storage);
+        const int result = storage ? setStorageMode(bus.link(), module.address) : setSearchMode(bus.link(), module.address);
         if (result != 0) {
             closeCtlBus(bus);
             std::fprintf(stderr, "rxqctl: module %02XH %s the mode change\n", address,

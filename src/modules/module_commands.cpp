@@ -25,6 +25,8 @@ int sendModuleConfig(LinkContext& link, const ModuleRecord& module, uint8_t newA
     return accepted ? kModuleAccepted : kConfigWrongAnswer;
 }
 
+namespace {
+
 int setWorkMode(LinkContext& link, uint8_t address, bool storage)
 {
     resetReceive(link);
@@ -40,6 +42,11 @@ int setWorkMode(LinkContext& link, uint8_t address, bool storage)
     resetReceive(link);
     return accepted ? 0 : kModeWrongAnswer;
 }
+
+}  // namespace
+
+int setStorageMode(LinkContext& link, uint8_t address) { return setWorkMode(link, address, true); }
+int setSearchMode(LinkContext& link, uint8_t address) { return setWorkMode(link, address, false); }
 
 int resetModule(LinkContext& link, uint8_t address)
 {

@@ -17,11 +17,12 @@ inline constexpr int kModuleNoAnswer = -3;
 inline constexpr int kConfigWrongAnswer = -4;
 int sendModuleConfig(LinkContext& link, const ModuleRecord& module, uint8_t newAddress, int newBaudIndex);
 
-// $AAW (storage mode) or $AAN (search mode): 0 when the answer begins '!', 1 when the exchange
+// $AAW (storage mode) and $AAN (search mode): 0 when the answer begins '!', 1 when the exchange
 // failed, 2 for any other answer.
 inline constexpr int kModeNoAnswer = 1;
 inline constexpr int kModeWrongAnswer = 2;
-int setWorkMode(LinkContext& link, uint8_t address, bool storage);
+int setStorageMode(LinkContext& link, uint8_t address);
+int setSearchMode(LinkContext& link, uint8_t address);
 
 // &AA9: 0 when the module confirmed, -2 for a wrong answer, -3 when fewer than 4 bytes came back.
 int resetModule(LinkContext& link, uint8_t address);

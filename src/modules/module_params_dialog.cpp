@@ -40,11 +40,17 @@ struct ModuleParamsDialog {
     LinkSettings& settings() { return c.link.settings; }
     LinkState& state() { return c.link.state; }
 
-    void init(ui::Dialog& d)
+    void showFaultWarning()
     {
         const ModuleRecord& m = module();
         if (faultNeedsWarning(m.faultCode))
             c.warn(faultWarningText(m.errorChannels, m.warningChannels), text::kCaptionNotice);
+    }
+
+    void init(ui::Dialog& d)
+    {
+        const ModuleRecord& m = module();
+        showFaultWarning();
         for (int i = 0; i < kChannels; ++i) {
             d.setImage(res::kParamsFirstChannel + i, res::bitmap(res::kBitmapSensorChannel));
             d.setImage(res::kParamsFirstItuChannel + i, res::bitmap(res::kBitmapItuChannel));

@@ -55,7 +55,7 @@ int runPortStorageDialog(ModuleDialogContext& c)
             notice(c.desktop, storage ? kAlreadyStorageText : kAlreadySearchText);
             return false;
         }
-        if (setWorkMode(c.link, module.address, storage) != 0) {
+        if ((storage ? setStorageMode(c.link, module.address) : setSearchMode(c.link, module.address)) != 0) {
             c.warn(kModeAnswerWrongText, kNoticeCaption);
             return false;
         }

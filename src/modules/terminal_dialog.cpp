@@ -38,7 +38,7 @@ int runTerminalDialog(ModuleDialogContext& c)
     bool resetRequested = false;
     LinkState& state = c.link.state;
 
-    auto send = [&](ui::Dialog& d) {
+    auto sendTerminalCommand = [&](ui::Dialog& d) {
         const std::string typed = terminalTypedFrame(d.text(res::kTerminalCommand));
         const int slot = typed.size() >= 3 ? moduleSlotOfDigits(c.modules, typed[1], typed[2]) : -1;
         const int model = slot >= 0 ? c.modules.slots[size_t(slot)].modelCode : kTerminalNoModel;
@@ -94,7 +94,7 @@ int runTerminalDialog(ModuleDialogContext& c)
             if (e.code != ui::notify::kClicked)
                 break;
             if (e.id == res::kTerminalSend) {
-                send(d);
+                sendTerminalCommand(d);
                 if (resetRequested) {
                     resetRequested = false;
                     c.post(res::kCmdReset);
