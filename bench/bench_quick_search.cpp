@@ -39,8 +39,7 @@ std::vector<uint8_t> addressesOf(const ModuleTable& table)
 Outcome fullSearch(LinkContext& link)
 {
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
-    SearchEngine engine(link, *table, alarms);
+    SearchEngine engine(link, *table);
     Outcome outcome;
     const int64_t start = link.clock.nowMs();
     runSearch(engine, link.clock, [&](const SearchProgress& p) {
@@ -56,12 +55,11 @@ Outcome fullSearch(LinkContext& link)
 Outcome quickSearch(LinkContext& link)
 {
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
     Outcome outcome;
     const int64_t start = link.clock.nowMs();
     QuickSearchOptions options;
     options.onProgress = [&](const QuickSearchProgress&) { outcome.probeMs = link.clock.nowMs() - start; };
-    runQuickSearch(link, *table, alarms, options);
+    runQuickSearch(link, *table, options);
     outcome.ms = link.clock.nowMs() - start;
     outcome.addresses = addressesOf(*table);
     return outcome;

@@ -48,8 +48,9 @@ std::string firmwareText(const ModuleRecord& m)
     return fieldText(m.firmwareVersion);
 }
 
-nlohmann::json storageAlarmJson(const ModuleRecord& m, const StorageAlarmParams& a)
+nlohmann::json storageAlarmJson(const ModuleRecord& m)
 {
+    const StorageAlarmParams& a = m.alarms;
     nlohmann::json j{
         {"highTemp", a.highTempLimit},
         {"lowTemp", a.lowTempLimit},

@@ -16,6 +16,6 @@ std::string workModeName(uint8_t workMode);
 std::string moduleNameText(const ModuleRecord& module);
 std::string firmwareText(const ModuleRecord& module);
 // The alarm values a storage module holds (the humidity ones only for the humidity model).
-nlohmann::json storageAlarmJson(const ModuleRecord& module, const StorageAlarmParams& alarms);
+nlohmann::json storageAlarmJson(const ModuleRecord& module);
 
 }  // namespace rxq::ctl

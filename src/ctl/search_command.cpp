@@ -33,13 +33,6 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         return 2;
     }
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
-    std::vector<StorageAlarmParams> slotAlarms(kMaxModules);
-    // The alarm record is shared by every slot: keep each slot's own and start the next afresh.
-    auto keepAlarms = [&](int slot) {
-        slotAlarms[static_cast<size_t>(slot)] = alarms;
-        alarms = {};
-    };
     bool full = false;
     bool lost = false;
     if (args.quick) {
@@ -47,10 +40,9 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
             std::fprintf(stderr, "\rquick search pass %d address %02XH, found %02d", p.pass, p.address, p.found);
             full = p.tableFull;
         };
-        lost = runQuickSearch(bus.link(), *table, alarms, {args.last, progress, keepAlarms}) == QuickSearchEnd::LinkLost;
+        lost = runQuickSearch(bus.link(), *table, {args.last, progress}) == QuickSearchEnd::LinkLost;
     } else {
-        SearchEngine engine(bus.link(), *table, alarms);
-        engine.onSlotRead(keepAlarms);
+        SearchEngine engine(bus.link(), *table);
         runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
             std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
             full = p.tableFull;
@@ -75,7 +67,7 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
             const ModuleRecord& module = table->slots[static_cast<size_t>(slot)];
             modules.push_back(moduleJson(slot, module));
             if (isStorageModule(module))
-                modules.back()["alarms"] = storageAlarmJson(module, slotAlarms[static_cast<size_t>(slot)]);
+                modules.back()["alarms"] = storageAlarmJson(module);
         }
         nlohmann::json out{{"link", bus.description}, {"tableFull", full}, {"modules", modules}};
         std::printf("%s\n", out.dump(2).c_str());
@@ -87,7 +79,7 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
     const int status = table->moduleCount > 0 ? 0 : 1;
     // A failed search leaves an earlier file as it was.
     if (status == 0 && !args.csv.empty() &&
-        !writeTextOutput(args.csv, searchCsv(*table, slotAlarms, options.baud), error)) {
+        !writeTextOutput(args.csv, searchCsv(*table, options.baud), error)) {
         std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
         return 1;
     }

@@ -36,8 +36,9 @@ const std::vector<std::string> kHeader{
     "high hum", "low hum", "hum hysteresis", "hum alarm enable",
 };
 
-std::vector<std::string> moduleRow(const ModuleRecord& m, const StorageAlarmParams& a, int baud)
+std::vector<std::string> moduleRow(const ModuleRecord& m, int baud)
 {
+    const StorageAlarmParams& a = m.alarms;
     std::vector<std::string> row{
         hex2(m.address) + "H", moduleNameText(m), std::to_string(m.modelCode), hex2(m.typeCode), hex2(m.formatCode),
         firmwareText(m), std::to_string(baud), hex2(m.faultCode), workModeName(m.workMode), hex2(m.channelMask),
@@ -83,14 +84,11 @@ std::string csvRow(const std::vector<std::string>& fields)
     return row + "\r\n";
 }
 
-std::string searchCsv(const ModuleTable& table, std::span<const StorageAlarmParams> alarms, int baud)
+std::string searchCsv(const ModuleTable& table, int baud)
 {
     std::string text = csvRow(kHeader);
-    const StorageAlarmParams none;
-    for (int slot = 0; slot < std::min(table.moduleCount, kMaxModules); ++slot) {
-        const auto s = static_cast<size_t>(slot);
-        text += csvRow(moduleRow(table.slots[s], s < alarms.size() ? alarms[s] : none, baud));
-    }
+    for (int slot = 0; slot < std::min(table.moduleCount, kMaxModules); ++slot)
+        text += csvRow(moduleRow(table.slots[static_cast<size_t>(slot)], baud));
     return text;
 }
 

@@ -2,7 +2,6 @@
 // The search table as CSV for the plant's records: one header row and one row per module, fields
 // quoted as RFC 4180 says (CRLF line ends; a field with a comma, quote or line break in quotes,
 // its quotes doubled).
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +13,9 @@ namespace rxq::ctl {
 std::string csvField(std::string_view text);
 std::string csvRow(const std::vector<std::string>& fields);
 
-// The header row and a row per slot 0..moduleCount-1; alarms[slot] holds that slot's storage
-// alarm values (used only for storage models). baud is the bus rate the search ran at.
-std::string searchCsv(const ModuleTable& table, std::span<const StorageAlarmParams> alarms, int baud);
+// The header row and a row per slot 0..moduleCount-1 (alarm values for storage models only).
+// baud is the bus rate the search ran at.
+std::string searchCsv(const ModuleTable& table, int baud);
 
 // Writes text to path ("-": standard output). A file is written beside its final name and renamed
 // over it only when complete, so an old file is never left half overwritten. false with one

@@ -31,8 +31,7 @@ Probe quickProbe(LinkContext& link, uint8_t address)
 
 }  // namespace
 
-QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms,
-                              const QuickSearchOptions& options)
+QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, const QuickSearchOptions& options)
 {
     const int last = std::clamp(options.lastAddress, 0, kLastSearchAddress);
     std::vector<uint8_t> found;
@@ -70,8 +69,7 @@ QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, StorageAlar
         return QuickSearchEnd::LinkLost;
     }
     // From here on exactly the full search's end: its pause, its flags and its parameter reads.
-    SearchEngine engine(link, table, alarms);
-    engine.onSlotRead(options.onSlotRead);
+    SearchEngine engine(link, table);
     engine.complete();
     return QuickSearchEnd::Completed;
 }

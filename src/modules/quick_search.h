@@ -22,7 +22,6 @@ struct QuickSearchProgress {
 struct QuickSearchOptions {
     int lastAddress = kLastSearchAddress;  // both passes stop after this address
     std::function<void(const QuickSearchProgress&)> onProgress;
-    std::function<void(int slot)> onSlotRead;  // as SearchEngine::onSlotRead
 };
 
 enum class QuickSearchEnd { Completed, LinkLost };
@@ -31,7 +30,6 @@ enum class QuickSearchEnd { Completed, LinkLost };
 // late answer is never taken for the next address's). The table holds the modules in address
 // order, as the full search leaves it; modulesReady as the full search sets it. A lost link ends
 // the probing at once: the table keeps the modules found so far, unread, and is not ready.
-QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms,
-                    const QuickSearchOptions& options = {});
+QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, const QuickSearchOptions& options = {});
 
 }  // namespace rxq

@@ -25,7 +25,7 @@ ProbeResult probeAddress(LinkContext& link, ModuleTable& table, uint8_t address)
 
 // Reads identity, configuration, faults, counts, masks, work mode and numbering of one slot.
 // 0 when every read succeeded, 1 when an exchange failed (the later reads were not made).
-int readModuleParams(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms, int slot);
+int readModuleParams(LinkContext& link, ModuleTable& table, int slot);
 
 // Reads the numbering of channels 0..channelCount-1 with *AAn. 0, or 1 when an exchange failed.
 int readSensorNumbers(LinkContext& link, ModuleTable& table, int slot, int channelCount);
@@ -42,7 +42,7 @@ using RetryQuestion = std::function<bool(int slot, uint8_t address)>;
 
 class SearchEngine {
 public:
-    SearchEngine(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms);
+    SearchEngine(LinkContext& link, ModuleTable& table);
     ~SearchEngine();
     SearchEngine(const SearchEngine&) = delete;
     SearchEngine& operator=(const SearchEngine&) = delete;
@@ -62,19 +62,14 @@ public:
     void stop(const RetryQuestion& ask);
     // Reads every slot in order; a failing slot is repeated while ask (if any) says so.
     void readAllParams(const RetryQuestion& ask);
-    // Called after each slot's parameter read, e.g. to keep that slot's storage alarm values
-    // before the next slot's read overwrites the shared record.
-    void onSlotRead(std::function<void(int slot)> hook) { slotRead_ = std::move(hook); }
 
 private:
     void leaveProbing();
 
     LinkContext& link_;
     ModuleTable& table_;
-    StorageAlarmParams& alarms_;
     int searchAddress_ = 0;
     bool tableFull_ = false;
-    std::function<void(int slot)> slotRead_;
 };
 
 enum class SearchEnd { Completed, Stopped };

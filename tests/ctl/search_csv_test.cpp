@@ -47,11 +47,10 @@ TEST(Csv, RowsCarryTheAlarmValuesOnlyOfStorageModels)
     std::memcpy(storage.moduleName.data(), "RXQ5786", 7);
     storage.modelCode = 5786;
     storage.typeCode = 0x83;
-    std::vector<StorageAlarmParams> alarms(2);
-    alarms[0].highTempLimit = 99;  // stale values of another module: not shown for a plain model
-    alarms[1] = {35, 2, 1, 85, 15, 3, {255, 15, 0, 0}, {1, 1}};
+    plain.alarms.highTempLimit = 99;  // whatever a plain module's slot holds is not shown
+    storage.alarms = {35, 2, 1, 85, 15, 3, {255, 15, 0, 0}, {1, 1}};
 
-    std::istringstream csv(searchCsv(*table, alarms, 9600));
+    std::istringstream csv(searchCsv(*table, 9600));
     std::string header, first, second, rest;
     std::getline(csv, header);
     std::getline(csv, first);

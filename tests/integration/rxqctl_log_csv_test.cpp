@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "support/child_process.h"
+#include "child_process.h"
 #include "support/sim_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using support::built;
-using support::Child;
+using rxq::built;
+using rxq::Child;
 
 std::vector<std::string> linesOf(const fs::path& path)
 {

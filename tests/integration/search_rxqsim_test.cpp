@@ -25,8 +25,8 @@
 #include "platform/clock.h"
 #include "platform/posix_tcp.h"
 #include "platform/serial_device.h"
-#include "support/child_process.h"
 #include "support/sim_process.h"
+#include "child_process.h"
 
 extern char** environ;
 
@@ -34,8 +34,6 @@ namespace rxq {
 namespace {
 
 namespace fs = std::filesystem;
-using support::built;
-using support::Child;
 
 fs::path scenario(const char* name)
 {
@@ -68,8 +66,7 @@ TEST_F(SearchAgainstRxqsim, EngineThroughTheTcpGateway)
     ASSERT_EQ(openGatewayLink(link), 0);
 
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
-    SearchEngine engine(link, *table, alarms);
+    SearchEngine engine(link, *table);
     // Up to 0x24 is enough to cross three modules; a silent address costs about 360 ms here.
     EXPECT_EQ(runSearch(engine, gateway.clock, [](const SearchProgress& p) { return p.address < 0x24; }), SearchEnd::Stopped);
     closeGatewayLink(link);

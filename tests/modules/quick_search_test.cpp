@@ -52,7 +52,6 @@ struct Rig {
     LinkState state;
     LinkContext link{settings, state, clock, ports, &net};
     ModuleTable table;
-    StorageAlarmParams alarms;
     bool opened = false;
 };
 
@@ -79,7 +78,7 @@ std::vector<std::string> fullSearch(const sim::Scenario& scenario, bool throughG
 {
     Rig rig(scenario, throughGateway);
     EXPECT_TRUE(rig.opened);
-    SearchEngine engine(rig.link, rig.table, rig.alarms);
+    SearchEngine engine(rig.link, rig.table);
     runSearch(engine, rig.clock, {});
     return summary(rig.table);
 }
@@ -90,7 +89,7 @@ TEST(QuickSearch, FindsAndReadsWhatTheFullSearchDoesOnTheDemoBus)
     for (const bool throughGateway : {false, true}) {
         Rig rig(demo, throughGateway);
         ASSERT_TRUE(rig.opened);
-        runQuickSearch(rig.link, rig.table, rig.alarms);
+        runQuickSearch(rig.link, rig.table);
         EXPECT_EQ(rig.table.moduleCount, 11) << throughGateway;
         EXPECT_TRUE(rig.table.modulesReady);
         EXPECT_FALSE(rig.state.searchActive);
@@ -120,9 +119,9 @@ TEST(QuickSearch, FindsWhatTheFullSearchFindsBehindOtherConverters)
             rig.settings.converterKind = c.kind;
             echoTest(rig.link);
             if (quick) {
-                runQuickSearch(rig.link, rig.table, rig.alarms);
+                runQuickSearch(rig.link, rig.table);
             } else {
-                SearchEngine engine(rig.link, rig.table, rig.alarms);
+                SearchEngine engine(rig.link, rig.table);
                 runSearch(engine, rig.clock, {});
             }
             tables[quick] = summary(rig.table);
@@ -146,7 +145,7 @@ TEST(QuickSearch, SecondPassFindsAModuleWhoseFirstReplyWasDropped)
         if (p.pass == 1 && p.address == kLastSearchAddress)
             foundAfterFirstPass = p.found;
     };
-    runQuickSearch(rig.link, rig.table, rig.alarms, options);
+    runQuickSearch(rig.link, rig.table, options);
     EXPECT_EQ(foundAfterFirstPass, 1);
     ASSERT_EQ(rig.table.moduleCount, 2);
     EXPECT_EQ(rig.table.slots[0].address, 0x10);  // in address order, as the full search leaves them
@@ -160,7 +159,7 @@ TEST(QuickSearch, ModuleSilentAfterItsProbeIsReportedAsTheFullSearchReportsIt)
         {"address": "0x06", "model": 5584}]})", "inline");
     Rig rig(scenario, false);
     ASSERT_TRUE(rig.opened);
-    runQuickSearch(rig.link, rig.table, rig.alarms);
+    runQuickSearch(rig.link, rig.table);
     const auto quick = summary(rig.table);
     ASSERT_EQ(quick.size(), 2u);
     EXPECT_EQ(quick[0].substr(0, 3), "05 ");
@@ -177,7 +176,7 @@ TEST(QuickSearch, LateAnswerIsNotTakenForTheNextAddress)
         for (const bool throughGateway : {false, true}) {
             Rig rig(scenario, throughGateway);
             ASSERT_TRUE(rig.opened);
-            runQuickSearch(rig.link, rig.table, rig.alarms);
+            runQuickSearch(rig.link, rig.table);
             for (int i = 0; i < rig.table.moduleCount; ++i)
                 EXPECT_EQ(rig.table.slots[static_cast<size_t>(i)].address, 0x10) << delayMs << " " << throughGateway;
         }
@@ -199,7 +198,7 @@ TEST(QuickSearch, StopsWhenTheGatewayClosesTheConnection)
     rig.net.listen({127, 0, 0, 2}, 10001, &closing);
     rig.state.hostEntry = "127.0.0.2";
     ASSERT_EQ(openGatewayLink(rig.link), 0);
-    EXPECT_EQ(runQuickSearch(rig.link, rig.table, rig.alarms), QuickSearchEnd::LinkLost);
+    EXPECT_EQ(runQuickSearch(rig.link, rig.table), QuickSearchEnd::LinkLost);
     EXPECT_EQ(closing.frames, 20);
     EXPECT_FALSE(rig.table.modulesReady);
     EXPECT_FALSE(rig.state.searchActive);
@@ -232,7 +231,7 @@ TEST(QuickSearch, EmptyBusCostsTwoQuickWaitsPerAddress)
         Rig rig(empty, throughGateway);
         ASSERT_TRUE(rig.opened);
         const int64_t start = rig.clock.nowMs();
-        runQuickSearch(rig.link, rig.table, rig.alarms);
+        runQuickSearch(rig.link, rig.table);
         const int wait = quickProbeWaitMs(rig.settings.converterKind, 2, 5);
         EXPECT_EQ(rig.clock.nowMs() - start, 2 * 256 * wait + kAfterLastProbeMs) << throughGateway;
         EXPECT_EQ(rig.table.moduleCount, 0);

@@ -1,6 +1,5 @@
 #pragma once
-// A program (rxqctl, typically) run by a test with its standard output on a pipe and its standard
-// error discarded; stopped with SIGTERM by its pid when the test lets go of it.
+// The tools of the build (rxqctl) run as child processes for integration tests.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,15 +15,16 @@
 
 extern char** environ;
 
-namespace support {
+namespace rxq {
 
-// A program of the build tree ($RXQ_BINARY_DIR/relative); empty when the variable is unset.
+// A file of the build tree (RXQ_BINARY_DIR); empty when the variable is unset.
 inline std::filesystem::path built(const char* relative)
 {
     const char* dir = std::getenv("RXQ_BINARY_DIR");
     return dir ? std::filesystem::path(dir) / relative : std::filesystem::path();
 }
 
+// rxqctl run with its standard output on a pipe; stopped with SIGTERM by its pid.
 class Child {
 public:
     explicit Child(const std::vector<std::string>& args)
@@ -91,4 +91,4 @@ private:
     std::string output_;
 };
 
-}  // namespace support
+}  // namespace rxq
