@@ -172,7 +172,8 @@ TEST_F(SearchAgainstRxqsim, RxqctlListsTheModulesOverPtyAndGateway)
 
     Child info({built("src/ctl/rxqctl"), "info", "45", "--gateway", "127.0.0.1:" + std::to_string(port)});
     ASSERT_EQ(info.exitStatus(std::chrono::seconds(60)), 0) << info.output();
-    EXPECT_EQ(info.output().substr(0, 18), "00  45H  RXQ5786  ");
+    EXPECT_EQ(info.output().substr(0, 24), "slot  addr  name      mo");
+    EXPECT_NE(info.output().find("\n   0   45H  RXQ5786    5786  "), std::string::npos) << info.output();
 }
 
 }  // namespace
