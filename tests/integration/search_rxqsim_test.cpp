@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,10 +49,11 @@ fs::path scenario(const char* name)
     return fs::path(dir ? dir : ".") / "sim" / "scenarios" / name;
 }
 
-// rxqctl run with its standard output on a pipe; stopped with SIGTERM by its pid.
+// rxqctl run with its standard output on a pipe (and its standard error in errorFile, when
+// given); stopped with SIGTERM by its pid.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& args)
+    explicit Child(const std::vector<std::string>& args, const std::string& errorFile = "/dev/null")
     {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0)
@@ -61,7 +65,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -174,6 +178,52 @@ TEST_F(SearchAgainstRxqsim, RxqctlListsTheModulesOverPtyAndGateway)
     ASSERT_EQ(info.exitStatus(std::chrono::seconds(60)), 0) << info.output();
     EXPECT_EQ(info.output().substr(0, 24), "slot  addr  name      mo");
     EXPECT_NE(info.output().find("\n   0   45H  RXQ5786    5786  "), std::string::npos) << info.output();
+}
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// rxqsim killed by its pid while rxqctl searches through it: the search ends within seconds,
+// says the link was lost, lists the modules it had found and exits with the lost-link code.
+TEST_F(SearchAgainstRxqsim, KillingTheSimulatorMidSearchIsALostLink)
+{
+    if (!fs::exists(built("src/ctl/rxqctl")))
+        GTEST_SKIP() << "rxqctl is not built";
+    const fs::path errors = fs::temp_directory_path() / ("rxq-lost-" + std::to_string(::getpid()));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> links{
+        {{"--gateway", "127.0.0.1:" + std::to_string(port)}, "rxqctl: link lost: the gateway 127.0.0.1:"},
+        {{"--device", ptyLink}, "rxqctl: link lost: device " + ptyLink + " has gone at address "},
+    };
+    for (const auto& [linkArgs, said] : links) {
+        SCOPED_TRACE(linkArgs[0]);
+        if (!sim) {
+            sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
+                .args = {"-s", scenario("demo.json"), "--pty", ptyLink, "--tcp", "127.0.0.1:0"}});
+            ASSERT_TRUE(sim->ready()) << sim->error();
+        }
+        std::vector<std::string> args{built("src/ctl/rxqctl"), "search"};
+        args.insert(args.end(), linkArgs.begin(), linkArgs.end());
+        Child ctl(args, errors);
+        // Past the first module (01H), the simulator goes.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (fileText(errors).find("search address 03H") == std::string::npos &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sim->terminate(std::chrono::milliseconds(0));
+        sim.reset();
+        const auto killed = std::chrono::steady_clock::now();
+
+        EXPECT_EQ(ctl.exitStatus(std::chrono::seconds(30)), 3) << fileText(errors);
+        EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5));
+        EXPECT_NE(fileText(errors).find(said), std::string::npos) << fileText(errors);
+        EXPECT_NE(ctl.output().find("   0   01H  "), std::string::npos) << ctl.output();
+        if (linkArgs[0] == "--gateway")
+            port = 0;  // the next simulator serves on a port of its own
+    }
+    fs::remove(errors);
 }
 
 }  // namespace
