@@ -121,8 +121,12 @@ void QtMainWindow::fitOuterSize()
         return;
     const QMargins frame = window->frameMargins();
     const QSize inner = outerSize_ - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    if (inner.isValid() && inner != size())
-        setFixedSize(inner);
+    if (!inner.isValid() || inner == size())
+        return;
+    const int menuHeight = size().height() - canvas_->height();
+    setFixedSize(inner);
+    canvas_->resize(inner.width(), std::max(inner.height() - menuHeight, 1));
+    invalidate();
 }
 
 QtMainWindow::~QtMainWindow()
