@@ -220,8 +220,6 @@ TEST_F(SearchAgainstRxqsim, KillingTheSimulatorMidSearchIsALostLink)
         EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5));
         EXPECT_NE(fileText(errors).find(said), std::string::npos) << fileText(errors);
         EXPECT_NE(ctl.output().find("   0   01H  "), std::string::npos) << ctl.output();
-        if (linkArgs[0] == "--gateway")
-            port = 0;  // the next simulator serves on a port of its own
     }
     fs::remove(errors);
 }
