@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <pty.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -14,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "support/pty_pair.h"
 
 extern char** environ;
 
@@ -117,13 +118,9 @@ TEST(RxqctlInput, RefusedOrReportedWithTheirOwnCodes)
 TEST(RxqctlInput, SilentBusNamesTheDeviceRateAndConverter)
 {
     ASSERT_EQ(::access(rxqctlPath().c_str(), X_OK), 0) << rxqctlPath() << " is not built";
-    int master = -1;
-    int slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-    const std::string device = name;
+    support::PtyPair pty;
+    ASSERT_FALSE(pty.path.empty()) << "openpty failed";
+    const std::string& device = pty.path;
     const std::vector<InputCase> cases{
         {{"send", "$01M", "--device", device, "--baud", "38400", "--converter", "usb"}, 1,
          "rxqctl: no answer from the device " + device + " at 38400 baud through the usb converter; check them\n"},
@@ -135,8 +132,6 @@ TEST(RxqctlInput, SilentBusNamesTheDeviceRateAndConverter)
         EXPECT_EQ(run.status, c.status) << c.args[0] << "\n" << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << c.args[0] << "\n" << run.output;
     }
-    ::close(slave);
-    ::close(master);
 }
 
 }  // namespace
