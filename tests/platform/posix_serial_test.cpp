@@ -9,30 +9,14 @@
 #include <string>
 
 #include "platform/posix_serial.h"
+#include "support/pty_pair.h"
 
 namespace platform {
 namespace {
 
 // A pty pair: the program opens the slave by path as it would a serial device; the test is the peer
 // on the master side.
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-
-    Pty()
-    {
-        char name[128] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0)
-            path = name;
-    }
-    ~Pty()
-    {
-        if (slave >= 0)
-            ::close(slave);
-        if (master >= 0)
-            ::close(master);
-    }
+struct Pty : support::PtyPair {
     std::string readMaster(size_t n) const
     {
         std::string got;
