@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <vector>
+
 #include "link/exchange.h"
 
 namespace rxq::ctl {
@@ -26,8 +28,17 @@ std::string exitCodeTable()
 void describeExitCodes(CLI::App& app)
 {
     app.footer(exitCodeTable());
-    app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return "rxqctl: " + std::string(e.what()) + "\nRun with --help for more information.\n";
+    app.failure_message([](const CLI::App* parsed, const CLI::Error& e) {
+        std::string what = e.what();
+        if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+            // CLI11 lists the extra words last to first; say them as they were typed.
+            const std::vector<std::string> extras = parsed->remaining(true);
+            what = extras.size() > 1 ? "The following arguments were not expected:"
+                                     : "The following argument was not expected:";
+            for (const std::string& word : extras)
+                what += " " + word;
+        }
+        return "rxqctl: " + what + "\nRun with --help for more information.\n";
     });
 }
 

@@ -96,6 +96,7 @@ TEST(RxqctlInput, RefusedOrReportedWithTheirOwnCodes)
         {{"send", ""}, 4, "rxqctl: text" + empty},
         {{"send", "--gateway", "", "$01M"}, 4, "rxqctl: --gateway" + empty},
         {{"search", "--bogus"}, 4, "rxqctl: The following argument was not expected: --bogus\n"},
+        {{"--frob", "x", "search"}, 4, "rxqctl: The following arguments were not expected: --frob x\n"},
         {{}, 4, "rxqctl: A subcommand is required\n"},
         {{"--gateway", refused, "search", "--device", "/dev/null"}, 4,
          "rxqctl: --gateway excludes --port, --device and --converter\n"},
