@@ -30,31 +30,39 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
     std::string error;
     if (!openCtlBus(options, args.gateway, bus, error)) {
         std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
-        return 2;
+        return kExitOpenFailed;
     }
     auto table = std::make_unique<ModuleTable>();
     bool full = false;
-    bool lost = false;
+    SearchEnd end = SearchEnd::Completed;
+    int lostAt = -1;
+    // The reads after the probes take a second or more per module: show them too.
+    auto readProgress = [&](int slot, int count) {
+        std::fprintf(stderr, "\rreading module %d of %d (%02XH)          ", slot + 1, count,
+                     table->slots[static_cast<size_t>(slot)].address);
+    };
     if (args.quick) {
         auto progress = [&](const QuickSearchProgress& p) {
             std::fprintf(stderr, "\rquick search pass %d address %02XH, found %02d", p.pass, p.address, p.found);
             full = p.tableFull;
         };
-        lost = runQuickSearch(bus.link(), *table, {args.last, progress}) == QuickSearchEnd::LinkLost;
+        const QuickSearchOutcome outcome = runQuickSearch(bus.link(), *table, {args.last, progress, readProgress});
+        end = outcome.end;
+        lostAt = outcome.lostAddress;
     } else {
         SearchEngine engine(bus.link(), *table);
-        runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
+        engine.onReadProgress(readProgress);
+        end = runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
             std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
             full = p.tableFull;
             return p.address < args.last;
         });
+        lostAt = engine.lostAddress();
     }
     std::fprintf(stderr, "\n");
-    if (lost) {
-        std::fprintf(stderr, "rxqctl: the link to %s was lost during the search\n", bus.description.c_str());
-        closeCtlBus(bus);
-        return kExitLinkLost;
-    }
+    if (end == SearchEnd::LinkLost)
+        std::fprintf(stderr, "rxqctl: %s at address %02XH; the %d modules found so far are listed\n",
+                     linkLostLine(bus).c_str(), lostAt & 0xFF, table->moduleCount);
     if (full)
         std::fprintf(stderr, "rxqctl: more than %d modules answered; only the first %d are listed\n", kMaxModules,
                      kMaxModules);
@@ -70,20 +78,27 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
                 modules.back()["alarms"] = storageAlarmJson(module);
         }
         nlohmann::json out{{"link", bus.description}, {"tableFull", full}, {"modules", modules}};
+        if (end == SearchEnd::LinkLost)
+            out["linkLostAt"] = lostAt;
         std::printf("%s\n", out.dump(2).c_str());
-    } else {
+    } else if (table->moduleCount > 0) {
+        std::printf("%s\n", moduleHeader().c_str());
         for (int slot = 0; slot < table->moduleCount; ++slot)
             std::printf("%s\n", moduleLine(slot, table->slots[static_cast<size_t>(slot)]).c_str());
     }
     closeCtlBus(bus);
-    const int status = table->moduleCount > 0 ? 0 : 1;
-    // A failed search leaves an earlier file as it was.
-    if (status == 0 && !args.csv.empty() &&
-        !writeTextOutput(args.csv, searchCsv(*table, options.baud), error)) {
-        std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
-        return 1;
+    if (end == SearchEnd::LinkLost)
+        return kExitLinkLost;
+    if (table->moduleCount == 0) {
+        std::fprintf(stderr, "rxqctl: no module answered on the %s\n", busTried(options, bus).c_str());
+        return kExitNoAnswer;
     }
-    return status;
+    // Only a search that succeeded replaces an earlier file.
+    if (!args.csv.empty() && !writeTextOutput(args.csv, searchCsv(*table, options.baud), error)) {
+        std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
+        return kExitNoAnswer;
+    }
+    return kExitOk;
 }
 
 }  // namespace

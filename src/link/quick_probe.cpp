@@ -25,7 +25,10 @@ int serialProbe(LinkContext& link, int n, const uint8_t* frame, int r)
     LinkState& state = link.state;
     resetReceive(link);
     const int64_t written = link.clock.nowMs();
-    writeFrame(state, state.serialHandle.get(), frame, n);
+    if (writeFrame(state, state.serialHandle.get(), frame, n) == platform::kSerialDeviceGone) {
+        resetReceive(link);
+        return kLinkLost;
+    }
     logFrameSent(link, std::span(frame, static_cast<size_t>(n)));
     // The wait counts from the start of the write: a port that drains before returning has
     // already spent the probe's wire time.
@@ -37,7 +40,8 @@ int serialProbe(LinkContext& link, int n, const uint8_t* frame, int r)
         return kNoReplySearching;
     }
     postReplyWait(link, n, r);
-    return readSerial(state.serialHandle.get(), state.rxBuffer.data(), std::clamp(r + 1, 0, kRxBufferSize));
+    const int got = readSerial(state.serialHandle.get(), state.rxBuffer.data(), std::clamp(r + 1, 0, kRxBufferSize));
+    return got == platform::kSerialDeviceGone ? kLinkLost : got;
 }
 
 int gatewayProbe(LinkContext& link, int n, const uint8_t* frame, int r)

@@ -31,7 +31,7 @@ Probe quickProbe(LinkContext& link, uint8_t address)
 
 }  // namespace
 
-QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, const QuickSearchOptions& options)
+QuickSearchOutcome runQuickSearch(LinkContext& link, ModuleTable& table, const QuickSearchOptions& options)
 {
     const int last = std::clamp(options.lastAddress, 0, kLastSearchAddress);
     std::vector<uint8_t> found;
@@ -42,17 +42,19 @@ QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, const Quick
         if (options.onProgress)
             options.onProgress({pass, address, static_cast<int>(found.size()), static_cast<int>(found.size()) > kMaxModules});
     };
-    bool lost = false;
-    for (int address = 0; address <= last && !lost; ++address) {
+    int lostAt = -1;
+    for (int address = 0; address <= last && lostAt < 0; ++address) {
         const auto a = static_cast<uint8_t>(address);
         const Probe probe = quickProbe(link, a);
-        lost = probe == Probe::LinkLost;
+        if (probe == Probe::LinkLost)
+            lostAt = address;
         (probe == Probe::Answered ? found : silent).push_back(a);
         report(1, address);
     }
-    for (size_t i = 0; i < silent.size() && !lost; ++i) {
+    for (size_t i = 0; i < silent.size() && lostAt < 0; ++i) {
         const Probe probe = quickProbe(link, silent[i]);
-        lost = probe == Probe::LinkLost;
+        if (probe == Probe::LinkLost)
+            lostAt = silent[i];
         if (probe == Probe::Answered)
             found.push_back(silent[i]);
         report(2, silent[i]);
@@ -63,15 +65,19 @@ QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, const Quick
             break;
         table.slots[static_cast<size_t>(table.moduleCount++)].address = address;
     }
-    if (lost) {
+    if (lostAt >= 0) {
         link.state.searchActive = false;
-        table.modulesReady = false;
-        return QuickSearchEnd::LinkLost;
+        table.modulesReady = table.moduleCount > 0;
+        return {SearchEnd::LinkLost, lostAt};
     }
     // From here on exactly the full search's end: its pause, its flags and its parameter reads.
     SearchEngine engine(link, table);
+    if (options.onReadProgress)
+        engine.onReadProgress(options.onReadProgress);
     engine.complete();
-    return QuickSearchEnd::Completed;
+    if (engine.linkLost())
+        return {SearchEnd::LinkLost, engine.lostAddress()};
+    return {};
 }
 
 }  // namespace rxq

@@ -22,14 +22,18 @@ struct QuickSearchProgress {
 struct QuickSearchOptions {
     int lastAddress = kLastSearchAddress;  // both passes stop after this address
     std::function<void(const QuickSearchProgress&)> onProgress;
+    SearchEngine::ReadProgress onReadProgress;  // during the parameter reads
 };
 
-enum class QuickSearchEnd { Completed, LinkLost };
+struct QuickSearchOutcome {
+    SearchEnd end = SearchEnd::Completed;  // Completed or LinkLost
+    int lostAddress = -1;                  // where the link was lost
+};
 
 // Records an address whose probe the module answered with "!" and its own address digits (so a
 // late answer is never taken for the next address's). The table holds the modules in address
 // order, as the full search leaves it; modulesReady as the full search sets it. A lost link ends
-// the probing at once: the table keeps the modules found so far, unread, and is not ready.
-QuickSearchEnd runQuickSearch(LinkContext& link, ModuleTable& table, const QuickSearchOptions& options = {});
+// the search at once, as it ends the full one: the table keeps the modules found so far.
+QuickSearchOutcome runQuickSearch(LinkContext& link, ModuleTable& table, const QuickSearchOptions& options = {});
 
 }  // namespace rxq

@@ -198,9 +198,11 @@ TEST(QuickSearch, StopsWhenTheGatewayClosesTheConnection)
     rig.net.listen({127, 0, 0, 2}, 10001, &closing);
     rig.state.hostEntry = "127.0.0.2";
     ASSERT_EQ(openGatewayLink(rig.link), 0);
-    EXPECT_EQ(runQuickSearch(rig.link, rig.table), QuickSearchEnd::LinkLost);
+    const QuickSearchOutcome outcome = runQuickSearch(rig.link, rig.table);
+    EXPECT_EQ(outcome.end, SearchEnd::LinkLost);
+    EXPECT_EQ(outcome.lostAddress, 0x13);  // the 20th probe, of address 13H, met the closed connection
     EXPECT_EQ(closing.frames, 20);
-    EXPECT_FALSE(rig.table.modulesReady);
+    EXPECT_EQ(rig.table.moduleCount, 0);
     EXPECT_FALSE(rig.state.searchActive);
 }
 
