@@ -13,6 +13,8 @@ int main(int argc, char** argv)
     rxq::ctl::addSendCommand(app, options);
     rxq::ctl::addSearchCommand(app, options);
     rxq::ctl::addInfoCommand(app, options);
+    rxq::ctl::addIdsCommand(app, options);
+    rxq::ctl::addValuesCommand(app, options);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

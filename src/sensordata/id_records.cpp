@@ -122,6 +122,7 @@ IdListing decodeChannelIds(const ModuleRecord& m, int c, int replyOffset, std::s
     IdListing l;
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
+        l.records.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
         std::string text;
         if (storage5786 && (c == 1 || c == 2)) {
             t.sensorKind[at(c)][at(i)] = kItuThKind;
@@ -167,6 +168,7 @@ IdListing decodeItuIds(const ModuleRecord& m, int slot, int c, int replyOffset, 
     IdListing l;
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
+        l.records.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
         std::string prefix;
         if (c == kAllChannels) {
             t.allSensorKind[at(i)] = r[0];
@@ -193,6 +195,7 @@ IdListing decodeMixedIds(const ModuleRecord& m, int replyOffset, std::span<const
     IdListing l;
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
+        l.records.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
         bool sensor = false;
         for (int k = 3; k < 8; ++k)
             sensor = sensor || r[at(k)] != 0;

@@ -2,6 +2,7 @@
 // The &AAn reply decoded: the ID-list lines and the kind, text, number and ITU tables they fill.
 // Pure: the reply bytes (from the reply offset on, as many as were received) and the module record
 // in, lines and tables out. A refused reply leaves the tables as they were.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,7 +19,8 @@ inline constexpr const char* kThUnitLine = "RXQ4772-ITU温湿度模块";
 
 struct IdListing {
     int result = 0;  // 0, or 3 when the reply was refused
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;                  // units, then any note
+    std::vector<std::array<uint8_t, 8>> records;     // the ID record of each unit listed
 };
 
 // The label of an ITU kind, formatted with its version and setting bytes.
