@@ -67,9 +67,6 @@ int watch(UnitReadout& r, const ValuesArgs& args)
         }
         csv << csvHeader() << std::flush;
     }
-    interrupted = false;
-    auto previous = std::signal(SIGINT, onInterrupt);
-    auto previousTerm = std::signal(SIGTERM, onInterrupt);
     const auto period = std::chrono::milliseconds(static_cast<int64_t>(args.watchSeconds * 1000));
     auto next = std::chrono::steady_clock::now();
     int code = kExitOk;
@@ -83,7 +80,7 @@ int watch(UnitReadout& r, const ValuesArgs& args)
         ValueListing values;
         const int result = readUnits(r, values);
         if (result == kExitLinkLost)
-            return code = result;
+            return result;
         if (result != kExitOk) {
             code = result;  // a silent pass is reported and the watch goes on
             continue;
@@ -93,13 +90,17 @@ int watch(UnitReadout& r, const ValuesArgs& args)
         else
             printValues(r, values, args.json);
     }
-    std::signal(SIGINT, previous);
-    std::signal(SIGTERM, previousTerm);
     return code;
 }
 
 int runValues(const CtlOptions& options, const ValuesArgs& args)
 {
+    if (args.watchSeconds > 0) {
+        // Ctrl-C ends a watch between passes, so the log keeps only whole rows.
+        interrupted = false;
+        std::signal(SIGINT, onInterrupt);
+        std::signal(SIGTERM, onInterrupt);
+    }
     UnitReadout r;
     r.channel = *parseChannel(args.channel);
     int code = openReadout(options, args.gateway, parseModuleAddress(args.address), r);
