@@ -238,16 +238,23 @@ TEST(DataDisplayItuModule, ListsValuesAndOpensTheOutputDialog)
         .doubleClickLine(res::kDataIdList, 0)  // a 6243 records no versions: nothing opens
         .click(res::kDataChannel0 + 1)
         .doubleClickLine(res::kDataIdList, 1)
+        .inspect([&](ScriptedDialog& d) {
+            EXPECT_EQ(r.units.ituOutputState[1], 0x0F);
+            EXPECT_EQ(d.lines(res::kDataValueList), (std::vector<std::string>{
+                "00->(8  I)1010--0101", "01->(8O)0000--1111", "02->(4  I)0101--1010(4O)", "03->CH2--+55.500℃",
+                "04->C1- 2.502V/10.010mA"}));
+        })
+        .click(res::kDataChannel0 + 2)
         .click(res::kDataExit);
     r.run();
+    // The failure forms: open thermocouple, failed inputs of kinds 3 and 11, a silent unit.
+    EXPECT_EQ(r.values(), (std::vector<std::string>{"00->--热电偶开路!--", "01->CH5 --------", "02->CH3 --------",
+                                                    "03->(----------)"}));
     EXPECT_EQ(settings, 0);
     EXPECT_EQ(outputs, 1);
     EXPECT_EQ(r.units.selectedItuIndex, 1);
     EXPECT_EQ(r.units.selectedItuKind, 5);
-    EXPECT_EQ(r.units.ituOutputState[1], 0x0F);
     EXPECT_EQ(r.framesHeard("#781"), 3u);  // the channel read and the two after the output dialog
-    EXPECT_EQ(r.values(), (std::vector<std::string>{"00->(8  I)1010--0101", "01->(8O)0000--1111", "02->(4  I)0101--1010(4O)",
-                                                    "03->CH2--+55.500℃", "04->C1- 2.502V/10.010mA"}));
 }
 
 TEST(DataDisplayMixedModule, SensorChannelItuChannelAndAll)
