@@ -14,9 +14,10 @@
 #include "platform/fake_serial_line.h"
 #include "resources/data_display_dialog_111.h"
 #include "sensordata/data_display_dialog.h"
-#include "support/sim_far_end.h"
+#include "support/sim_serial_link.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_dialog.h"
+#include "template_checks.h"
 
 namespace rxq {
 namespace {
@@ -30,22 +31,13 @@ TEST(DataDisplayGui, RendersWithBothListsFilled)
     char name[9] = "test_gui";
     char* argv[2] = {name, nullptr};
     QtApplication qt{1, argv};
-    auto sim = support::simulatedBus("demo");
-    platform::VirtualClock clock;
-    platform::FakeSerialLine line{clock, &sim->farEnd, false};
-    platform::FakeSerialPorts ports;
-    ports.add("/fake/com1", line);
-    LinkSettings settings;
-    LinkState state;
-    LinkContext link{settings, state, clock, ports};
-    link.env = [](std::string_view n) -> std::optional<std::string> {
-        return n == "RXQ5300_COM1" ? std::optional<std::string>("/fake/com1") : std::nullopt;
-    };
-    ASSERT_EQ(openSerialLink(link), 1);
+    support::SimSerialLink bus;
+    ASSERT_TRUE(bus.opened);
+    LinkContext& link = bus.link;
     auto table = std::make_unique<ModuleTable>();
     StorageAlarmParams alarms;
     SearchEngine engine(link, *table, alarms);
-    runSearch(engine, clock, [](const SearchProgress& p) { return p.address < 0x02; });
+    runSearch(engine, bus.clock, [](const SearchProgress& p) { return p.address < 0x02; });
     ASSERT_EQ(table->slots[0].address, 0x01);
     auto units = std::make_unique<SensorTables>();
     SensorDataContext cx{link, *table, *units, &qt};
@@ -57,16 +49,7 @@ TEST(DataDisplayGui, RendersWithBothListsFilled)
         ASSERT_NE(d, nullptr);
         seen = true;
         EXPECT_EQ(d->windowTitle().toStdString(), "数据显示");
-        for (const ui::ControlTemplate& c : tpl.controls) {
-            if (c.id < 0)
-                continue;
-            QWidget* w = d->widget(c.id);
-            ASSERT_NE(w, nullptr) << c.id;
-            EXPECT_TRUE(d->rect().contains(w->geometry())) << c.id;
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                EXPECT_EQ(b->text().toStdString(), c.text) << c.id;
-            }
-        }
+        guitest::expectBuiltFromTemplate(*d, tpl);
         auto* ids = qobject_cast<QListWidget*>(d->widget(res::kDataIdList));
         auto* values = qobject_cast<QListWidget*>(d->widget(res::kDataValueList));
         ASSERT_EQ(ids->count(), 4);

@@ -15,6 +15,7 @@
 #include "resources/data_display_dialog_111.h"
 #include "sensordata/data_display_dialog.h"
 #include "support/sim_far_end.h"
+#include "support/sim_serial_link.h"
 #include "ui/testing/scripted_desktop.h"
 
 namespace rxq {
@@ -23,15 +24,11 @@ namespace {
 namespace res = resources;
 using ui::testing::ScriptedDialog;
 
-struct DisplayRig {
+struct DisplayRig : support::SimSerialLink {
     explicit DisplayRig(std::unique_ptr<support::SimulatedBus> simulated = support::simulatedBus("demo"))
-        : sim(std::move(simulated))
+        : SimSerialLink(std::move(simulated))
     {
-        ports.add("/fake/com1", line);
-        link.env = [](std::string_view name) -> std::optional<std::string> {
-            return name == "RXQ5300_COM1" ? std::optional<std::string>("/fake/com1") : std::nullopt;
-        };
-        EXPECT_EQ(openSerialLink(link), 1);
+        EXPECT_TRUE(opened);
         SearchEngine engine(link, table, alarms);
         runSearch(engine, clock, [](const SearchProgress&) { return true; });
     }
@@ -64,13 +61,6 @@ struct DisplayRig {
     std::vector<std::string> ids() const { return dialog().lines(res::kDataIdList); }
     std::vector<std::string> values() const { return dialog().lines(res::kDataValueList); }
 
-    std::unique_ptr<support::SimulatedBus> sim;
-    platform::VirtualClock clock;
-    platform::FakeSerialLine line{clock, &sim->farEnd, false};
-    platform::FakeSerialPorts ports;
-    LinkSettings settings;
-    LinkState state;
-    LinkContext link{settings, state, clock, ports};
     ModuleTable table;
     StorageAlarmParams alarms;
     SensorTables units;

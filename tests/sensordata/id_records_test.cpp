@@ -14,23 +14,19 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Record = std::array<uint8_t, 8>;
 
-Bytes reply(const std::vector<Record>& records)
+// ">010:", the records, CR: a reply as the module sends it.
+template <typename R>
+Bytes framed(const std::vector<R>& records)
 {
     Bytes b{'>', 0x30, 0x31, 0x30, ':'};
-    for (const Record& r : records)
+    for (const R& r : records)
         b.insert(b.end(), r.begin(), r.end());
     b.push_back('\r');
     return b;
 }
 
-Bytes values(const std::vector<ValueBytes>& records)
-{
-    Bytes b{'>', 0x30, 0x31, 0x30, ':'};
-    for (const ValueBytes& r : records)
-        b.insert(b.end(), r.begin(), r.end());
-    b.push_back('\r');
-    return b;
-}
+Bytes reply(const std::vector<Record>& records) { return framed(records); }
+Bytes values(const std::vector<ValueBytes>& records) { return framed(records); }
 
 ModuleRecord module(int model, std::array<uint8_t, kChannels> counts, int typeCode = 0x80)
 {

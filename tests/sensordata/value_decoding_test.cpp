@@ -10,6 +10,8 @@
 namespace rxq {
 namespace {
 
+enum class Decoder { Sensor, Itu, Mixed };
+
 struct Case {
     const char* name;
     uint8_t kind;
@@ -20,13 +22,25 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class SensorReading : public ::testing::TestWithParam<Case> {};
-
-TEST_P(SensorReading, Text)
+ValueReading decode(Decoder decoder, const Case& c)
 {
-    const Case& c = GetParam();
-    EXPECT_EQ(decodeSensorReading(c.kind, c.model, c.bytes).text, c.text);
+    switch (decoder) {
+    case Decoder::Sensor: return decodeSensorReading(c.kind, c.model, c.bytes);
+    case Decoder::Itu: return decodeItuReading(c.kind, c.model, c.bytes);
+    case Decoder::Mixed: break;
+    }
+    return decodeMixedReading(c.kind, c.model, c.bytes);
 }
+
+class SensorReading : public ::testing::TestWithParam<Case> {};
+class ItuReading : public ::testing::TestWithParam<Case> {};
+class MixedReading : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SensorReading, Text) { EXPECT_EQ(decode(Decoder::Sensor, GetParam()).text, GetParam().text); }
+TEST_P(ItuReading, Text) { EXPECT_EQ(decode(Decoder::Itu, GetParam()).text, GetParam().text); }
+TEST_P(MixedReading, Text) { EXPECT_EQ(decode(Decoder::Mixed, GetParam()).text, GetParam().text); }
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Families, SensorReading,
@@ -78,15 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ThUnitTempFailed", 0x89, 5786, {0x01, 110, 0x00, 0xFF}, "(----℃-55.0%RH)"},
         Case{"ThUnitHumFailed", 0x89, 5786, {0x01, 0xFF, 0x68, 0x01}, "(+22.500℃-----%RH)"},
         Case{"UnknownKind", 0x05, 5586, {1, 2, 3, 4}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-class ItuReading : public ::testing::TestWithParam<Case> {};
-
-TEST_P(ItuReading, Text)
-{
-    const Case& c = GetParam();
-    EXPECT_EQ(decodeItuReading(c.kind, c.model, c.bytes).text, c.text);
-}
+    caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ItuReading,
@@ -119,15 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnalogFailed", 11, 6243, {0, 0, 0xFF, 0xFF}, "(----------)"},
         Case{"Kind7", 7, 6243, {7, 1, 2, 3}, "07-01-02-03H"},
         Case{"AllFfUnknown", 9, 6243, {0xFF, 0xFF, 0xFF, 0xFF}, "FF-FF-FF-FFH"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-class MixedReading : public ::testing::TestWithParam<Case> {};
-
-TEST_P(MixedReading, Text)
-{
-    const Case& c = GetParam();
-    EXPECT_EQ(decodeMixedReading(c.kind, c.model, c.bytes).text, c.text);
-}
+    caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, MixedReading,
@@ -138,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"MarkedS20", 0x90, 6246, {0x32, 0x00, 0x0C, 0x10}, "+25.0(+25.00)℃"},
         Case{"Itu", 4, 6245, {0, 0xA5, 0, 0}, "(8  I)1010--0101"},
         Case{"UnmarkedFamily", 0x28, 6245, {0x50, 0x05, 0x4B, 0x46}, "50-05-4B-46H"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(ValueNumbers, FailedReadingsCarryNoValue)
 {
