@@ -14,6 +14,8 @@
 #include "platform/fake_serial_line.h"
 #include "resources/data_display_dialog_111.h"
 #include "sensordata/data_display_dialog.h"
+#include "sensordata/id_listings.h"
+#include "sensordata/value_readers.h"
 #include "support/sim_far_end.h"
 #include "support/sim_serial_link.h"
 #include "ui/testing/scripted_desktop.h"
@@ -283,6 +285,35 @@ TEST(DataDisplayFaults, WarningChosenByTheMasks)
     r.select(0x05);
     r.desktop.expectMessage("此模块某通道有错误! \r\n", "系统提示", ui::Icon::Warning).onScreen(res::kDataDisplayDialog).click(res::kDataExit);
     r.run();
+}
+
+}  // namespace
+}  // namespace rxq
+
+namespace rxq {
+namespace {
+
+// A module that reports far more units than it has: the request is capped at 64, the lines show
+// what arrived and say why there are fewer.
+TEST(UnitListingsOnTheBus, ReportedCountsBeyondTheTablesAreCapped)
+{
+    DisplayRig r;
+    r.select(0x01);
+    r.table.current().channelSensorCount[0] = 200;
+    std::vector<std::string> lines;
+    ListSinks lists;
+    lists.ids.add = [&](std::string_view s) { lines.emplace_back(s); };
+    IdListing listing;
+    EXPECT_EQ(listChannelIds(r.cx, 0, &lists, &listing), 0);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "模块报告的单元数超出可显示的范围,只显示前4个!");
+    EXPECT_EQ(lines[5], "模块应答不完整,只显示收到的4个!");
+    EXPECT_EQ(listing.records.size(), 4u);
+
+    ValueListing values;
+    EXPECT_EQ(readSensorValues(r.cx, 0, nullptr, nullptr, &values), 0);
+    EXPECT_EQ(values.units.size(), 4u);
+    EXPECT_EQ(values.notes.size(), 2u);
 }
 
 }  // namespace
