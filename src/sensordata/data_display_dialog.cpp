@@ -93,7 +93,11 @@ private:
             d_.killTimer(kDataRefreshTimer);
             stopRequested_ = true;
         };
-        r.sortStep = hooks_.sortStep;
+        if (hooks_.sortStep)
+            r.sortStep = [this](int unit, std::optional<float> sortValue, int& topLine) {
+                SortStepScope scope{d_, st_, [this] { stopRequested_ = true; }};
+                hooks_.sortStep(scope, unit, sortValue, topLine);
+            };
         return r;
     }
 

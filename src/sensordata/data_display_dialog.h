@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "sensordata/list_sinks.h"
+#include "ui/dialog.h"
 
 namespace rxq {
 
@@ -22,12 +23,20 @@ struct DataDisplayState {
     int selectedIndex = 0;  // list line last selected
 };
 
+// What the automatic numbering step of a refresh may act on: the dialog's lists and edits, its
+// state, and the stop of the refresh (taken after the current pass, like a posted 1044).
+struct SortStepScope {
+    ui::Dialog& dialog;
+    DataDisplayState& state;
+    std::function<void()> stopAfterPass;
+};
+
 // What the window that opens the dialog adds to it; empty members do nothing.
 struct DataDisplayHooks {
     std::function<void()> openItuSettings;  // dialog 165, for selectedItuIndex/selectedItuKind
     std::function<void()> openItuOutput;    // dialog 158
     // The automatic numbering step the sensor reader runs after each line of a refresh.
-    std::function<void(int unit, std::optional<float> sortValue, int& topLine)> sortStep;
+    std::function<void(SortStepScope&, int unit, std::optional<float> sortValue, int& topLine)> sortStep;
 };
 
 // The lowest channel 0..7 with sensors; 0 when none has any.

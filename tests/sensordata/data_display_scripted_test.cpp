@@ -318,3 +318,33 @@ TEST(UnitListingsOnTheBus, ReportedCountsBeyondTheTablesAreCapped)
 
 }  // namespace
 }  // namespace rxq
+
+namespace rxq {
+namespace {
+
+// The numbering step sees every unit of each refresh pass with its temperature, never outside a
+// refresh, and its stop ends the refresh after the pass.
+TEST(DataDisplayRefresh, NumberingStepSeesEachUnitAndMayStop)
+{
+    DisplayRig r;
+    r.select(0xF0);
+    std::vector<std::pair<int, std::optional<float>>> seen;
+    r.hooks.sortStep = [&](SortStepScope& scope, int unit, std::optional<float> value, int&) {
+        seen.emplace_back(unit, value);
+        if (seen.size() == 2)
+            scope.stopAfterPass();
+    };
+    r.desktop.onScreen(res::kDataDisplayDialog)
+        .click(res::kDataRefreshStart)
+        .waitMs(10000)
+        .inspect([](ScriptedDialog& d) { EXPECT_TRUE(d.isEnabled(res::kDataPeriod0 + 1)); })
+        .click(res::kDataExit);
+    r.run();
+    // Channel 0 holds one sensor at 28 degrees: two ticks ran, then the refresh stopped.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], (std::pair<int, std::optional<float>>{0, 28.0f}));
+    EXPECT_EQ(r.framesHeard("#F00"), 4u);  // opening, first pass, two ticks
+}
+
+}  // namespace
+}  // namespace rxq
