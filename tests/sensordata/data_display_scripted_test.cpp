@@ -348,3 +348,28 @@ TEST(DataDisplayRefresh, NumberingStepSeesEachUnitAndMayStop)
 
 }  // namespace
 }  // namespace rxq
+
+namespace rxq {
+namespace {
+
+// Every module of the demo bus opens with values shown and no refusal or silence.
+TEST(DataDisplayDemo, EveryModuleShowsItsValues)
+{
+    DisplayRig r;
+    for (int slot = 0; slot < r.table.moduleCount; ++slot) {
+        const uint8_t address = r.table.slots[static_cast<size_t>(slot)].address;
+        r.select(address);
+        r.desktop.onScreen(res::kDataDisplayDialog).click(res::kDataRefreshStart).waitMs(3500).click(res::kDataExit);
+        r.run();
+        const auto values = r.values();
+        ASSERT_FALSE(values.empty()) << std::hex << int(address);
+        for (const std::string& line : values) {
+            EXPECT_EQ(line.find("应答错误"), std::string::npos) << std::hex << int(address) << " " << line;
+            EXPECT_EQ(line.find("无传感器"), std::string::npos) << std::hex << int(address) << " " << line;
+        }
+    }
+    EXPECT_TRUE(r.desktop.messages().empty());
+}
+
+}  // namespace
+}  // namespace rxq
