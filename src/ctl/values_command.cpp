@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,15 +59,20 @@ void sleepUntil(std::chrono::steady_clock::time_point until)
 
 int watch(UnitReadout& r, const ValuesArgs& args)
 {
-    std::ofstream csv;
-    if (!args.csv.empty()) {
-        csv.open(args.csv, std::ios::trunc);
-        if (!csv) {
+    std::ofstream file;
+    std::ostream* csv = nullptr;
+    if (args.csv == "-") {
+        csv = &std::cout;
+    } else if (!args.csv.empty()) {
+        file.open(args.csv, std::ios::trunc);
+        if (!file) {
             std::fprintf(stderr, "rxqctl: cannot write %s\n", args.csv.c_str());
             return kExitUsage;
         }
-        csv << csvHeader() << std::flush;
+        csv = &file;
     }
+    if (csv)
+        *csv << csvHeader() << std::flush;
     const auto period = std::chrono::milliseconds(static_cast<int64_t>(args.watchSeconds * 1000));
     auto next = std::chrono::steady_clock::now();
     int code = kExitOk;
@@ -85,8 +91,8 @@ int watch(UnitReadout& r, const ValuesArgs& args)
             code = result;  // a silent pass is reported and the watch goes on
             continue;
         }
-        if (csv.is_open())
-            csv << csvRows(r, values, isoLocalTime(wallMs())) << std::flush;
+        if (csv)
+            *csv << csvRows(r, values, isoLocalTime(wallMs())) << std::flush;
         else
             printValues(r, values, args.json);
     }
@@ -134,7 +140,7 @@ void addValuesCommand(CLI::App& app, CtlOptions& options)
     values->add_option("--count", args->count, "number of passes (default: until Ctrl-C)")
         ->check(CLI::PositiveNumber)
         ->needs(watchOpt);
-    values->add_option("--csv", args->csv, "with --watch: write one CSV row per unit and pass to FILE")->needs(watchOpt);
+    values->add_option("--csv", args->csv, "with --watch: write one CSV row per unit and pass to FILE (- for standard output)")->needs(watchOpt);
     values->callback([&options, args] { throw CLI::RuntimeError(runValues(options, *args)); });
 }
 

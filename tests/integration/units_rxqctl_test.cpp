@@ -84,6 +84,8 @@ TEST_F(UnitsAgainstRxqsim, IdsAndValuesOverPtyAndGateway)
     EXPECT_TRUE(out["units"][0]["temperature"].is_null());
     Child empty(ctl({"values", "01", "--channel", "3"}, links[0]));
     EXPECT_EQ(empty.exitStatus(std::chrono::seconds(60)), 1);
+    Child usage(ctl({"values", "01", "--channel", "9"}, links[0]));
+    EXPECT_EQ(usage.exitStatus(std::chrono::seconds(60)), 4);
 }
 
 TEST_F(UnitsAgainstRxqsim, WatchWritesACompleteCsvUntilCtrlC)
