@@ -125,5 +125,13 @@ TEST_F(UnitsAgainstRxqsim, WatchWritesACompleteCsvUntilCtrlC)
     fs::remove(csv);
 }
 
+TEST_F(UnitsAgainstRxqsim, WatchStopsWhenTheGatewayGoes)
+{
+    Child watching(ctl({"values", "01", "--watch", "0.3"}, links[1]));
+    ASSERT_TRUE(watching.readUntil("03->", std::chrono::seconds(30)));
+    sim->terminate();
+    EXPECT_EQ(watching.exitStatus(std::chrono::seconds(30)), 3);
+}
+
 }  // namespace
 }  // namespace rxq
