@@ -37,11 +37,11 @@ Path pathOf(const UnitReadout& r)
 
 int failure(const UnitReadout& r, int result, const char* what)
 {
+    const int address = r.table->slots[0].address;
     if (isLinkLost(r.cx.lastExchange)) {
-        std::fprintf(stderr, "rxqctl: the link was lost\n");
+        std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), address);
         return kExitLinkLost;
     }
-    const int address = r.table->slots[0].address;
     if (result == 1 || (result == 2 && r.cx.lastExchange >= 0))
         std::fprintf(stderr, "rxqctl: module %02XH has no units on that channel\n", address);
     else if (result == 3)
@@ -103,19 +103,22 @@ int openReadout(const CtlOptions& options, const std::string& gateway, int addre
         std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
         return kExitOpenFailed;
     }
-    StorageAlarmParams alarms;
-    r.table->slots[0].address = static_cast<uint8_t>(address);
-    r.table->moduleCount = 1;
-    r.table->currentModule = 0;
-    const int result = readModuleParams(r.bus.link(), *r.table, alarms, 0);
+    // The probe first, so a module that is not there is told apart from one that stopped halfway.
+    const ProbeResult probed = probeAddress(r.bus.link(), *r.table, static_cast<uint8_t>(address));
+    const int result = probed == ProbeResult::Found ? readModuleParams(r.bus.link(), *r.table, 0) : 1;
+    if (probed == ProbeResult::LinkLost || result == kReadLinkLost) {
+        std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), address);
+        return kExitLinkLost;
+    }
+    if (probed != ProbeResult::Found) {
+        std::fprintf(stderr, "rxqctl: module %02XH did not answer on the %s\n", address, busTried(options, r.bus).c_str());
+        return kExitNoAnswer;
+    }
     if (result != 0) {
-        if (isLinkLost(result)) {
-            std::fprintf(stderr, "rxqctl: the link was lost\n");
-            return kExitLinkLost;
-        }
         std::fprintf(stderr, "rxqctl: module %02XH did not answer every read\n", address);
         return kExitNoAnswer;
     }
+    r.table->currentModule = 0;
     updateChannelKinds(r.table->slots[0], *r.units);
     r.units->selectedChannel = r.channel;
     return kExitOk;

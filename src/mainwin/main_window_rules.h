@@ -1,5 +1,5 @@
 #pragma once
-// The main window's title and menu rules, and the fault warning shared with the module dialogs.
+// The main window's title and menu rules; the fault warning it shares with the module dialogs.
 #include <string>
 
 #include "link/link_state.h"

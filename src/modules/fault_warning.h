@@ -1,5 +1,6 @@
 #pragma once
-// The warning shown for a module with a fault, shared by the main window and the module dialogs.
+// The warning about a module's channel faults, shown by the main window, the module parameters
+// dialog and the data display with the same rule.
 #include <cstdint>
 #include <string>
 

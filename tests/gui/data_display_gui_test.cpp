@@ -35,8 +35,7 @@ TEST(DataDisplayGui, RendersWithBothListsFilled)
     ASSERT_TRUE(bus.opened);
     LinkContext& link = bus.link;
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
-    SearchEngine engine(link, *table, alarms);
+    SearchEngine engine(link, *table);
     runSearch(engine, bus.clock, [](const SearchProgress& p) { return p.address < 0x02; });
     ASSERT_EQ(table->slots[0].address, 0x01);
     auto units = std::make_unique<SensorTables>();

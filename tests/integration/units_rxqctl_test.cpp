@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/ctl_child.h"
+#include "child_process.h"
+#include "support/sim_far_end.h"
 #include "support/sim_process.h"
 
 namespace rxq {
@@ -26,7 +27,7 @@ protected:
             GTEST_SKIP() << "rxqsim or rxqctl is not built";
         ptyLink = fs::temp_directory_path() / ("rxq-units-" + std::to_string(::getpid()));
         sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
-            .args = {"-s", scenario("demo.json"), "--pty", ptyLink, "--tcp", "127.0.0.1:0"}});
+            .args = {"-s", support::scenarioPath("demo"), "--pty", ptyLink, "--tcp", "127.0.0.1:0"}});
         ASSERT_TRUE(sim->ready()) << sim->error();
         links = {{"--device", ptyLink}, {"--gateway", "127.0.0.1:" + std::to_string(sim->port("tcp"))}};
     }

@@ -31,7 +31,7 @@ struct DisplayRig : support::SimSerialLink {
         : SimSerialLink(std::move(simulated))
     {
         EXPECT_TRUE(opened);
-        SearchEngine engine(link, table, alarms);
+        SearchEngine engine(link, table);
         runSearch(engine, clock, [](const SearchProgress&) { return true; });
     }
 
@@ -64,7 +64,6 @@ struct DisplayRig : support::SimSerialLink {
     std::vector<std::string> values() const { return dialog().lines(res::kDataValueList); }
 
     ModuleTable table;
-    StorageAlarmParams alarms;
     SensorTables units;
     ui::testing::ScriptedDesktop desktop{clock};
     SensorDataContext cx{link, table, units, &desktop};

@@ -1,6 +1,5 @@
 #pragma once
-// A program (rxqctl) run by a test with its standard output on a pipe, read with a bounded wait and
-// stopped with SIGTERM by its pid when the test lets go of it.
+// The tools of the build (rxqctl) run as child processes for integration tests.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,24 +17,18 @@ extern char** environ;
 
 namespace rxq {
 
-// A program of the build tree ($RXQ_BINARY_DIR/relative); empty when the variable is unset.
+// A file of the build tree (RXQ_BINARY_DIR); empty when the variable is unset.
 inline std::filesystem::path built(const char* relative)
 {
     const char* dir = std::getenv("RXQ_BINARY_DIR");
     return dir ? std::filesystem::path(dir) / relative : std::filesystem::path();
 }
 
-// A shipped scenario: sim/scenarios/<name> of the source tree.
-inline std::filesystem::path scenario(const char* name)
-{
-    const char* dir = std::getenv("RXQ_SOURCE_DIR");
-    return std::filesystem::path(dir ? dir : ".") / "sim" / "scenarios" / name;
-}
-
-// rxqctl run with its standard output on a pipe; stopped with SIGTERM by its pid.
+// rxqctl run with its standard output on a pipe (and its standard error in errorFile, when
+// given); stopped with SIGTERM by its pid.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& args)
+    explicit Child(const std::vector<std::string>& args, const std::string& errorFile = "/dev/null")
     {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0)
@@ -47,7 +40,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
