@@ -34,7 +34,7 @@ int listUnits(SensorDataContext& cx, int channel, const ListSinks* lists, IdList
     const UnitReply reply = exchangeUnits(cx, '&', channel, kIdRecordSize);
     if (!reply.ok()) {
         resetReceive(cx.link);
-        warningMessage(cx, kListNoAnswerText);
+        failureMessage(cx, reply, kListNoAnswerText);
         return 2;
     }
     IdListing listing = decode(reply.bytes);

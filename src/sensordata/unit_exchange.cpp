@@ -4,6 +4,7 @@
 
 #include "link/commands.h"
 #include "link/exchange.h"
+#include "link/link_lost.h"
 #include "sensordata/reply_units.h"
 
 namespace rxq {
@@ -41,6 +42,16 @@ void warningMessage(SensorDataContext& cx, const char* text)
 {
     if (cx.desktop)
         cx.desktop->message({text, kNoticeCaption, ui::Icon::Warning, ui::Buttons::Ok});
+}
+
+void failureMessage(SensorDataContext& cx, const UnitReply& reply, const char* noAnswerText)
+{
+    if (!isLinkLost(reply.result)) {
+        warningMessage(cx, noAnswerText);
+        return;
+    }
+    if (cx.desktop)
+        cx.desktop->message({linkLostText(cx.link), kLinkLostCaption, ui::Icon::Warning, ui::Buttons::Ok});
 }
 
 }  // namespace rxq

@@ -20,5 +20,7 @@ UnitReply exchangeUnits(SensorDataContext& cx, char lead, int channel, int recor
 void putLine(const ListSink& sink, bool inPlace, int index, std::string_view line);
 void warningBeep(SensorDataContext& cx);
 void warningMessage(SensorDataContext& cx, const char* text);
+// After a failed exchange: the link's own words when the link is gone, else `noAnswerText`.
+void failureMessage(SensorDataContext& cx, const UnitReply& reply, const char* noAnswerText);
 
 }  // namespace rxq

@@ -41,7 +41,7 @@ int readValues(SensorDataContext& cx, ValueReader reader, int channel, const Lis
         resetReceive(cx.link);
         if (refresh && refresh->stop)
             refresh->stop();
-        warningMessage(cx, kReadNoAnswerText);
+        failureMessage(cx, reply, kReadNoAnswerText);
         return 2;
     }
 

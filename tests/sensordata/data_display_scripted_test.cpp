@@ -151,6 +151,22 @@ TEST(DataDisplaySensorModule, SilentModuleStopsTheRefreshWithTheMessage)
     EXPECT_EQ(r.framesHeard("#010"), readsAtStop);  // no timer left behind
 }
 
+TEST(DataDisplaySensorModule, LostLinkStopsTheRefreshAndSaysSo)
+{
+    DisplayRig r;
+    r.select(0x01);
+    r.desktop.onScreen(res::kDataDisplayDialog)
+        .click(res::kDataRefreshStart)
+        .waitMs(2000)
+        .inspect([&](ScriptedDialog&) { r.line.vanish(); })
+        .waitMs(2000)
+        .expectMessage("通讯连接 COM1 (/fake/com1) 已断开，请检查连接后重新打开通讯!", "系统提示", ui::Icon::Warning)
+        .inspect([](ScriptedDialog& d) { EXPECT_TRUE(d.isEnabled(res::kDataPeriod0 + 1)); })
+        .waitMs(10000)
+        .click(res::kDataExit);
+    r.run();
+}
+
 TEST(DataDisplaySensorModule, ChannelWithoutSensors)
 {
     DisplayRig r;
