@@ -1,10 +1,10 @@
 #include "sensordata/data_display_dialog.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "modules/fault_warning.h"
+#include "modules/format_text.h"
 #include "platform/clock.h"
 #include "resources/bitmaps.h"
 #include "resources/data_display_dialog_111.h"
@@ -21,13 +21,6 @@ namespace {
 
 constexpr int kNumberingControls[] = {res::kDataSortSettings, res::kDataIndexEdit, res::kDataNumberEdit,
                                       res::kDataNumberSet,    res::kDataNumberCancel, res::kDataNumberDownload};
-
-std::string twoDigits(int v)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", v);
-    return text;
-}
 
 size_t at(int i) { return static_cast<size_t>(i); }
 
@@ -381,8 +374,8 @@ private:
         if (line < 0)
             return;
         st_.selectedIndex = line;
-        d_.setText(res::kDataIndexEdit, twoDigits(line));
-        d_.setText(res::kDataNumberEdit, twoDigits(t().editedNumbers[at(std::min(line, kUnitsPerChannel - 1))]));
+        d_.setText(res::kDataIndexEdit, formatText("%02d", line));
+        d_.setText(res::kDataNumberEdit, formatText("%02d", t().editedNumbers[at(std::min(line, kUnitsPerChannel - 1))]));
     }
 
     void doubleClick(int listId)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/commands.h"
+#include "modules/format_text.h"
 #include "sensordata/reply_units.h"
 #include "sensordata/value_decoding.h"
 
@@ -12,12 +13,7 @@ namespace {
 
 std::string indexPrefix(int i, int number = -1)
 {
-    char text[32];
-    if (number < 0)
-        std::snprintf(text, sizeof text, "%02d(--)->", i);
-    else
-        std::snprintf(text, sizeof text, "%02d(%02d)->", i, number);
-    return text;
+    return number < 0 ? formatText("%02d(--)->", i) : formatText("%02d(%02d)->", i, number);
 }
 
 std::span<const uint8_t, 8> record(std::span<const uint8_t> reply, int i)

@@ -1,21 +1,13 @@
 #include "sensordata/value_records.h"
 
-#include <cstdio>
-
 #include "link/commands.h"
+#include "modules/format_text.h"
 #include "sensordata/id_records.h"
 #include "sensordata/reply_units.h"
 
 namespace rxq {
 
 namespace {
-
-std::string prefix(const char* fmt, int value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, fmt, value);
-    return text;
-}
 
 size_t at(int i) { return static_cast<size_t>(i); }
 
@@ -60,12 +52,12 @@ ValueListing decodeValueReply(ValueReader reader, const ModuleRecord& m, int c, 
         for (size_t k = 0; k < 4; ++k)
             u.bytes[k] = reply[base + k];
         u.kind = c == kAllChannels ? t.allSensorKind[at(i)] : t.sensorKind[at(c)][at(i)];
-        u.prefix = prefix("%02d->", i);
+        u.prefix = formatText("%02d->", i);
         if (reader == ValueReader::Sensor && storage5786) {
             if (c == kAllChannels && i >= channel0)
-                u.prefix = prefix("%02x->", u.bytes[0]);  // the 4772 unit's own number
+                u.prefix = formatText("%02x->", u.bytes[0]);  // the 4772 unit's own number
             else if (c == 1 || c == 2)
-                u.prefix = prefix("%02d->", u.bytes[0]);
+                u.prefix = formatText("%02d->", u.bytes[0]);
         }
         switch (reader) {
         case ValueReader::Sensor: u.reading = decodeSensorReading(u.kind, m.modelCode, u.bytes); break;
