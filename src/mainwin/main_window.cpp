@@ -4,6 +4,8 @@
 
 #include "app/app.h"
 #include "connection/comm_dialog.h"
+#include "io/dio_dialog.h"
+#include "io/io_test_dialog.h"
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
 #include "link/settings_file.h"
@@ -104,6 +106,12 @@ void command(App& app, ui::MainWindow& w, int id)
     case res::kCmdExit:
         closeLink(app);
         w.close();
+        break;
+    case res::kCmdDigitalIo:
+        if (isHumidityIoModule(app.modules.current()))
+            runDioDialog(app);
+        else if (isIoUnitModule(app.modules.current()))
+            runIoTestDialog(app);
         break;
     default:
         // 102, 103, 105, 106, 107 and 109 open dialogs that are not built yet.

@@ -3,6 +3,7 @@
 // record of storage-module alarm parameters the search fills beside it. The model groupings are
 // pure predicates so the rest of the program never repeats model-code tests.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace rxq {
@@ -36,6 +37,8 @@ struct ModuleRecord {
     uint8_t workMode = kWorkModeNormal;
     bool numbersLoaded = false;
     std::array<std::array<uint8_t, kMaxNumbersPerChannel>, kChannels> sensorNumbers{};
+    // How many numbers of each channel the last numbering read delivered: the others are not known.
+    std::array<uint8_t, kChannels> numbersRead{};
 };
 
 struct ModuleTable {
