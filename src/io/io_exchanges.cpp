@@ -46,35 +46,41 @@ ByteReply writeDioOutputs(LinkContext& link, uint8_t address, uint8_t outputs)
 
 int cappedUnitCount(int reported) { return std::clamp(reported, 0, kMaxNumbersPerChannel); }
 
+namespace {
+
+// One channel read of n units: the reply length grows by perUnit bytes a unit; `take(i)` reads
+// unit i from the reply once it has come.
+template <typename Take>
+int readUnits(LinkContext& link, const CommandFrame& frame, Command command, int n, Take take)
+{
+    resetReceive(link);
+    const int result = exchangeFrame(link, frame, commandInfo(command).reply.of(link.state.replyOffset, n));
+    if (result >= 0)
+        for (int i = 0; i < n; ++i)
+            take(i);
+    resetReceive(link);
+    return std::min(result, 0);
+}
+
+}  // namespace
+
 int readIoUnitIds(LinkContext& link, uint8_t address, int channel, int count, std::vector<UnitId>& ids)
 {
     const int n = cappedUnitCount(count);
-    resetReceive(link);
-    const int result = exchangeFrame(link, ioUnitIdsFrame(address, channel),
-                                     commandInfo(Command::IoUnitIds).reply.of(link.state.replyOffset, n));
-    if (result >= 0) {
-        ids.assign(static_cast<size_t>(n), UnitId{});
-        for (int i = 0; i < n; ++i)
-            for (int b = 0; b < 8; ++b)
-                ids[static_cast<size_t>(i)][static_cast<size_t>(b)] = replyByte(link.state, 5 + 8 * i + b);
-    }
-    resetReceive(link);
-    return std::min(result, 0);
+    ids.assign(static_cast<size_t>(n), UnitId{});
+    return readUnits(link, ioUnitIdsFrame(address, channel), Command::IoUnitIds, n, [&](int i) {
+        for (int b = 0; b < 8; ++b)
+            ids[static_cast<size_t>(i)][static_cast<size_t>(b)] = replyByte(link.state, 5 + 8 * i + b);
+    });
 }
 
 int readIoUnitStates(LinkContext& link, uint8_t address, int channel, int count, std::vector<IoUnitState>& states)
 {
     const int n = cappedUnitCount(count);
-    resetReceive(link);
-    const int result = exchangeFrame(link, ioUnitStatesFrame(address, channel),
-                                     commandInfo(Command::IoUnitStates).reply.of(link.state.replyOffset, n));
-    if (result >= 0) {
-        states.assign(static_cast<size_t>(n), IoUnitState{});
-        for (int i = 0; i < n; ++i)
-            states[static_cast<size_t>(i)] = {replyByte(link.state, 5 + 2 * i), replyByte(link.state, 6 + 2 * i)};
-    }
-    resetReceive(link);
-    return std::min(result, 0);
+    states.assign(static_cast<size_t>(n), IoUnitState{});
+    return readUnits(link, ioUnitStatesFrame(address, channel), Command::IoUnitStates, n, [&](int i) {
+        states[static_cast<size_t>(i)] = {replyByte(link.state, 5 + 2 * i), replyByte(link.state, 6 + 2 * i)};
+    });
 }
 
 int setIoUnitOutput(LinkContext& link, uint8_t address, int channel, int position, bool on)
