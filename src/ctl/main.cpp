@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include "ctl/io_command.h"
+#include "ctl/itu_command.h"
 #include "ctl/link_options.h"
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     rxq::ctl::addSearchCommand(app, options);
     rxq::ctl::addInfoCommand(app, options);
     rxq::ctl::addIoCommand(app, options);
+    rxq::ctl::addItuCommand(app, options);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "io/io_frames.h"
 #include "link/exchange.h"
+#include "platform/clock.h"
 #include "modules/module_table.h"
 
 namespace rxq {
@@ -123,5 +124,28 @@ int changeItuOffset(LinkContext& link, uint8_t address, int channel, int unitAdd
 }
 
 void restoreNormalOffset(LinkState& state) { state.replyOffset = shortFrameOffset(state); }
+
+int downloadItuChange(LinkContext& link, uint8_t moduleAddress, const ItuChange& change)
+{
+    struct NormalOffsetAtEnd {
+        LinkState& state;
+        ~NormalOffsetAtEnd() { restoreNormalOffset(state); }
+    } normal{link.state};
+    if (change.oldAddress != change.newAddress) {
+        resetReceive(link);
+        link.clock.sleepMs(kItuStepPauseMs);
+        if (const int r = changeItuAddress(link, moduleAddress, change.channel, change.oldAddress, change.newAddress))
+            return r;
+        link.clock.sleepMs(kItuAfterAddressMs);
+    }
+    if (change.offsetCode) {
+        resetReceive(link);
+        link.clock.sleepMs(kItuStepPauseMs);
+        if (const int r = changeItuOffset(link, moduleAddress, change.channel, change.newAddress, *change.offsetCode))
+            return r;
+        link.clock.sleepMs(kItuAfterOffsetMs);
+    }
+    return 0;
+}
 
 }  // namespace rxq

@@ -4,6 +4,7 @@
 // result is the exchange's (no usable reply; isLinkLost tells a lost link).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "link/link_state.h"
@@ -51,5 +52,21 @@ int changeItuOffset(LinkContext& link, uint8_t address, int channel, int unitAdd
 
 // The offset of the five-byte frames back in force.
 void restoreNormalOffset(LinkState& state);
+
+inline constexpr int kItuStepPauseMs = 100;     // before each step
+inline constexpr int kItuAfterAddressMs = 1000;
+inline constexpr int kItuAfterOffsetMs = 200;
+
+// An ITU settings download: the unit moves from oldAddress to newAddress when they differ, then
+// a 4772 gets its offset code at newAddress. Both take effect at the module's next reset.
+struct ItuChange {
+    int channel = 0;
+    int oldAddress = 0;
+    int newAddress = 0;
+    std::optional<uint8_t> offsetCode;
+};
+// 0, or the result of the step that failed (negative or kAnsweredOtherwise); the later step is
+// not sent. The normal reply offset is in force afterwards.
+int downloadItuChange(LinkContext& link, uint8_t moduleAddress, const ItuChange& change);
 
 }  // namespace rxq

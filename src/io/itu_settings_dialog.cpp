@@ -8,8 +8,6 @@
 #include "io/io_texts.h"
 #include "io/itu_entries.h"
 #include "io/itu_unit.h"
-#include "link/exchange.h"
-#include "platform/clock.h"
 #include "resources/io_dialogs.h"
 
 namespace rxq {
@@ -35,12 +33,6 @@ uint8_t selectedKind(const App& app)
     const auto place = selectedItuPlace(app.units);
     return place ? app.units.sensorKind[static_cast<size_t>(place->channel)][static_cast<size_t>(place->index)] : 0;
 }
-
-// Restores the normal reply offset however the download ends.
-struct NormalOffsetAtEnd {
-    LinkState& state;
-    ~NormalOffsetAtEnd() { restoreNormalOffset(state); }
-};
 
 void showOffset(App& app, ui::Dialog& d)
 {
@@ -119,25 +111,13 @@ bool confirm(App& app, ui::Dialog& d)
 int downloadItuSettings(App& app, ItuDownload mode, uint8_t moduleAddress, int oldAddress, int newAddress,
                         uint8_t offsetCode)
 {
-    LinkContext& link = app.link;
-    NormalOffsetAtEnd normal{link.state};
-    const int channel = app.units.selectedChannel;
-    if (mode == ItuDownload::Address && oldAddress != newAddress) {
-        resetReceive(link);
-        link.clock.sleepMs(kItuAddressStepPauseMs);
-        if (changeItuAddress(link, moduleAddress, channel, oldAddress, newAddress) != 0)
-            return 1;
-        link.clock.sleepMs(kItuAfterAddressMs);
-    }
-    if (selectedKind(app) == kTempHumidityKind) {
-        resetReceive(link);
-        link.clock.sleepMs(kItuAddressStepPauseMs);
-        const int unit = mode == ItuDownload::OffsetOnly ? oldAddress : newAddress;
-        if (changeItuOffset(link, moduleAddress, channel, unit, offsetCode) != 0)
-            return 1;
-        link.clock.sleepMs(kItuAfterOffsetMs);
-    }
-    return 0;
+    ItuChange change;
+    change.channel = app.units.selectedChannel;
+    change.oldAddress = oldAddress;
+    change.newAddress = mode == ItuDownload::OffsetOnly ? oldAddress : newAddress;
+    if (selectedKind(app) == kTempHumidityKind)
+        change.offsetCode = offsetCode;
+    return downloadItuChange(app.link, moduleAddress, change) == 0 ? 0 : 1;
 }
 
 int runItuSettingsDialog(App& app)

@@ -9,9 +9,6 @@ struct App;
 
 inline constexpr int kItuSettingsSent = 600;
 inline constexpr int kItuSettingsLeft = 601;
-inline constexpr int kItuAddressStepPauseMs = 100;
-inline constexpr int kItuAfterAddressMs = 1000;
-inline constexpr int kItuAfterOffsetMs = 200;
 
 enum class ItuDownload { Address = 0, OffsetOnly = 1 };
 

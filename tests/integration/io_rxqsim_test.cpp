@@ -38,9 +38,9 @@ protected:
         ASSERT_TRUE(sim->ready()) << sim->error();
     }
 
-    support::ToolRun io(std::vector<std::string> more)
+    support::ToolRun io(std::vector<std::string> more, const char* subcommand = "io")
     {
-        std::vector<std::string> args{built("src/ctl/rxqctl"), "io"};
+        std::vector<std::string> args{built("src/ctl/rxqctl"), subcommand};
         args.insert(args.end(), more.begin(), more.end());
         args.insert(args.end(), {"--device", pty});
         return support::runTool(args);
@@ -99,6 +99,26 @@ TEST_F(IoAgainstRxqsim, Refusals)
         EXPECT_EQ(run.exitStatus, c.status) << c.args[0];
         EXPECT_EQ(run.err, c.err) << c.args[0];
         EXPECT_EQ(run.out, "") << c.args[0];
+    }
+}
+
+TEST_F(IoAgainstRxqsim, ItuUnitsOfTheMixedModule)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"89", "--channel", "1", "--unit", "8", "--set-outputs", "5A"}, 0, "89H channel 1 unit 08: outputs 5A\n"},
+        {{"89", "--channel", "1", "--unit", "7", "--new-address", "12", "--offset", "-2"}, 0,
+         "89H channel 1 unit 07: settings downloaded; reset the module for them to take effect\n"},
+        {{"89", "--channel", "1", "--unit", "9", "--offset", "3"}, 1, ""},  // a 4773 has no offset
+        {{"89", "--channel", "1", "--unit", "7"}, 4, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = io(c.args, "itu");
+        EXPECT_EQ(run.exitStatus, c.status) << c.args[4] << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[4];
     }
 }
 
