@@ -58,9 +58,9 @@ struct IoGuiRig {
 
 // Every control of the template is there, inside the dialog, with its text; then `look`, then the
 // button `leave` is pressed.
-void operate(const ui::DialogTemplate& tpl, int leave, std::function<void(QtDialog&)> look, bool& seen)
+void operate(ui::DialogTemplate tpl, int leave, std::function<void(QtDialog&)> look, bool& seen)
 {
-    QTimer::singleShot(0, [&tpl, leave, look, &seen] {
+    QTimer::singleShot(0, [tpl, leave, look, &seen] {
         auto* d = dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         seen = true;
