@@ -4,8 +4,8 @@
 
 #include "io/io_frames.h"
 #include "link/exchange.h"
-#include "platform/clock.h"
 #include "modules/module_table.h"
+#include "platform/clock.h"
 
 namespace rxq {
 namespace {
@@ -49,8 +49,8 @@ int cappedUnitCount(int reported) { return std::clamp(reported, 0, kMaxNumbersPe
 
 namespace {
 
-// One channel read of n units: the reply length grows by perUnit bytes a unit; `take(i)` reads
-// unit i from the reply once it has come.
+// One channel read of n units, the reply length as the command list gives it for n; `take(i)`
+// reads unit i from the reply once one has come.
 template <typename Take>
 int readUnits(LinkContext& link, const CommandFrame& frame, Command command, int n, Take take)
 {

@@ -166,7 +166,7 @@ TEST_P(DioPatrolStop, NoCycleAfterwards)
     r.desk.click(res::kDioPatrolMode).waitMs(1500);
     GetParam().stop(r.desk);
     if (!GetParam().ends)
-        r.desk.waitMs(5000).inspect([](ScriptedDialog&) {}).click(res::kDioExit);
+        r.desk.waitMs(5000).click(res::kDioExit);
     EXPECT_EQ(runDioDialog(r.app), 1091);
     r.desk.requireScriptDone();
     EXPECT_EQ(countOf(r.heard(), "#560\r"), 1);
