@@ -171,20 +171,22 @@ int runIo(const CtlOptions& options, const IoArgs& args)
 
 }  // namespace
 
+std::string hexByteCheck(const std::string& value)
+{
+    return parseModuleAddress(value) >= 0 ? std::string() : std::string("expected a hex byte 00..FF");
+}
+
 void addIoCommand(CLI::App& app, CtlOptions& options)
 {
     auto args = std::make_shared<IoArgs>();
     CLI::App* io = app.add_subcommand("io", "digital inputs and outputs of a 6183, IO units of a 6184");
-    const auto hexByte = [](const std::string& value) {
-        return parseModuleAddress(value) >= 0 ? std::string() : std::string("expected a hex byte 00..FF");
-    };
-    io->add_option("address", args->address, "module address in hex: 1F, 1FH or 0x1F")->required()->check(hexByte);
+    io->add_option("address", args->address, "module address in hex: 1F, 1FH or 0x1F")->required()->check(hexByteCheck);
     addBusOptions(*io, options, args->gateway);
     io->add_flag("--json", args->json, "machine-readable output");
     auto* channel = io->add_option("--channel", args->channel, "6184: the channel of the IO units")
                         ->check(CLI::Range(0, 7));
     auto* set = io->add_option("--set-outputs", args->setOutputs, "6183: the output byte in hex, 0 bits on")
-                    ->check(hexByte);
+                    ->check(hexByteCheck);
     auto* unit = io->add_option("--unit", args->unit, "6184: the row (position) of the unit to switch")
                      ->check(CLI::Range(0, 63))
                      ->needs(channel);

@@ -1,6 +1,8 @@
 #pragma once
 #include <CLI/CLI.hpp>
 
+#include <string>
+
 #include "ctl/link_options.h"
 
 namespace rxq::ctl {
@@ -10,5 +12,8 @@ namespace rxq::ctl {
 // (--unit ROW --on|--off switches one). The state is read back and printed, or a JSON document
 // with --json.
 void addIoCommand(CLI::App& app, CtlOptions& options);
+
+// The check of an option that takes a byte in hex (1F, 1FH, 0x1F): empty when it is one.
+std::string hexByteCheck(const std::string& value);
 
 }  // namespace rxq::ctl

@@ -9,6 +9,7 @@
 
 #include "ctl/bus_link.h"
 #include "ctl/exit_codes.h"
+#include "ctl/io_command.h"
 #include "io/io_bits.h"
 #include "io/io_exchanges.h"
 #include "io/io_state.h"
@@ -96,17 +97,14 @@ void addItuCommand(CLI::App& app, CtlOptions& options)
 {
     auto args = std::make_shared<ItuArgs>();
     CLI::App* itu = app.add_subcommand("itu", "set an ITU unit's outputs, move it to a new address, correct a 4772's offset");
-    const auto hexByte = [](const std::string& value) {
-        return parseModuleAddress(value) >= 0 ? std::string() : std::string("expected a hex byte 00..FF");
-    };
-    itu->add_option("address", args->address, "module address in hex: 1F, 1FH or 0x1F")->required()->check(hexByte);
+    itu->add_option("address", args->address, "module address in hex: 1F, 1FH or 0x1F")->required()->check(hexByteCheck);
     addBusOptions(*itu, options, args->gateway);
     itu->add_flag("--json", args->json, "machine-readable output");
     itu->add_option("--channel", args->channel, "the unit's channel")->required()->check(CLI::Range(0, 7));
     itu->add_option("--unit", args->unit, "the unit's bus address (its number), decimal")
         ->required()
         ->check(CLI::Range(0, kMaxItuAddress));
-    auto* set = itu->add_option("--set-outputs", args->setOutputs, "the output byte of a 4776/4777, hex")->check(hexByte);
+    auto* set = itu->add_option("--set-outputs", args->setOutputs, "the output byte of a 4776/4777, hex")->check(hexByteCheck);
     auto* moved = itu->add_option("--new-address", args->newAddress, "the unit's new bus address, decimal")
                       ->check(CLI::Range(0, kMaxItuAddress));
     auto* offset = itu->add_option("--offset", args->offset, "a 4772's offset correction")->check(CLI::Range(-15, 15));
