@@ -81,7 +81,9 @@ bool confirm(App& app, ui::Dialog& d)
         notice(app, kBadNewAddressText);
         return false;
     }
-    const bool offsetChanged = app.io.offsetPosition != app.io.offsetPositionAtOpen;
+    // The offset state is a 4772's; another unit may find it left over from an earlier opening.
+    const bool offsetChanged =
+        selectedKind(app) == kTempHumidityKind && app.io.offsetPosition != app.io.offsetPositionAtOpen;
     if (fresh.kind == AddressEntryKind::Empty && !offsetChanged)
         return true;
     const AddressEntry old = parseItuAddress(d.text(res::kItuOldAddress));

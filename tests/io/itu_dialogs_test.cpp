@@ -252,8 +252,15 @@ TEST(ItuSettingsDialog, NothingToSendCloses)
     selectUnit(r, kMixed, 1, 0);
     r.desk.click(res::kItuConfirm);
     EXPECT_EQ(runItuSettingsDialog(r.app), 600);
+    // An offset moved on a 4772 and left unsent is not the 4773's to send.
+    r.desk.scroll(res::kItuOffsetBar, ui::ScrollCode::LineUp).click(res::kItuExit);
+    EXPECT_EQ(runItuSettingsDialog(r.app), 601);
+    selectUnit(r, kMixed, 1, 2);
+    r.desk.click(res::kItuConfirm);
+    EXPECT_EQ(runItuSettingsDialog(r.app), 600);
     r.desk.requireScriptDone();
     EXPECT_TRUE(r.heard().empty());
+    EXPECT_TRUE(r.desk.messages().empty());
 }
 
 TEST(ItuSettingsDialog, ARefusedStepIsAFailedDownload)
