@@ -39,10 +39,10 @@ int fail(int code, const std::string& line)
 }
 
 // A failed exchange: the link's loss, or the module's silence.
-int exchangeFailed(int result, int address)
+int exchangeFailed(const CtlBus& bus, int result, int address)
 {
     if (isLinkLost(result))
-        return fail(kExitLinkLost, "the link was lost");
+        return fail(kExitLinkLost, linkLostLine(bus));
     char text[64];
     std::snprintf(text, sizeof text, "module %02XH did not answer", address);
     return fail(kExitNoAnswer, text);
@@ -58,14 +58,15 @@ nlohmann::json onChannels(uint8_t activeLow)
     return on;
 }
 
-int runDigitalIo(LinkContext& link, ModuleRecord& m, const IoArgs& args)
+int runDigitalIo(CtlBus& bus, ModuleRecord& m, const IoArgs& args)
 {
+    LinkContext& link = bus.link();
     uint8_t outputs = m.channelSensorCount[1];  // as the module reported it to the parameter read
     if (!args.setOutputs.empty()) {
         const auto v = static_cast<uint8_t>(parseModuleAddress(args.setOutputs));
         const ByteReply written = writeDioOutputs(link, m.address, v);
         if (written.result < 0)
-            return exchangeFailed(written.result, m.address);
+            return exchangeFailed(bus, written.result, m.address);
         if (written.byte != v) {
             char text[96];
             std::snprintf(text, sizeof text, "module %02XH did not take the outputs %02X (answered %02X)", m.address, v,
@@ -76,7 +77,7 @@ int runDigitalIo(LinkContext& link, ModuleRecord& m, const IoArgs& args)
     }
     const ByteReply inputs = readDioInputs(link, m.address);
     if (inputs.result < 0)
-        return exchangeFailed(inputs.result, m.address);
+        return exchangeFailed(bus, inputs.result, m.address);
     if (args.json) {
         const nlohmann::json out{{"address", hexByteText(m.address)}, {"model", m.modelCode},
                                  {"inputs", hexByteText(inputs.byte)}, {"outputs", hexByteText(outputs)},
@@ -89,8 +90,9 @@ int runDigitalIo(LinkContext& link, ModuleRecord& m, const IoArgs& args)
     return kExitOk;
 }
 
-int runIoUnits(LinkContext& link, ModuleRecord& m, const IoArgs& args)
+int runIoUnits(CtlBus& bus, ModuleRecord& m, const IoArgs& args)
 {
+    LinkContext& link = bus.link();
     const int channel = *args.channel;
     const int count = cappedUnitCount(m.channelItuCount[static_cast<size_t>(channel)]);
     if (count == 0)
@@ -100,7 +102,7 @@ int runIoUnits(LinkContext& link, ModuleRecord& m, const IoArgs& args)
             return fail(kExitUsage, "channel " + std::to_string(channel) + " has " + std::to_string(count) + " IO units");
         const int result = setIoUnitOutput(link, m.address, channel, *args.unit, args.on);
         if (result < 0)
-            return exchangeFailed(result, m.address);
+            return exchangeFailed(bus, result, m.address);
         if (result != 0)
             return fail(kExitNoAnswer, "the module refused the output");
         link.clock.sleepMs(kIoTestSettleMs);
@@ -108,9 +110,9 @@ int runIoUnits(LinkContext& link, ModuleRecord& m, const IoArgs& args)
     std::vector<UnitId> ids;
     std::vector<IoUnitState> states;
     if (const int r = readIoUnitIds(link, m.address, channel, count, ids); r < 0)
-        return exchangeFailed(r, m.address);
+        return exchangeFailed(bus, r, m.address);
     if (const int r = readIoUnitStates(link, m.address, channel, count, states); r < 0)
-        return exchangeFailed(r, m.address);
+        return exchangeFailed(bus, r, m.address);
     nlohmann::json units = nlohmann::json::array();
     for (size_t i = 0; i < ids.size(); ++i) {
         const std::optional<int> number =
@@ -145,22 +147,28 @@ int runIo(const CtlOptions& options, const IoArgs& args)
     if (!openCtlBus(options, args.gateway, bus, error))
         return fail(kExitOpenFailed, error);
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
-    table->slots[0].address = static_cast<uint8_t>(address);
-    table->moduleCount = 1;
+    // The probe first, so a module that is not there is told apart from one that stopped halfway.
+    const ProbeResult probed = probeAddress(bus.link(), *table, static_cast<uint8_t>(address));
+    const int read = probed == ProbeResult::Found ? readModuleParams(bus.link(), *table, 0) : 1;
     ModuleRecord& m = table->slots[0];
     int code = kExitOk;
-    if (readModuleParams(bus.link(), *table, alarms, 0) != 0) {
+    if (probed == ProbeResult::LinkLost || read == kReadLinkLost) {
+        code = fail(kExitLinkLost, linkLostLine(bus));
+    } else if (probed != ProbeResult::Found) {
+        char text[64];
+        std::snprintf(text, sizeof text, "module %02XH did not answer on the ", address);
+        code = fail(kExitNoAnswer, text + busTried(options, bus));
+    } else if (read != 0) {
         char text[64];
         std::snprintf(text, sizeof text, "module %02XH did not answer every read", address);
         code = fail(kExitNoAnswer, text);
     } else if (isHumidityIoModule(m)) {
         code = args.channel ? fail(kExitUsage, "a 6183 has no IO units: leave out --channel")
-                            : runDigitalIo(bus.link(), m, args);
+                            : runDigitalIo(bus, m, args);
     } else if (isIoUnitModule(m)) {
         code = !args.channel ? fail(kExitUsage, "a 6184: give --channel N")
                : !args.setOutputs.empty() ? fail(kExitUsage, "--set-outputs is for a 6183; use --unit ROW --on|--off")
-                                          : runIoUnits(bus.link(), m, args);
+                                          : runIoUnits(bus, m, args);
     } else {
         code = fail(kExitNoAnswer, "module " + hexByteText(m.address) + "H (model " + std::to_string(m.modelCode) +
                                        ") has no digital IO");
@@ -180,7 +188,10 @@ void addIoCommand(CLI::App& app, CtlOptions& options)
 {
     auto args = std::make_shared<IoArgs>();
     CLI::App* io = app.add_subcommand("io", "digital inputs and outputs of a 6183, IO units of a 6184");
-    io->add_option("address", args->address, "module address in hex: 1F, 1FH or 0x1F")->required()->check(hexByteCheck);
+    io->add_option("address", args->address, "module address in hex: 1F, 1FH or 0x1F")
+        ->required()
+        ->check(nonEmptyValue())
+        ->check(hexByteCheck);
     addBusOptions(*io, options, args->gateway);
     io->add_flag("--json", args->json, "machine-readable output");
     auto* channel = io->add_option("--channel", args->channel, "6184: the channel of the IO units")

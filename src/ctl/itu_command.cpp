@@ -30,12 +30,12 @@ struct ItuArgs {
     std::optional<int> offset;
 };
 
-int outcome(int result, const char* what)
+int outcome(const CtlBus& bus, int result, const char* what)
 {
     if (result == 0)
         return kExitOk;
     if (isLinkLost(result)) {
-        std::fprintf(stderr, "rxqctl: the link was lost\n");
+        std::fprintf(stderr, "rxqctl: %s\n", linkLostLine(bus).c_str());
         return kExitLinkLost;
     }
     std::fprintf(stderr, "rxqctl: %s: %s\n", what, result < 0 ? "the module did not answer" : "the module refused it");
@@ -59,7 +59,7 @@ int runItu(const CtlOptions& options, const ItuArgs& args)
     int code = kExitOk;
     if (!args.setOutputs.empty()) {
         const auto value = static_cast<uint8_t>(parseModuleAddress(args.setOutputs));
-        code = outcome(sendItuOutputFrame(bus.link(), address, args.channel, args.unit, value), "output");
+        code = outcome(bus, sendItuOutputFrame(bus.link(), address, args.channel, args.unit, value), "output");
         done["outputs"] = hexByteText(value);
     } else {
         ItuChange change;
@@ -68,7 +68,7 @@ int runItu(const CtlOptions& options, const ItuArgs& args)
         change.newAddress = args.newAddress.value_or(args.unit);
         if (args.offset)
             change.offsetCode = offsetCodeOfPosition(*args.offset + kOffsetCentre);
-        code = outcome(downloadItuChange(bus.link(), address, change), "ITU settings");
+        code = outcome(bus, downloadItuChange(bus.link(), address, change), "ITU settings");
         if (args.newAddress)
             done["newAddress"] = *args.newAddress;
         if (args.offset) {
@@ -97,7 +97,10 @@ void addItuCommand(CLI::App& app, CtlOptions& options)
 {
     auto args = std::make_shared<ItuArgs>();
     CLI::App* itu = app.add_subcommand("itu", "set an ITU unit's outputs, move it to a new address, correct a 4772's offset");
-    itu->add_option("address", args->address, "module address in hex: 1F, 1FH or 0x1F")->required()->check(hexByteCheck);
+    itu->add_option("address", args->address, "module address in hex: 1F, 1FH or 0x1F")
+        ->required()
+        ->check(nonEmptyValue())
+        ->check(hexByteCheck);
     addBusOptions(*itu, options, args->gateway);
     itu->add_flag("--json", args->json, "machine-readable output");
     itu->add_option("--channel", args->channel, "the unit's channel")->required()->check(CLI::Range(0, 7));

@@ -4,6 +4,7 @@
 #include "io/io_bits.h"
 #include "io/io_exchanges.h"
 #include "io/io_texts.h"
+#include "io/io_warnings.h"
 #include "link/exchange.h"
 #include "resources/bitmaps.h"
 #include "resources/io_dialogs.h"
@@ -20,11 +21,6 @@ ChannelFlags checkedOutputs(const ui::Dialog& d)
     for (int i = 0; i < 8; ++i)
         on[static_cast<size_t>(i)] = d.isChecked(res::kDioFirstOutputBox + i);
     return on;
-}
-
-void warn(App& app, const char* text)
-{
-    app.desktop.message({text, kIoCaption, ui::Icon::Warning, ui::Buttons::Ok});
 }
 
 void stopPatrol(App& app, ui::Dialog& d)
@@ -58,23 +54,21 @@ int writeDioOutputs(App& app, ui::Dialog& d)
     ModuleRecord& m = app.modules.current();
     const uint8_t v = activeLowByte(checkedOutputs(d));
     const ByteReply written = writeDioOutputs(app.link, m.address, v);
-    if (written.result >= 0) {
-        // A module that answers with another byte has not taken the outputs: the operator is told.
-        const bool taken = written.byte == v;
-        if (taken)
-            dioOutputState(m) = v;
-        const ByteReply inputs = readDioInputs(app.link, m.address);
-        if (inputs.result >= 0) {
-            dioInputState(m) = inputs.byte;
-            showDioState(d, m);
-            if (taken)
-                return 0;
-            warn(app, kOutputFailedText);
-            return 2;
-        }
+    // A module that answers with another byte has not taken the outputs: the operator is told.
+    const bool taken = written.result >= 0 && written.byte == v;
+    if (taken)
+        dioOutputState(m) = v;
+    const ByteReply inputs = written.result >= 0 ? readDioInputs(app.link, m.address) : written;
+    if (inputs.result < 0) {
+        exchangeWarning(app, inputs.result, kNoAnswerText);
+        resetReceive(app.link);
+        return 2;
     }
-    warn(app, kNoAnswerText);
-    resetReceive(app.link);
+    dioInputState(m) = inputs.byte;
+    showDioState(d, m);
+    if (taken)
+        return 0;
+    ioWarning(app, kOutputFailedText);
     return 2;
 }
 
@@ -129,7 +123,7 @@ int runDioDialog(App& app)
             d.killTimer(kPatrolTimer);
             if (const int r = patrolDioCycle(app, d); isLinkLost(r)) {
                 stopPatrol(app, d);
-                warn(app, kLinkLostText);
+                exchangeWarning(app, r, kNoAnswerText);
             } else {
                 d.setTimer(kPatrolTimer, kPatrolPeriodMs);
             }

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "io/io_exchanges.h"
 #include "io/io_texts.h"
+#include "io/io_warnings.h"
 #include "io/io_unit_lines.h"
 #include "link/exchange.h"
 #include "platform/clock.h"
@@ -17,11 +18,6 @@ namespace rxq {
 namespace res = resources;
 
 namespace {
-
-void warn(App& app, const char* text)
-{
-    app.desktop.message({text, kIoCaption, ui::Icon::Warning, ui::Buttons::Ok});
-}
 
 int unitCount(const ModuleRecord& m, int channel)
 {
@@ -50,8 +46,8 @@ int listIoUnits(App& app, ui::Dialog&, int channel)
     if (n == 0)
         return 2;
     std::vector<UnitId> ids;
-    if (readIoUnitIds(app.link, m.address, channel, n, ids) < 0) {
-        warn(app, kNoAnswerText);
+    if (const int r = readIoUnitIds(app.link, m.address, channel, n, ids); r < 0) {
+        exchangeWarning(app, r, kNoAnswerText);
         return 2;
     }
     const auto ch = static_cast<size_t>(channel);
@@ -76,8 +72,8 @@ int readIoStates(App& app, ui::Dialog& d, int channel)
         return 2;
     }
     std::vector<IoUnitState> states;
-    if (readIoUnitStates(app.link, m.address, channel, n, states) < 0) {
-        warn(app, kNoAnswerText);
+    if (const int r = readIoUnitStates(app.link, m.address, channel, n, states); r < 0) {
+        exchangeWarning(app, r, kNoAnswerText);
         return 2;
     }
     for (size_t i = 0; i < states.size(); ++i)
@@ -96,7 +92,10 @@ int setIoOutput(App& app, ui::Dialog& d)
                                        d.isChecked(res::kIoTestOn));
     if (result == 0)
         return 0;
-    warn(app, result < 0 ? kNoAnswerText : kWrongAnswerText);
+    if (result < 0)
+        exchangeWarning(app, result, kNoAnswerText);
+    else
+        ioWarning(app, kWrongAnswerText);
     return 2;
 }
 

@@ -7,6 +7,5 @@ inline constexpr const char* kNoAnswerText = "模块未应答，请重试一次!
 inline constexpr const char* kWrongAnswerText = "模块应答错误，请重试一次!";
 inline constexpr const char* kOutputFailedText = "输出失败,请重试一次!";
 inline constexpr const char* kNoSensorsText = "无传感器!";
-inline constexpr const char* kLinkLostText = "通讯连接已断开,请检查通讯后重新打开!";
 
 }  // namespace rxq

@@ -4,7 +4,9 @@
 #include "io/io_bits.h"
 #include "io/io_exchanges.h"
 #include "io/io_texts.h"
+#include "io/io_warnings.h"
 #include "io/itu_unit.h"
+#include "link/exchange.h"
 #include "resources/io_dialogs.h"
 
 namespace rxq {
@@ -58,6 +60,8 @@ int sendItuOutput(App& app, uint8_t value)
         return 1;
     }
     const int result = sendItuOutputFrame(app.link, m.address, place->channel, *number, value);
+    if (isLinkLost(result))
+        exchangeWarning(app, result, kNoAnswerText);
     return result < 0 ? 1 : result == 0 ? 0 : 3;
 }
 

@@ -6,8 +6,10 @@
 #include "app/app.h"
 #include "io/io_exchanges.h"
 #include "io/io_texts.h"
+#include "io/io_warnings.h"
 #include "io/itu_entries.h"
 #include "io/itu_unit.h"
+#include "link/exchange.h"
 #include "resources/io_dialogs.h"
 
 namespace rxq {
@@ -99,7 +101,9 @@ bool confirm(App& app, ui::Dialog& d)
                      ? downloadItuSettings(app, ItuDownload::Address, module, old.value, fresh.value, app.io.offsetCode)
                      : downloadItuSettings(app, ItuDownload::OffsetOnly, module, old.value, old.value, app.io.offsetCode);
     }
-    if (result != 0)
+    if (result == kItuDownloadLinkLost)
+        exchangeWarning(app, kLinkLost, kDownloadFailedText);
+    else if (result != 0)
         notice(app, kDownloadFailedText);
     else
         notice(app, fresh.kind == AddressEntryKind::Valid ? kAddressDoneText : kOffsetDoneText);
@@ -119,7 +123,8 @@ int downloadItuSettings(App& app, ItuDownload mode, uint8_t moduleAddress, int o
     change.newAddress = mode == ItuDownload::OffsetOnly ? oldAddress : newAddress;
     if (selectedKind(app) == kTempHumidityKind)
         change.offsetCode = offsetCode;
-    return downloadItuChange(app.link, moduleAddress, change) == 0 ? 0 : 1;
+    const int result = downloadItuChange(app.link, moduleAddress, change);
+    return result == 0 ? 0 : isLinkLost(result) ? kItuDownloadLinkLost : 1;
 }
 
 int runItuSettingsDialog(App& app)

@@ -11,10 +11,12 @@ inline constexpr int kItuSettingsSent = 600;
 inline constexpr int kItuSettingsLeft = 601;
 
 enum class ItuDownload { Address = 0, OffsetOnly = 1 };
+inline constexpr int kItuDownloadLinkLost = 2;
 
 // Address mode: moves the unit from oldAddress to newAddress (when they differ), then gives a 4772
-// the offset code at its new address. Offset mode: the offset code at oldAddress. 0, or 1 when a
-// step was not answered with "!". The normal reply offset is in force afterwards.
+// the offset code at its new address. Offset mode: the offset code at oldAddress. 0, 1 when a
+// step was not answered with "!", kItuDownloadLinkLost when the link went. The normal reply
+// offset is in force afterwards.
 int downloadItuSettings(App& app, ItuDownload mode, uint8_t moduleAddress, int oldAddress, int newAddress,
                         uint8_t offsetCode);
 

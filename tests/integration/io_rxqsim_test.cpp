@@ -5,25 +5,28 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "support/sim_process.h"
-#include "support/tool_run.h"
 
 namespace rxq {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path built(const char* relative)
-{
-    const char* dir = std::getenv("RXQ_BINARY_DIR");
-    return dir ? fs::path(dir) / relative : fs::path();
-}
+struct ToolRun {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
 
 class IoAgainstRxqsim : public ::testing::Test {
 protected:
@@ -38,12 +41,22 @@ protected:
         ASSERT_TRUE(sim->ready()) << sim->error();
     }
 
-    support::ToolRun io(std::vector<std::string> more, const char* subcommand = "io")
+    ToolRun io(std::vector<std::string> more, const char* subcommand = "io")
     {
         std::vector<std::string> args{built("src/ctl/rxqctl"), subcommand};
         args.insert(args.end(), more.begin(), more.end());
         args.insert(args.end(), {"--device", pty});
-        return support::runTool(args);
+        const std::string errors = pty + ".err";
+        ToolRun run;
+        {
+            Child child(args, errors);
+            run.exitStatus = child.exitStatus(std::chrono::seconds(60));
+            run.out = child.output();
+        }
+        std::ifstream in(errors);
+        run.err.assign(std::istreambuf_iterator<char>(in), {});
+        fs::remove(errors);
+        return run;
     }
 
     std::unique_ptr<support::SimProcess> sim;
@@ -92,12 +105,12 @@ TEST_F(IoAgainstRxqsim, Refusals)
         {{"67", "--channel", "2"}, 1, "rxqctl: channel 2 has no IO units\n"},
         {{"67", "--channel", "1", "--unit", "5", "--off"}, 4, "rxqctl: channel 1 has 1 IO units\n"},
         {{"56", "--channel", "0"}, 4, "rxqctl: a 6183 has no IO units: leave out --channel\n"},
-        {{"55"}, 1, "rxqctl: module 55H did not answer every read\n"},
+        {{"55"}, 1, "rxqctl: module 55H did not answer on the device "},
     };
     for (const Case& c : cases) {
         const auto run = io(c.args);
         EXPECT_EQ(run.exitStatus, c.status) << c.args[0];
-        EXPECT_EQ(run.err, c.err) << c.args[0];
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;  // the message, or its start
         EXPECT_EQ(run.out, "") << c.args[0];
     }
 }

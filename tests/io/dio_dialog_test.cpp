@@ -149,6 +149,24 @@ TEST(DioDialog, PatrolCopiesTheInputsEverySecondAndRestartsFromRefresh)
     EXPECT_FALSE(r.app.io.patrolActive);
 }
 
+TEST(DioDialog, PatrolStopsAndSaysSoWhenTheLinkIsLost)
+{
+    IoRig r;
+    ASSERT_TRUE(r.select(kDio));
+    r.desk.click(res::kDioPatrolMode)
+        .waitMs(1500)
+        .inspect([&](ScriptedDialog&) { r.rig.line.vanish(); })
+        .waitMs(1000)
+        .expectMessage("已断开", "系统提示", ui::Icon::Warning)
+        .waitMs(5000)
+        .click(res::kDioExit);
+    runDioDialog(r.app);
+    r.desk.requireScriptDone();
+    EXPECT_EQ(countOf(r.heard(), "#560\r"), 1);
+    EXPECT_EQ(r.desk.messages().size(), 1u);
+    EXPECT_FALSE(r.app.io.patrolActive);
+}
+
 struct StopCase {
     const char* name;
     std::function<void(ScriptedDesktop&)> stop;

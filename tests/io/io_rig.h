@@ -17,7 +17,7 @@ struct IoRig {
     {
         opened = openSerialLink(app.link) == 1;
         echoTest(app.link);
-        SearchEngine engine(app.link, app.modules, app.alarms);
+        SearchEngine engine(app.link, app.modules);
         runSearch(engine, rig.clock, [](const SearchProgress&) { return true; });
         bus().log().clear();
     }

@@ -273,6 +273,20 @@ TEST(ItuSettingsDialog, ARefusedStepIsAFailedDownload)
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"@891331" "12\r"}));
 }
 
+TEST(ItuSettingsDialog, ALostLinkIsNamed)
+{
+    IoRig r;
+    selectUnit(r, kMixed, 1, 0);
+    r.desk.type(res::kItuNewAddress, "12")
+        .inspect([&](ScriptedDialog&) { r.rig.line.vanish(); })
+        .click(res::kItuConfirm)
+        .expectMessage("已断开", "系统提示", ui::Icon::Warning);
+    EXPECT_EQ(runItuSettingsDialog(r.app), 600);
+    r.desk.requireScriptDone();
+    EXPECT_EQ(r.desk.messages().size(), 1u);
+    EXPECT_EQ(r.app.state.replyOffset, 0);
+}
+
 TEST(ItuDialogs, EchoingConverterLeavesTheNormalOffset)
 {
     IoRig r(testrig::inlineBus(R"({"baud": 9600, "converter": {"kind": "rs232", "echo": true},
