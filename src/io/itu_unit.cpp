@@ -4,15 +4,6 @@
 
 namespace rxq {
 
-ItuDialog ituDialogFor(uint8_t kind, uint8_t version)
-{
-    if ((kind == 1 && version >= 0x51) || (kind == 2 && version >= 0x20))
-        return ItuDialog::Settings;
-    if (kind == 5 || kind == 6)
-        return ItuDialog::Output;
-    return ItuDialog::None;
-}
-
 std::optional<ItuPlace> selectedItuPlace(const SensorTables& units)
 {
     if (units.selectedChannel < 0 || units.selectedChannel >= kChannels || units.selectedItuIndex < 0 ||

@@ -1,5 +1,5 @@
 #pragma once
-// The ITU unit the data display has selected, and which dialog a double click on it opens.
+// The ITU unit the data display has selected.
 #include <cstdint>
 #include <optional>
 
@@ -7,12 +7,6 @@
 #include "sensordata/sensor_tables.h"
 
 namespace rxq {
-
-enum class ItuDialog { None, Settings, Output };
-
-// A 4772 (kind 1) from version 0x51 and a 4773 (kind 2) from version 0x20 take the settings
-// dialog; the output units (kinds 5 and 6) the output dialog; every other unit nothing.
-ItuDialog ituDialogFor(uint8_t kind, uint8_t version);
 
 struct ItuPlace {
     int channel = 0;  // 0..7

@@ -6,6 +6,8 @@
 #include "connection/comm_dialog.h"
 #include "io/dio_dialog.h"
 #include "io/io_test_dialog.h"
+#include "io/itu_output_dialog.h"
+#include "io/itu_settings_dialog.h"
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
 #include "link/settings_file.h"
@@ -18,6 +20,7 @@
 #include "resources/icons.h"
 #include "resources/menu_1004.h"
 #include "resources/menu_ids.h"
+#include "sensordata/data_display_dialog.h"
 
 namespace rxq {
 
@@ -103,6 +106,15 @@ void closing(App& app, ui::MainWindow& w)
     w.quit(0);
 }
 
+void runDataDisplay(App& app)
+{
+    SensorDataContext cx{app.link, app.modules, app.units, &app.desktop};
+    DataDisplayHooks hooks;
+    hooks.openItuSettings = [&app] { runItuSettingsDialog(app); };
+    hooks.openItuOutput = [&app] { runItuOutputDialog(app); };
+    runDataDisplayDialog(cx, hooks);
+}
+
 void command(App& app, ui::MainWindow& w, int id)
 {
     switch (id) {
@@ -118,6 +130,10 @@ void command(App& app, ui::MainWindow& w, int id)
         runSearchDialog(app.desktop, app.link, app.modules);
         app.modules.currentModule = 0;
         w.paintNow();
+        break;
+    case res::kCmdData:
+        if (app.modules.modulesReady)
+            runDataDisplay(app);
         break;
     case res::kCmdParams:
         if (app.modules.modulesReady)
@@ -190,7 +206,8 @@ void mainWindowProc(App& app, ui::MainWindow& w, const ui::WindowEvent& e)
             runModuleParams(app, w);
         break;
     case ui::WindowEventKind::DoubleClick:
-        // The data display (on the current module's icon) is not built yet.
+        if (app.modules.modulesReady && hitCurrentModule(app.modules, e.pos) == 0)
+            runDataDisplay(app);
         break;
     case ui::WindowEventKind::NetReady:
         noteGatewayDataReady(app.state);

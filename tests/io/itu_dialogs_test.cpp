@@ -9,7 +9,6 @@
 #include "io/itu_output_dialog.h"
 #include "io/itu_settings_dialog.h"
 #include "io/itu_unit.h"
-#include "io/itu_unit_dialog.h"
 #include "io_rig.h"
 #include "resources/io_dialogs.h"
 
@@ -36,51 +35,6 @@ void selectUnit(IoRig& r, uint8_t address, int channel, int index)
     t.ituVersion[slot][static_cast<size_t>(channel)][static_cast<size_t>(index)] = u.id[1];
     t.ituSetting[slot][static_cast<size_t>(channel)][static_cast<size_t>(index)] = u.id[2];
     t.ituOutputState[static_cast<size_t>(index)] = u.outputs;
-}
-
-TEST(ItuDialogChoice, ByKindAndVersion)
-{
-    EXPECT_EQ(ituDialogFor(1, 0x51), ItuDialog::Settings);
-    EXPECT_EQ(ituDialogFor(1, 0x50), ItuDialog::None);
-    EXPECT_EQ(ituDialogFor(2, 0x20), ItuDialog::Settings);
-    EXPECT_EQ(ituDialogFor(2, 0x1F), ItuDialog::None);
-    EXPECT_EQ(ituDialogFor(5, 0), ItuDialog::Output);
-    EXPECT_EQ(ituDialogFor(6, 0), ItuDialog::Output);
-    EXPECT_EQ(ituDialogFor(4, 0x99), ItuDialog::None);
-}
-
-TEST(ItuUnitDialog, OutputUnitIsReadTwiceAfterItsDialog)
-{
-    IoRig r;
-    selectUnit(r, kMixed, 1, 1);
-    std::vector<int64_t> reads;
-    std::vector<int> cursor;
-    r.desk.onScreen(res::kItuOutputDialog).click(res::kItuOutputFirstBox).click(res::kItuOutputSet).click(res::kItuOutputExit);
-    EXPECT_EQ(openItuUnitDialog(r.app, [&] {
-                  reads.push_back(r.rig.clock.nowMs());
-                  cursor.push_back(r.desk.waitCursorDepth());
-              }),
-              ItuDialog::Output);
-    r.desk.requireScriptDone();
-    ASSERT_EQ(reads.size(), 2u);
-    EXPECT_EQ(reads[1] - reads[0], 1000);
-    EXPECT_EQ(cursor, (std::vector<int>{1, 1}));
-    EXPECT_EQ(r.module(kMixed).channels[1].units[1].outputs, 0xF1);
-}
-
-TEST(ItuUnitDialog, SettingsOnlyFromTheirVersions)
-{
-    IoRig r;
-    selectUnit(r, kMixed, 1, 0);
-    int reads = 0;
-    r.desk.onScreen(res::kItuSettingsDialog).click(res::kItuExit);
-    EXPECT_EQ(openItuUnitDialog(r.app, [&] { ++reads; }), ItuDialog::Settings);
-    // A 4772 of version 0x50, as every unit of a 6243 reads (its versions are not recorded).
-    r.app.units.ituVersion[static_cast<size_t>(r.app.modules.currentModule)][1][0] = 0x50;
-    EXPECT_EQ(openItuUnitDialog(r.app, [&] { ++reads; }), ItuDialog::None);
-    r.desk.requireScriptDone();
-    EXPECT_EQ(reads, 0);
-    EXPECT_EQ(r.desk.dialogs().size(), 1u);
 }
 
 TEST(ItuOutputDialog, EightOutputsSetAndKept)
