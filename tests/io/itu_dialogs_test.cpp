@@ -19,7 +19,7 @@ namespace res = resources;
 using iotest::IoRig;
 using ui::testing::ScriptedDialog;
 
-constexpr uint8_t kMixed = 0x89;  // channel 1: 4772 number 7 (setting 3), 4776 number 8, 4773 number 9
+constexpr uint8_t kMixed = 0x89;  // channel 1: 4772 number 7 (no offset), 4776 number 8, 4773 number 9
 constexpr uint8_t kItu = 0x78;    // channel 1, position 2: a 4777 number 3
 
 void selectUnit(IoRig& r, uint8_t address, int channel, int index)
@@ -115,13 +115,10 @@ TEST(ItuSettingsDialog, AddressAndOffsetOfA4772ThenResetAndListedAtTheNewNumber)
               EXPECT_EQ(d.text(res::kItuChannel), "1");
               EXPECT_EQ(d.text(res::kItuOldAddress), "07");
               EXPECT_EQ(d.text(res::kItuNewAddress), "");
-              EXPECT_EQ(d.text(res::kItuOffset), "+3");
+              EXPECT_EQ(d.text(res::kItuOffset), "+0");
               EXPECT_TRUE(d.isEnabled(res::kItuOffsetBar));
               EXPECT_EQ(d.focus(), res::kItuConfirm);
           })
-        .scroll(res::kItuOffsetBar, ui::ScrollCode::LineDown)
-        .scroll(res::kItuOffsetBar, ui::ScrollCode::LineDown)
-        .scroll(res::kItuOffsetBar, ui::ScrollCode::LineDown)
         .scroll(res::kItuOffsetBar, ui::ScrollCode::LineDown)
         .scroll(res::kItuOffsetBar, ui::ScrollCode::LineDown)
         .inspect([](ScriptedDialog& d) { EXPECT_EQ(d.text(res::kItuOffset), "-2"); })
@@ -163,11 +160,13 @@ TEST(ItuSettingsDialog, OffsetOnlyGoesToTheOldAddress)
 {
     IoRig r;
     selectUnit(r, kMixed, 1, 0);
-    r.desk.scroll(res::kItuOffsetBar, ui::ScrollCode::LineUp)
+    r.app.units.ituSetting[static_cast<size_t>(r.app.modules.currentModule)][1][0] = 0x13;  // stored as -3
+    r.desk.inspect([](ScriptedDialog& d) { EXPECT_EQ(d.text(res::kItuOffset), "-3"); })
+        .scroll(res::kItuOffsetBar, ui::ScrollCode::LineUp)
         .click(res::kItuConfirm)
         .expectMessage("下载成功! \r\n需复位模块,ITU偏移量才可显示正常!");
     EXPECT_EQ(runItuSettingsDialog(r.app), 600);
-    EXPECT_EQ(r.heard(), (std::vector<std::string>{"@891072A4\r"}));
+    EXPECT_EQ(r.heard(), (std::vector<std::string>{"@891072F2\r"}));
     EXPECT_EQ(r.app.io.offsetPositionAtOpen, r.app.io.offsetPosition);
 }
 
