@@ -21,6 +21,7 @@
 #include "platform/fake_udp.h"
 #include "resources/io_dialogs.h"
 #include "support/sim_far_end.h"
+#include "template_checks.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_dialog.h"
 
@@ -65,16 +66,7 @@ void operate(ui::DialogTemplate tpl, int leave, std::function<void(QtDialog&)> l
         ASSERT_NE(d, nullptr);
         seen = true;
         EXPECT_EQ(d->windowTitle().toStdString(), tpl.caption);
-        for (const ui::ControlTemplate& c : tpl.controls) {
-            if (c.id < 0)
-                continue;
-            QWidget* w = d->widget(c.id);
-            ASSERT_NE(w, nullptr) << c.id;
-            EXPECT_TRUE(d->rect().contains(w->geometry())) << c.id;
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                EXPECT_EQ(b->text().toStdString(), c.text) << c.id;
-            }
-        }
+        guitest::expectBuiltFromTemplate(*d, tpl);
         look(*d);
         qobject_cast<QAbstractButton*>(d->widget(leave))->click();
     });
