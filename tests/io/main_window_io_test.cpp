@@ -1,8 +1,7 @@
-// The data display of the demo's mixed module, through the main window: a double click on an ITU
-// unit opens its dialog, and the output dialog is followed by the two reads of the channel.
+// The IO dialogs reached from the main window: command 109 by model, and the data display's double
+// click on an ITU unit, followed after the output dialog by the two reads of the channel.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,21 +19,44 @@ namespace {
 namespace res = resources;
 using ui::testing::ScriptedDialog;
 
-TEST(ItuDoubleClick, OpensTheUnitsDialogAndReadsTheOutputsBackTwice)
+// Opens the link and searches the demo bus from the menu, then clicks the module of `slot`.
+void openSearchAndSelect(ui::testing::ScriptedDesktop& d, int slot)
 {
-    testrig::AppRig rig;
-    auto& d = rig.desktop;
-    const ui::Point mixed = cellOrigin(8);  // 0x89, a 6245; channel 1: 4772, 4776, 4773
-    size_t framesBefore = 0;
     d.expectMessage("通讯配置读取错误，调用缺省配置!")
         .menu(res::kCmdCommSettings)
         .click(res::kCommOpen)
         .onScreen(res::kSearchDialog)
         .click(res::kSearchStart)
-        .waitUntil([&] { return d.lastDialog(res::kSearchDialog).ended(); })
-        .onScreen(0)
-        .mouseDown(mixed.x + 10, mixed.y + 10)
-        .menu(res::kCmdData)
+        .waitUntil([&d] { return d.lastDialog(res::kSearchDialog).ended(); })
+        .onScreen(0);
+    const ui::Point p = cellOrigin(slot);
+    d.mouseDown(p.x + 10, p.y + 10);
+}
+
+TEST(DigitalIoCommand, OpensTheDialogOfTheModel)
+{
+    testrig::AppRig rig;
+    auto& d = rig.desktop;
+    openSearchAndSelect(d, 5);  // 6183
+    d.menu(res::kCmdDigitalIo).onScreen(res::kDioDialog).click(res::kDioExit).onScreen(0);
+    const ui::Point io = cellOrigin(6);  // 6184
+    d.mouseDown(io.x + 10, io.y + 10);
+    d.menu(res::kCmdDigitalIo).onScreen(res::kIoTestDialog).click(res::kIoTestExit).onScreen(0);
+    const ui::Point itu = cellOrigin(7);  // 6243: nothing opens
+    d.mouseDown(itu.x + 10, itu.y + 10);
+    d.menu(res::kCmdDigitalIo).onScreen(0).menu(res::kCmdExit);
+    EXPECT_EQ(rig.run(), 0);
+    d.requireScriptDone();
+    EXPECT_EQ(d.dialogs().size(), 4u);  // 1008, 1009, 117, 147
+}
+
+TEST(ItuDoubleClick, OpensTheUnitsDialogAndReadsTheOutputsBackTwice)
+{
+    testrig::AppRig rig;
+    auto& d = rig.desktop;
+    size_t framesBefore = 0;
+    openSearchAndSelect(d, 8);  // 0x89, a 6245; channel 1: 4772, 4776, 4773
+    d.menu(res::kCmdData)
         .onScreen(res::kDataDisplayDialog)
         .click(res::kDataChannel0 + 1)
         .doubleClickLine(res::kDataIdList, 0)
