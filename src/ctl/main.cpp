@@ -9,6 +9,7 @@
 #include "ctl/link_options.h"
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
+#include "ctl/watch_command.h"
 #include "rxq_version.h"
 
 int main(int argc, char** argv)
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     rxq::ctl::addInfoCommand(app, options);
     rxq::ctl::addIdsCommand(app, options);
     rxq::ctl::addValuesCommand(app, options);
+    rxq::ctl::addWatchCommand(app, options);
     rxq::ctl::addIoCommand(app, options);
     rxq::ctl::addItuCommand(app, options);
     rxq::ctl::addConfigCommand(app, options);

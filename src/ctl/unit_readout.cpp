@@ -1,7 +1,7 @@
 #include "ctl/unit_readout.h"
 
 #include <cstdio>
-#include <ctime>
+#include <algorithm>
 
 #include "ctl/exit_codes.h"
 #include "link/exchange.h"
@@ -54,25 +54,6 @@ int failure(const UnitReadout& r, int result, const char* what)
 nlohmann::json optionalNumber(const std::optional<double>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 nlohmann::json optionalNumber(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 
-std::string csvField(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
-std::string csvNumber(const std::optional<double>& v)
-{
-    if (!v)
-        return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", *v);
-    return text;
-}
-
-std::string csvNumber(const std::optional<int>& v) { return v ? std::to_string(*v) : std::string(); }
-
 std::string hexByte(int v)
 {
     char text[8];
@@ -103,6 +84,11 @@ int openReadout(const CtlOptions& options, const std::string& gateway, int addre
         std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
         return kExitOpenFailed;
     }
+    return readModule(options, address, r);
+}
+
+int readModule(const CtlOptions& options, int address, UnitReadout& r)
+{
     // The probe first, so a module that is not there is told apart from one that stopped halfway.
     const ProbeResult probed = probeAddress(r.bus.link(), *r.table, static_cast<uint8_t>(address));
     const int result = probed == ProbeResult::Found ? readModuleParams(r.bus.link(), *r.table, 0) : 1;
@@ -118,10 +104,17 @@ int openReadout(const CtlOptions& options, const std::string& gateway, int addre
         std::fprintf(stderr, "rxqctl: module %02XH did not answer every read\n", address);
         return kExitNoAnswer;
     }
+    adoptModule(r, r.table->slots[0]);
+    return kExitOk;
+}
+
+void adoptModule(UnitReadout& r, const ModuleRecord& m)
+{
+    r.table->slots[0] = m;
+    r.table->moduleCount = 1;
     r.table->currentModule = 0;
     updateChannelKinds(r.table->slots[0], *r.units);
     r.units->selectedChannel = r.channel;
-    return kExitOk;
 }
 
 int listUnits(UnitReadout& r)
@@ -215,34 +208,57 @@ nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
             {"notes", values.notes}};
 }
 
-std::string csvHeader() { return "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs\n"; }
-
-std::string csvRows(const UnitReadout& r, const ValueListing& values, const std::string& isoTime)
+void printValues(const UnitReadout& r, const ValueListing& values, bool json)
 {
-    std::string out;
-    for (size_t i = 0; i < values.units.size(); ++i) {
-        const ValueLine& u = values.units[i];
-        const ValueReading& v = u.reading;
-        out += isoTime + "," + hexByte(r.table->slots[0].address) + "," + std::to_string(r.channel) + "," +
-               std::to_string(i) + "," + unitId(r, i) + "," + hexByte(u.kind) + "," + csvField(v.text) + "," +
-               csvNumber(v.temperature) + "," + csvNumber(v.humidity) + "," + csvNumber(v.volts) + "," +
-               csvNumber(v.milliamps) + "," + csvNumber(v.inputs) + "," + csvNumber(v.outputs) + "\n";
+    if (json) {
+        std::printf("%s\n", valuesJson(r, values).dump(2).c_str());
+    } else {
+        for (const ValueLine& u : values.units)
+            std::printf("%s\n", u.text().c_str());
+        for (const std::string& note : values.notes)
+            std::printf("%s\n", note.c_str());
     }
-    return out;
+    std::fflush(stdout);
 }
 
-std::string isoLocalTime(int64_t epochMs)
+watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t timeMs, const std::string& bus)
 {
-    const std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char date[32];
-    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    char zone[8];
-    std::strftime(zone, sizeof zone, "%z", &local);  // +hhmm
-    char text[64];
-    std::snprintf(text, sizeof text, "%s.%03d%.3s:%.2s", date, static_cast<int>(epochMs % 1000), zone, zone + 3);
-    return text;
+    watch::Pass pass;
+    for (size_t i = 0; i < values.units.size(); ++i) {
+        const ValueReading& v = values.units[i].reading;
+        pass.push_back({.timeMs = timeMs,
+                        .bus = bus,
+                        .address = r.table->slots[0].address,
+                        .channel = r.channel,
+                        .index = static_cast<int>(i),
+                        .unitId = unitId(r, i),
+                        .kind = values.units[i].kind,
+                        .text = v.text,
+                        .temperature = v.temperature,
+                        .humidity = v.humidity,
+                        .volts = v.volts,
+                        .milliamps = v.milliamps,
+                        .inputs = v.inputs,
+                        .outputs = v.outputs});
+    }
+    return pass;
+}
+
+watch::Pass failedReadings(const UnitReadout& r, size_t unitCount, int64_t timeMs, const std::string& bus)
+{
+    watch::Pass pass;
+    for (size_t i = 0; i < std::max<size_t>(unitCount, 1); ++i) {
+        watch::Reading failed;
+        failed.timeMs = timeMs;
+        failed.bus = bus;
+        failed.address = r.table->slots[0].address;
+        failed.channel = r.channel;
+        failed.index = static_cast<int>(i);
+        failed.unitId = unitId(r, i);
+        failed.failed = true;
+        pass.push_back(failed);
+    }
+    return pass;
 }
 
 }  // namespace rxq::ctl

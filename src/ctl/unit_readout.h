@@ -11,14 +11,19 @@
 #include "sensordata/id_records.h"
 #include "sensordata/list_sinks.h"
 #include "sensordata/value_records.h"
+#include "watch/reading.h"
 
 namespace rxq::ctl {
 
 // "0".."7" or "all" (8); nullopt otherwise.
 std::optional<int> parseChannel(const std::string& text);
 
+// One module and channel as read; a watch of several modules shares one bus among them.
 struct UnitReadout {
-    CtlBus bus;
+    UnitReadout() : own(std::make_unique<CtlBus>()), bus(*own) {}
+    explicit UnitReadout(CtlBus& shared) : bus(shared) {}
+    std::unique_ptr<CtlBus> own;
+    CtlBus& bus;
     std::unique_ptr<ModuleTable> table = std::make_unique<ModuleTable>();
     std::unique_ptr<SensorTables> units = std::make_unique<SensorTables>();
     SensorDataContext cx{bus.link(), *table, *units, nullptr};
@@ -28,6 +33,10 @@ struct UnitReadout {
 
 // Opens the bus and reads the module's parameters; an exit code (0 ok) with the stderr line printed.
 int openReadout(const CtlOptions& options, const std::string& gateway, int address, UnitReadout& r);
+// Reads the module's parameters over a bus already open; an exit code with the stderr line printed.
+int readModule(const CtlOptions& options, int address, UnitReadout& r);
+// Takes a module a search has read already.
+void adoptModule(UnitReadout& r, const ModuleRecord& m);
 // Lists the IDs of the channel (the 6183's two fixed sensors need no listing); an exit code.
 int listUnits(UnitReadout& r);
 // One value read of the channel into `out`; an exit code.
@@ -37,11 +46,11 @@ int readUnits(UnitReadout& r, ValueListing& out);
 int unitNumber(const UnitReadout& r, int index);
 nlohmann::json idsJson(const UnitReadout& r);
 nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values);
+// The value lines and notes, or the JSON document, on standard output.
+void printValues(const UnitReadout& r, const ValueListing& values, bool json);
 
-// One CSV row per unit: time, address, channel, index, ID, kind, text and the value columns.
-std::string csvHeader();
-std::string csvRows(const UnitReadout& r, const ValueListing& values, const std::string& isoTime);
-// Local time with milliseconds and the UTC offset: 2026-12-24T08:15:02.125+01:00.
-std::string isoLocalTime(int64_t epochMs);
+// The readings of one value read, or of a module that did not answer (one per unit it had).
+watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t timeMs, const std::string& bus);
+watch::Pass failedReadings(const UnitReadout& r, size_t unitCount, int64_t timeMs, const std::string& bus);
 
 }  // namespace rxq::ctl

@@ -1,0 +1,65 @@
+// `rxqctl watch --address LIST|all [--channel N|all] [--period SECONDS] [--csv FILE] [--db FILE]
+// [--mqtt HOST[:PORT] --bus NAME --topic PREFIX --mqtt-auth FILE]`: the long-lived watch.
+#include <memory>
+#include <string>
+
+#include "ctl/bus_link.h"
+#include "ctl/unit_readout.h"
+#include "ctl/watch_command.h"
+
+namespace rxq::ctl {
+namespace {
+
+std::string checkAddresses(const std::string& value)
+{
+    if (value == "all" || value == "ALL")
+        return {};
+    size_t start = 0;
+    while (start <= value.size()) {
+        const size_t comma = std::min(value.find(',', start), value.size());
+        if (parseModuleAddress(value.substr(start, comma - start)) < 0)
+            return "expected all or hex addresses separated by commas, such as 01,1F";
+        start = comma + 1;
+    }
+    return {};
+}
+
+// A topic level of our own: no separators or wildcards in it.
+std::string checkTopicLevel(const std::string& value)
+{
+    if (value.empty() || value.find_first_of("/+#") != std::string::npos)
+        return "expected a name without /, + or #";
+    return {};
+}
+
+std::string checkTopicPrefix(const std::string& value)
+{
+    if (value.empty() || value.find_first_of("+#") != std::string::npos || value.front() == '/' || value.back() == '/')
+        return "expected a topic such as rxq5300 or plant/rxq5300, without + or #";
+    return {};
+}
+
+}  // namespace
+
+void addWatchCommand(CLI::App& app, CtlOptions& options)
+{
+    auto args = std::make_shared<WatchArgs>();
+    CLI::App* watch = app.add_subcommand("watch", "read modules at a period into a CSV log, SQLite and an MQTT broker");
+    watch->add_option("--address", args->addresses, "hex addresses separated by commas, or all (every module a search finds)")
+        ->required()
+        ->check(checkAddresses);
+    watch->add_option("--channel", args->channel, "channel 0..7 or all (default 0)")->check([](const std::string& value) {
+        return parseChannel(value) ? std::string() : std::string("expected a channel 0..7 or all");
+    });
+    addBusOptions(*watch, options, args->gateway);
+    watch->add_option("--period", args->periodSeconds, "seconds from the start of one pass to the next (default 5)")
+        ->check(CLI::Range(0.1, 86400.0));
+    watch->add_option("--count", args->count, "number of passes (default: until SIGINT or SIGTERM)")->check(CLI::PositiveNumber);
+    watch->add_flag("--json", args->json, "without a sink: each pass on standard output as JSON");
+    watch->add_option("--csv", args->csv, "append one CSV row per reading to FILE (- for standard output)");
+    watch->callback([&options, args] { throw CLI::RuntimeError(runWatch(options, *args)); });
+    (void)checkTopicLevel;
+    (void)checkTopicPrefix;
+}
+
+}  // namespace rxq::ctl

@@ -1,0 +1,35 @@
+#pragma once
+// `rxqctl watch` and `rxqctl values --watch`: one loop reading modules at a period into sinks.
+#include <CLI/CLI.hpp>
+
+#include <cstddef>
+#include <string>
+
+#include "ctl/link_options.h"
+
+namespace rxq::ctl {
+
+struct WatchArgs {
+    std::string addresses;  // "01,1F" or "all"
+    std::string channel = "0";
+    std::string gateway;
+    double periodSeconds = 5;
+    int count = 0;  // passes; 0: until SIGINT or SIGTERM
+    bool json = false;         // without a sink: each pass on standard output as JSON, else as lines
+    std::string csv;
+    bool csvAppend = true;     // values --watch starts its log anew
+    std::string db;
+    std::string mqtt;          // HOST[:PORT]
+    std::string busName = "bus";
+    std::string topic = "rxq5300";
+    std::string mqttAuth;
+    size_t queueLimit = 10000;
+};
+
+// Runs the watch to its end; the rxqctl exit code. SIGINT and SIGTERM end it after the module
+// being read, with every sink flushed, and exit 0.
+int runWatch(const CtlOptions& options, const WatchArgs& args);
+
+void addWatchCommand(CLI::App& app, CtlOptions& options);
+
+}  // namespace rxq::ctl

@@ -1,0 +1,224 @@
+// The watch loop: the modules read one after the other each period, every pass handed to the sinks.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "ctl/bus_link.h"
+#include "ctl/exit_codes.h"
+#include "ctl/unit_readout.h"
+#include "ctl/watch_command.h"
+#include "modules/quick_search.h"
+#include "watch/csv_sink.h"
+
+namespace rxq::ctl {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int) { interrupted = true; }
+
+int64_t wallMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The addresses of "01,1f,7A"; empty when one of them is not an address.
+std::vector<int> parseAddressList(const std::string& text)
+{
+    std::vector<int> out;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        const int a = parseModuleAddress(item);
+        if (a < 0)
+            return {};
+        out.push_back(a);
+    }
+    return out;
+}
+
+struct Watched {
+    std::unique_ptr<UnitReadout> readout;
+    size_t unitCount = 0;  // of the last pass that answered, for the failed readings
+};
+
+struct Sinks {
+    std::optional<watch::CsvSink> csv;
+    bool print = false;
+    bool json = false;
+
+    void write(const watch::Pass& pass)
+    {
+        if (csv)
+            csv->write(pass);
+    }
+};
+
+int openSinks(const WatchArgs& args, Sinks& sinks)
+{
+    std::string error;
+    if (!args.csv.empty()) {
+        sinks.csv.emplace();
+        if (!sinks.csv->open(args.csv, args.csvAppend, error)) {
+            std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
+            return kExitUsage;
+        }
+    }
+    sinks.print = !sinks.csv;
+    sinks.json = args.json;
+    return kExitOk;
+}
+
+// The modules to watch, each read once: the list given, or every module a quick search finds.
+int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, std::vector<Watched>& out)
+{
+    const int channel = *parseChannel(args.channel);
+    auto add = [&](Watched w) {
+        w.readout->channel = channel;
+        out.push_back(std::move(w));
+        return out.back().readout.get();
+    };
+    if (args.addresses == "all" || args.addresses == "ALL") {
+        auto table = std::make_unique<ModuleTable>();
+        const QuickSearchOutcome found = runQuickSearch(bus.link(), *table, {});
+        if (found.end == SearchEnd::LinkLost) {
+            std::fprintf(stderr, "rxqctl: %s while searching the bus\n", linkLostLine(bus).c_str());
+            return kExitLinkLost;
+        }
+        if (table->moduleCount == 0) {
+            std::fprintf(stderr, "rxqctl: no module answered on the %s\n", busTried(options, bus).c_str());
+            return kExitNoAnswer;
+        }
+        for (int i = 0; i < table->moduleCount; ++i)
+            adoptModule(*add({std::make_unique<UnitReadout>(bus)}), table->slots[static_cast<size_t>(i)]);
+    } else {
+        for (int address : parseAddressList(args.addresses)) {
+            UnitReadout* r = add({std::make_unique<UnitReadout>(bus)});
+            if (const int code = readModule(options, address, *r); code != kExitOk)
+                return code;
+        }
+    }
+    for (Watched& w : out)
+        if (const int code = listUnits(*w.readout); code != kExitOk)
+            return code;
+    return kExitOk;
+}
+
+// Sleeps until `until` in short steps, so that a signal ends the wait at once.
+void sleepUntil(std::chrono::steady_clock::time_point until)
+{
+    while (!interrupted && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+struct Progress {
+    bool shown = ::isatty(STDERR_FILENO) == 1;
+    long passes = 0;
+    long readings = 0;
+    double lastPassSeconds = 0;
+
+    void show(size_t queued) const
+    {
+        if (shown)
+            std::fprintf(stderr, "\rpasses %ld, readings %ld, last pass %.2f s, queue %zu   ", passes, readings,
+                         lastPassSeconds, queued);
+    }
+    void end() const
+    {
+        if (shown && passes > 0)
+            std::fprintf(stderr, "\n");
+    }
+};
+
+// One pass over the modules; kExitLinkLost ends the watch, a module that does not answer only
+// fails its readings.
+int readPass(std::vector<Watched>& modules, const WatchArgs& args, Sinks& sinks, watch::Pass& pass, bool& anyFailed)
+{
+    for (Watched& w : modules) {
+        if (interrupted)
+            break;
+        ValueListing values;
+        const int result = readUnits(*w.readout, values);
+        const int64_t now = wallMs();
+        if (result == kExitLinkLost)
+            return result;
+        watch::Pass part;
+        if (result == kExitOk) {
+            part = readingsOf(*w.readout, values, now, args.busName);
+            w.unitCount = values.units.size();
+            if (sinks.print)
+                printValues(*w.readout, values, sinks.json);
+        } else {
+            part = failedReadings(*w.readout, w.unitCount, now, args.busName);
+            anyFailed = true;
+        }
+        pass.insert(pass.end(), part.begin(), part.end());
+    }
+    return kExitOk;
+}
+
+int watchLoop(std::vector<Watched>& modules, const WatchArgs& args, Sinks& sinks)
+{
+    const auto period = std::chrono::milliseconds(static_cast<int64_t>(args.periodSeconds * 1000));
+    Progress progress;
+    auto next = std::chrono::steady_clock::now();
+    bool anyFailed = false;
+    int code = kExitOk;
+    for (int n = 0; !interrupted && (args.count == 0 || n < args.count); ++n) {
+        if (n > 0) {
+            next += period;
+            sleepUntil(next);
+            if (interrupted)
+                break;
+        }
+        const auto started = std::chrono::steady_clock::now();
+        watch::Pass pass;
+        code = readPass(modules, args, sinks, pass, anyFailed);
+        sinks.write(pass);  // what was read before a lost link or a signal is kept
+        if (code != kExitOk)
+            break;
+        ++progress.passes;
+        progress.readings += static_cast<long>(pass.size());
+        progress.lastPassSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        progress.show(0);
+    }
+    progress.end();
+    if (code != kExitOk || interrupted)
+        return code;
+    return anyFailed ? kExitNoAnswer : kExitOk;
+}
+
+}  // namespace
+
+int runWatch(const CtlOptions& options, const WatchArgs& args)
+{
+    interrupted = false;
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    Sinks sinks;
+    if (const int code = openSinks(args, sinks); code != kExitOk)
+        return code;
+    CtlBus bus;
+    std::string error;
+    if (!openCtlBus(options, args.gateway, bus, error)) {
+        std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
+        return kExitOpenFailed;
+    }
+    std::vector<Watched> modules;
+    int code = findModules(options, args, bus, modules);
+    if (code == kExitOk)
+        code = watchLoop(modules, args, sinks);
+    modules.clear();
+    closeCtlBus(bus);
+    return code;
+}
+
+}  // namespace rxq::ctl

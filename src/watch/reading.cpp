@@ -1,0 +1,114 @@
+#include "watch/reading.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <ctime>
+
+namespace rxq::watch {
+namespace {
+
+std::string hexByte(int v)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
+    return text;
+}
+
+std::string csvField(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string csvNumber(const std::optional<double>& v)
+{
+    if (!v)
+        return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", *v);
+    return text;
+}
+
+std::string csvNumber(const std::optional<int>& v) { return v ? std::to_string(*v) : std::string(); }
+
+template <class T>
+nlohmann::json orNull(const std::optional<T>& v)
+{
+    return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+}
+
+std::string millis(int64_t epochMs)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, ".%03d", static_cast<int>(((epochMs % 1000) + 1000) % 1000));
+    return text;
+}
+
+}  // namespace
+
+std::string isoUtcTime(int64_t epochMs)
+{
+    const std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &utc);
+    return date + millis(epochMs) + "Z";
+}
+
+std::string isoLocalTime(int64_t epochMs)
+{
+    const std::time_t seconds = static_cast<std::time_t>(epochMs / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    char zone[8];
+    std::strftime(zone, sizeof zone, "%z", &local);  // +hhmm
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%s%.3s:%.2s", date, millis(epochMs).c_str(), zone, zone + 3);
+    return text;
+}
+
+std::string csvHeader() { return "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs\n"; }
+
+std::string csvRow(const Reading& r)
+{
+    return isoLocalTime(r.timeMs) + "," + hexByte(r.address) + "," + std::to_string(r.channel) + "," +
+           std::to_string(r.index) + "," + r.unitId + "," + (r.failed ? std::string() : hexByte(r.kind)) + "," +
+           csvField(r.failed ? std::string("no answer") : r.text) + "," + csvNumber(r.temperature) + "," +
+           csvNumber(r.humidity) + "," + csvNumber(r.volts) + "," + csvNumber(r.milliamps) + "," +
+           csvNumber(r.inputs) + "," + csvNumber(r.outputs) + "\n";
+}
+
+std::string readingTopic(const std::string& prefix, const Reading& r)
+{
+    return prefix + "/" + r.bus + "/" + hexByte(r.address) + "/" + std::to_string(r.channel) + "/" +
+           (r.unitId.empty() ? std::to_string(r.index) : r.unitId);
+}
+
+std::string readingPayload(const Reading& r)
+{
+    nlohmann::json j = {{"time", isoUtcTime(r.timeMs)},
+                        {"address", hexByte(r.address)},
+                        {"channel", r.channel},
+                        {"index", r.index},
+                        {"id", r.unitId.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.unitId)},
+                        {"failed", r.failed}};
+    if (!r.failed) {
+        j["kind"] = hexByte(r.kind);
+        j["text"] = r.text;
+        j["temperature"] = orNull(r.temperature);
+        j["humidity"] = orNull(r.humidity);
+        j["volts"] = orNull(r.volts);
+        j["milliamps"] = orNull(r.milliamps);
+        j["inputs"] = orNull(r.inputs);
+        j["outputs"] = orNull(r.outputs);
+    }
+    return j.dump();
+}
+
+}  // namespace rxq::watch

@@ -1,0 +1,40 @@
+#pragma once
+// One reading of one unit as the watch hands it to its sinks: plain data, no bus behind it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rxq::watch {
+
+struct Reading {
+    int64_t timeMs = 0;  // wall clock, ms since the epoch
+    std::string bus;     // the --bus name
+    int address = 0;
+    int channel = 0;
+    int index = 0;
+    std::string unitId;  // 16 hex digits, empty where the module lists none
+    int kind = 0;
+    std::string text;
+    std::optional<double> temperature, humidity, volts, milliamps;
+    std::optional<int> inputs, outputs;
+    bool failed = false;  // the module did not answer this pass
+};
+
+using Pass = std::vector<Reading>;
+
+// "2026-12-24T08:15:02.125Z"
+std::string isoUtcTime(int64_t epochMs);
+// Local time with milliseconds and the UTC offset: "2026-12-24T08:15:02.125+01:00".
+std::string isoLocalTime(int64_t epochMs);
+
+// The CSV columns of a watch log and one row of it (a failed reading has no kind nor values).
+std::string csvHeader();
+std::string csvRow(const Reading& r);
+
+// PREFIX/BUS/<address>/<channel>/<unit ID, or the index where there is none>
+std::string readingTopic(const std::string& prefix, const Reading& r);
+// The small JSON object published for a reading.
+std::string readingPayload(const Reading& r);
+
+}  // namespace rxq::watch

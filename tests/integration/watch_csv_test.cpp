@@ -1,0 +1,66 @@
+// rxqctl watch against rxqsim with the CSV sink: several modules, one falling silent, the end on
+// SIGTERM, and the bad command lines that stop it at the start.
+#include <algorithm>
+
+#include "watch_rig.h"
+
+namespace rxq::watchtest {
+namespace {
+
+using WatchCsv = WatchRig;
+
+TEST_F(WatchCsv, ASilentModuleFailsItsReadingsAndTheWatchGoesOnUntilSigterm)
+{
+    const fs::path csv = dir / "watch.csv";
+    const std::string header = "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs";
+    std::ofstream(csv) << header << "\n";  // appended to, not started anew
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "01,12", "--period", "0.3", "--csv", csv}), errors);
+    auto rowsOf12 = [&](const std::string& what) {
+        const auto lines = linesOf(fileText(csv));
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(",12,0,") != std::string::npos && l.find(what) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(waitFor([&] { return rowsOf12("(--B20--)") >= 2; }, std::chrono::seconds(60)));
+    ASSERT_EQ(simControl("silence 0x12"), "ok");
+    ASSERT_TRUE(waitFor([&] { return rowsOf12(",,\"no answer\",,,,,,") >= 4; }, std::chrono::seconds(60)));
+    const auto before = linesOf(fileText(csv)).size();
+    ASSERT_TRUE(waitFor([&] { return linesOf(fileText(csv)).size() > before + 4; }, std::chrono::seconds(60)))
+        << "module 01 is still read";
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(30)), 0);
+
+    const auto lines = linesOf(fileText(csv));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), header), 1);
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 12) << lines[i];
+    // The failed rows keep the unit's ID, so a log reader can tell which sensors went.
+    EXPECT_NE(fileText(csv).find(",12,0,1,281102000012A51C,,\"no answer\""), std::string::npos);
+    EXPECT_NE(fileText(errors).find("rxqctl: module 12H did not answer the value read"), std::string::npos);
+}
+
+TEST_F(WatchCsv, BadInputStopsItAtTheStart)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--address", "55"}, 1, "rxqctl: module 55H did not answer on the device"},
+        {{"--address", "01,zz"}, 4, "--address"},
+        {{"--address", "01", "--csv", (dir / "no/such/dir.csv").string()}, 4, "rxqctl: cannot write"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"watch", "--count", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const fs::path errors = dir / "stderr";
+        Child watch(ctl(args), errors);
+        EXPECT_EQ(watch.exitStatus(std::chrono::seconds(60)), c.code) << c.args[1];
+        EXPECT_NE(fileText(errors).find(c.error), std::string::npos) << fileText(errors);
+    }
+}
+
+}  // namespace
+}  // namespace rxq::watchtest
