@@ -57,6 +57,7 @@ void addWatchCommand(CLI::App& app, CtlOptions& options)
     watch->add_option("--count", args->count, "number of passes (default: until SIGINT or SIGTERM)")->check(CLI::PositiveNumber);
     watch->add_flag("--json", args->json, "without a sink: each pass on standard output as JSON");
     watch->add_option("--csv", args->csv, "append one CSV row per reading to FILE (- for standard output)");
+    watch->add_option("--db", args->db, "write one row per reading to the SQLite database FILE (created when missing)");
     watch->callback([&options, args] { throw CLI::RuntimeError(runWatch(options, *args)); });
     (void)checkTopicLevel;
     (void)checkTopicPrefix;

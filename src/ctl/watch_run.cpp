@@ -17,6 +17,7 @@
 #include "ctl/watch_command.h"
 #include "modules/quick_search.h"
 #include "watch/csv_sink.h"
+#include "watch/db_sink.h"
 
 namespace rxq::ctl {
 namespace {
@@ -52,13 +53,25 @@ struct Watched {
 
 struct Sinks {
     std::optional<watch::CsvSink> csv;
+    std::optional<watch::DbSink> db;
     bool print = false;
     bool json = false;
+    bool dbFailing = false;
 
     void write(const watch::Pass& pass)
     {
         if (csv)
             csv->write(pass);
+        if (db) {
+            // A full disk is said once, and again once it is gone; the watch goes on.
+            std::string error;
+            const bool ok = db->write(pass, nullptr, error);
+            if (!ok && !dbFailing)
+                std::fprintf(stderr, "rxqctl: cannot write the database: %s\n", error.c_str());
+            else if (ok && dbFailing)
+                std::fprintf(stderr, "rxqctl: the database is written again\n");
+            dbFailing = !ok;
+        }
     }
 };
 
@@ -72,7 +85,14 @@ int openSinks(const WatchArgs& args, Sinks& sinks)
             return kExitUsage;
         }
     }
-    sinks.print = !sinks.csv;
+    if (!args.db.empty()) {
+        sinks.db.emplace();
+        if (!sinks.db->open(args.db, error)) {
+            std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
+            return kExitUsage;
+        }
+    }
+    sinks.print = !sinks.csv && !sinks.db;
     sinks.json = args.json;
     return kExitOk;
 }

@@ -47,10 +47,17 @@ TEST_F(WatchCsv, BadInputStopsItAtTheStart)
         int code;
         std::string error;
     };
+    const fs::path notSqlite = dir / "notes.db";
+    std::ofstream(notSqlite) << "not a database\n";
+    const fs::path readOnly = dir / "old.db";
+    std::ofstream(readOnly).close();
+    fs::permissions(readOnly, fs::perms::owner_read);
     const Case cases[] = {
         {{"--address", "55"}, 1, "rxqctl: module 55H did not answer on the device"},
         {{"--address", "01,zz"}, 4, "--address"},
         {{"--address", "01", "--csv", (dir / "no/such/dir.csv").string()}, 4, "rxqctl: cannot write"},
+        {{"--address", "01", "--db", notSqlite.string()}, 4, "rxqctl: " + notSqlite.string() + " is not an SQLite database"},
+        {{"--address", "01", "--db", readOnly.string()}, 4, "rxqctl: " + readOnly.string() + " is read-only"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"watch", "--count", "1"};
