@@ -58,9 +58,17 @@ void addWatchCommand(CLI::App& app, CtlOptions& options)
     watch->add_flag("--json", args->json, "without a sink: each pass on standard output as JSON");
     watch->add_option("--csv", args->csv, "append one CSV row per reading to FILE (- for standard output)");
     watch->add_option("--db", args->db, "write one row per reading to the SQLite database FILE (created when missing)");
+    auto* mqtt = watch->add_option("--mqtt", args->mqtt, "publish each reading to the MQTT broker at HOST[:PORT] (port 1883 by default)");
+    watch->add_option("--bus", args->busName, "the bus's name in the database and the topics (default bus)")
+        ->check(checkTopicLevel);
+    watch->add_option("--topic", args->topic, "the topics' prefix (default rxq5300)")->check(checkTopicPrefix)->needs(mqtt);
+    watch->add_option("--mqtt-auth", args->mqttAuth, "a file of two lines, the broker's user name and password")
+        ->needs(mqtt);
+    watch->add_option("--queue", args->queueLimit,
+                      "without --db: readings kept while the broker is gone (default 10000); the oldest go past it")
+        ->check(CLI::PositiveNumber)
+        ->needs(mqtt);
     watch->callback([&options, args] { throw CLI::RuntimeError(runWatch(options, *args)); });
-    (void)checkTopicLevel;
-    (void)checkTopicPrefix;
 }
 
 }  // namespace rxq::ctl

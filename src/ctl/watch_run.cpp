@@ -18,6 +18,7 @@
 #include "modules/quick_search.h"
 #include "watch/csv_sink.h"
 #include "watch/db_sink.h"
+#include "watch/mqtt_sink.h"
 
 namespace rxq::ctl {
 namespace {
@@ -54,6 +55,10 @@ struct Watched {
 struct Sinks {
     std::optional<watch::CsvSink> csv;
     std::optional<watch::DbSink> db;
+    std::optional<watch::Outbox> outbox;
+    std::optional<watch::MqttSink> mqtt;
+    std::string topicPrefix;
+    bool saidDropping = false;
     bool print = false;
     bool json = false;
     bool dbFailing = false;
@@ -62,16 +67,52 @@ struct Sinks {
     {
         if (csv)
             csv->write(pass);
+        std::vector<std::pair<std::string, std::string>> messages;
+        if (mqtt)
+            for (const watch::Reading& r : pass)
+                messages.emplace_back(watch::readingTopic(topicPrefix, r), watch::readingPayload(r));
         if (db) {
             // A full disk is said once, and again once it is gone; the watch goes on.
             std::string error;
-            const bool ok = db->write(pass, nullptr, error);
+            const bool ok = db->write(pass, mqtt ? &messages : nullptr, error);
             if (!ok && !dbFailing)
                 std::fprintf(stderr, "rxqctl: cannot write the database: %s\n", error.c_str());
             else if (ok && dbFailing)
                 std::fprintf(stderr, "rxqctl: the database is written again\n");
             dbFailing = !ok;
+        } else if (mqtt) {
+            for (auto& [topic, payload] : messages)
+                outbox->add(std::move(topic), std::move(payload));
+            if (outbox->dropped() > 0 && !saidDropping) {
+                std::fprintf(stderr, "rxqctl: the queue for the broker is full; the oldest readings are dropped\n");
+                saidDropping = true;
+            }
         }
+        pump();
+    }
+
+    void pump()
+    {
+        if (mqtt)
+            mqtt->pump();
+    }
+
+    size_t queued() const { return outbox ? outbox->size() : 0; }
+
+    // What could not reach the broker is said, so nobody takes the log for complete.
+    void finish()
+    {
+        if (!mqtt)
+            return;
+        mqtt->finish(std::chrono::seconds(3));
+        if (outbox->dropped() > 0)
+            std::fprintf(stderr, "rxqctl: %llu readings for the broker were dropped at the queue's bound\n",
+                         static_cast<unsigned long long>(outbox->dropped()));
+        if (outbox->size() > 0 && db)
+            std::fprintf(stderr, "rxqctl: %zu readings for the broker wait in the database for the next watch\n",
+                         outbox->size());
+        else if (outbox->size() > 0)
+            std::fprintf(stderr, "rxqctl: %zu readings did not reach the broker\n", outbox->size());
     }
 };
 
@@ -92,7 +133,26 @@ int openSinks(const WatchArgs& args, Sinks& sinks)
             return kExitUsage;
         }
     }
-    sinks.print = !sinks.csv && !sinks.db;
+    if (!args.mqtt.empty()) {
+        watch::MqttOptions mqtt;
+        if (!watch::parseBrokerAddress(args.mqtt, mqtt.host, mqtt.port)) {
+            std::fprintf(stderr, "rxqctl: --mqtt: expected HOST or HOST:PORT, not %s\n", args.mqtt.c_str());
+            return kExitUsage;
+        }
+        if (!args.mqttAuth.empty() && !watch::readMqttAuth(args.mqttAuth, mqtt.user, mqtt.password, error)) {
+            std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
+            return kExitUsage;
+        }
+        mqtt.statusTopic = args.topic + "/" + args.busName + "/status";
+        mqtt.clientId = "rxqctl-watch-" + args.busName + "-" + std::to_string(::getpid());
+        sinks.topicPrefix = args.topic;
+        sinks.outbox.emplace(args.queueLimit);
+        if (sinks.db)
+            sinks.outbox->useDatabase(&*sinks.db);
+        sinks.mqtt.emplace(*sinks.outbox);
+        sinks.mqtt->start(mqtt);
+    }
+    sinks.print = !sinks.csv && !sinks.db && !sinks.mqtt;
     sinks.json = args.json;
     return kExitOk;
 }
@@ -133,10 +193,12 @@ int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, s
 }
 
 // Sleeps until `until` in short steps, so that a signal ends the wait at once.
-void sleepUntil(std::chrono::steady_clock::time_point until)
+void sleepUntil(std::chrono::steady_clock::time_point until, Sinks& sinks)
 {
-    while (!interrupted && std::chrono::steady_clock::now() < until)
+    while (!interrupted && std::chrono::steady_clock::now() < until) {
+        sinks.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 struct Progress {
@@ -181,6 +243,7 @@ int readPass(std::vector<Watched>& modules, const WatchArgs& args, Sinks& sinks,
             anyFailed = true;
         }
         pass.insert(pass.end(), part.begin(), part.end());
+        sinks.pump();
     }
     return kExitOk;
 }
@@ -195,7 +258,7 @@ int watchLoop(std::vector<Watched>& modules, const WatchArgs& args, Sinks& sinks
     for (int n = 0; !interrupted && (args.count == 0 || n < args.count); ++n) {
         if (n > 0) {
             next += period;
-            sleepUntil(next);
+            sleepUntil(next, sinks);
             if (interrupted)
                 break;
         }
@@ -208,7 +271,7 @@ int watchLoop(std::vector<Watched>& modules, const WatchArgs& args, Sinks& sinks
         ++progress.passes;
         progress.readings += static_cast<long>(pass.size());
         progress.lastPassSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        progress.show(0);
+        progress.show(sinks.queued());
     }
     progress.end();
     if (code != kExitOk || interrupted)
@@ -236,6 +299,7 @@ int runWatch(const CtlOptions& options, const WatchArgs& args)
     int code = findModules(options, args, bus, modules);
     if (code == kExitOk)
         code = watchLoop(modules, args, sinks);
+    sinks.finish();
     modules.clear();
     closeCtlBus(bus);
     return code;

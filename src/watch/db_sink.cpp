@@ -6,6 +6,8 @@
 namespace rxq::watch {
 namespace {
 
+// The outbox's ids never come back once used: the broker side sends everything after the last
+// id it had, even when the outbox was empty in between.
 const char* const kSchema = R"(
 CREATE TABLE IF NOT EXISTS readings (
     id INTEGER PRIMARY KEY,
@@ -26,7 +28,7 @@ CREATE TABLE IF NOT EXISTS readings (
     failed INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS readings_unit_time ON readings (unit_id, time);
 CREATE TABLE IF NOT EXISTS mqtt_outbox (
-    id INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
     topic TEXT NOT NULL,
     payload TEXT NOT NULL);
 )";

@@ -58,6 +58,9 @@ TEST_F(WatchCsv, BadInputStopsItAtTheStart)
         {{"--address", "01", "--csv", (dir / "no/such/dir.csv").string()}, 4, "rxqctl: cannot write"},
         {{"--address", "01", "--db", notSqlite.string()}, 4, "rxqctl: " + notSqlite.string() + " is not an SQLite database"},
         {{"--address", "01", "--db", readOnly.string()}, 4, "rxqctl: " + readOnly.string() + " is read-only"},
+        {{"--address", "01", "--mqtt", "127.0.0.1:1883", "--mqtt-auth", (dir / "missing").string()}, 4,
+         "rxqctl: cannot read the MQTT auth file " + (dir / "missing").string()},
+        {{"--address", "01", "--mqtt", "127.0.0.1:99999"}, 4, "rxqctl: --mqtt: expected HOST or HOST:PORT"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"watch", "--count", "1"};

@@ -121,6 +121,10 @@ TEST_F(DbSinkTest, WaitingMessagesComeBackInOrderAndOutliveTheProcess)
     outbox.useDatabase(&reopened);
     outbox.removeThrough(rest[1].seq);
     EXPECT_EQ(outbox.size(), 0u);
+    // Emptied, the next pass's messages still come after the last one sent.
+    const std::vector<std::pair<std::string, std::string>> next = {{"t/4", "d"}};
+    ASSERT_TRUE(reopened.write({reading(0)}, &next, error));
+    ASSERT_EQ(outbox.after(rest[1].seq, 10).size(), 1u);
 }
 
 TEST_F(DbSinkTest, RefusesAFileThatIsNotSqliteOrIsReadOnly)

@@ -1,0 +1,71 @@
+#pragma once
+// The watch's MQTT side: the messages of the outbox published in order at QoS 1 and removed once
+// the broker has them, a retained status with a last will, and a reconnect with backoff while
+// the broker is gone (said once when it goes and once when it is back). One thread: pump() is
+// called between the bus exchanges.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "watch/outbox.h"
+
+struct mosquitto;
+
+namespace rxq::watch {
+
+struct MqttOptions {
+    std::string host;
+    int port = 1883;
+    std::string statusTopic;  // PREFIX/BUS/status
+    std::string clientId;
+    std::string user;      // empty: none
+    std::string password;
+};
+
+// "host" or "host:port" (port 1..65535, 1883 when left out); false for anything else.
+bool parseBrokerAddress(const std::string& text, std::string& host, int& port);
+// A file of two lines, user name then password; false with error set when it cannot be read or
+// has no user name. The password is never part of the error.
+bool readMqttAuth(const std::string& path, std::string& user, std::string& password, std::string& error);
+
+class MqttSink {
+public:
+    explicit MqttSink(Outbox& outbox);
+    ~MqttSink();
+    MqttSink(const MqttSink&) = delete;
+    MqttSink& operator=(const MqttSink&) = delete;
+
+    // Starts the first connection; an unreachable broker is not an error, it is retried.
+    void start(const MqttOptions& options);
+    // Network work without waiting: reconnect when due, read acknowledgements, publish what waits.
+    void pump();
+    // At the end: up to `limit` to get what waits to the broker, then the status "offline" and a
+    // clean disconnect.
+    void finish(std::chrono::milliseconds limit);
+    bool connected() const { return connected_; }
+
+private:
+    void connect();
+    void lost();
+    void publishWaiting();
+    void acknowledged(int mid);
+
+    static void onConnect(mosquitto*, void* self, int rc);
+    static void onPublish(mosquitto*, void* self, int mid);
+
+    Outbox& outbox_;
+    MqttOptions options_;
+    mosquitto* client_ = nullptr;
+    bool connected_ = false;
+    bool everConnected_ = false;
+    bool saidGone_ = false;
+    bool refused_ = false;
+    std::chrono::steady_clock::time_point nextTry_{};
+    std::chrono::milliseconds backoff_{500};
+    std::map<int, int64_t> inFlight_;  // message id -> outbox seq
+    int64_t lastSent_ = 0;             // outbox seq published last
+    int64_t removed_ = 0;              // outbox seq acknowledged and removed through
+};
+
+}  // namespace rxq::watch
