@@ -77,9 +77,11 @@ std::string csvHeader() { return "time,address,channel,index,id,kind,text,temper
 
 std::string csvRow(const Reading& r)
 {
-    return isoLocalTime(r.timeMs) + "," + hexByte(r.address) + "," + std::to_string(r.channel) + "," +
-           std::to_string(r.index) + "," + r.unitId + "," + (r.failed ? std::string() : hexByte(r.kind)) + "," +
-           csvField(r.failed ? std::string("no answer") : r.text) + "," + csvNumber(r.temperature) + "," +
+    const std::string where = isoLocalTime(r.timeMs) + "," + hexByte(r.address) + "," + std::to_string(r.channel) +
+                              "," + std::to_string(r.index) + "," + r.unitId + ",";
+    if (r.failed)
+        return where + ",\"no answer\",,,,,,\n";
+    return where + hexByte(r.kind) + "," + csvField(r.text) + "," + csvNumber(r.temperature) + "," +
            csvNumber(r.humidity) + "," + csvNumber(r.volts) + "," + csvNumber(r.milliamps) + "," +
            csvNumber(r.inputs) + "," + csvNumber(r.outputs) + "\n";
 }
