@@ -6,10 +6,14 @@
 
 #include <algorithm>
 
-#include "mqtt_broker.h"
+#include "support/mqtt_broker.h"
 #include "watch_rig.h"
 
 namespace rxq::watchtest {
+
+using ::support::Broker;
+using ::support::freeLoopbackPort;
+using ::support::mosquittoProgram;
 namespace {
 
 const char* const kSubscriber = "/usr/bin/mosquitto_sub";

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace rxq::watchtest {
+namespace support {
 
 // The mosquitto binary, or empty when it is not installed.
 inline std::string mosquittoProgram()
@@ -105,4 +105,4 @@ private:
     pid_t pid_ = -1;
 };
 
-}  // namespace rxq::watchtest
+}  // namespace support
