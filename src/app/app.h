@@ -14,6 +14,7 @@
 #include "platform/serial_device.h"
 #include "platform/tcp.h"
 #include "platform/udp.h"
+#include "realtime/curve_settings.h"
 #include "sensordata/sensor_tables.h"
 #include "ui/desktop.h"
 
@@ -42,6 +43,8 @@ struct App {
     StorageAlarmParams alarms;
     GatewayTable gateways;
     SensorTables units;  // kind, ITU and channel tables of the current module
+    CurveSettings curves;
+    RealTimeView realtime;
 
     LinkContext link;
     GatewayDialogContext gatewayDialogs;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "link/commands.h"
 #include "modules/module_table.h"
 
 namespace rxq {
@@ -12,7 +13,7 @@ namespace rxq {
 inline constexpr int kUnitsPerChannel = 64;   // table capacity of one channel
 inline constexpr int kAllUnits = 512;         // table capacity of the all-channels list
 inline constexpr int kItuRecordedUnits = 32;  // units per channel whose version/setting are kept
-inline constexpr int kAllChannels = 8;        // the channel number that stands for ALL
+// kAllChannels (8, the channel number that stands for ALL) comes with the command set.
 inline constexpr uint8_t kItuThKind = 0x89;   // RXQ4772 units on channels 1 and 2 of a 5786
 inline constexpr uint8_t kSensorMark = 0x80;  // added to a sensor's family code in a mixed ALL list
 

@@ -71,6 +71,15 @@ Color RasterCanvas::pixel(int x, int y) const
     return pixels_[size_t(y) * size_t(width_) + size_t(x)];
 }
 
+Image RasterCanvas::readRect(const Rect& r) const
+{
+    Image out(std::max(r.width(), 0), std::max(r.height(), 0));
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, height_); ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, width_); ++x)
+            out.set(x - r.left, y - r.top, argb(pixels_[size_t(y) * size_t(width_) + size_t(x)]));
+    return out;
+}
+
 std::vector<TextRecord> RasterCanvas::textsAt(int x, int y) const
 {
     std::vector<TextRecord> out;

@@ -29,6 +29,7 @@ public:
     void text(int x, int y, std::string_view utf8, Color color) override;
     void drawImage(int x, int y, const Image& image) override;
     Color pixel(int x, int y) const override;
+    Image readRect(const Rect& r) const override;
 
     // The texts now on the canvas, in drawing order.
     const std::vector<TextRecord>& texts() const { return texts_; }

@@ -1,0 +1,210 @@
+#include "realtime/sample_decode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace rxq {
+
+namespace {
+
+constexpr DecodedValue kInvalid{true, 0.0f};
+
+bool allOnes(const ValueBytes& b) { return b[0] == 0xFF && b[1] == 0xFF && b[2] == 0xFF && b[3] == 0xFF; }
+
+DecodedValue value(float v) { return {false, v}; }
+
+// Sign and magnitude: eleven bits of sixteenths, bit 3 of hi the sign.
+float signMagnitude(uint8_t lo, uint8_t hi)
+{
+    const float t = float((hi & 7) * 256 + lo) * 0.0625f;
+    return (hi & 0x08) ? -t : t;
+}
+
+float clampHumidity(float v) { return v <= 0.0f ? 0.0f : v >= 100.0f ? 100.0f : v; }
+
+std::string format(const char* fmt, float v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, fmt, double(v));
+    return text;
+}
+
+// The reading of position p when the reply holds all four of its bytes.
+bool readingAt(std::span<const uint8_t> reply, int p, int unitCount, ValueBytes& b)
+{
+    if (p < 0 || p >= unitCount || p >= kUnitsPerChannel)
+        return false;
+    const size_t at = 5 + 4 * size_t(p);
+    if (at + 4 > reply.size())
+        return false;
+    std::copy_n(reply.begin() + long(at), 4, b.begin());
+    return true;
+}
+
+// Finishes one slot from the working value: box text from the limit clamp, row from the plot clamp.
+// The working value carries on to the next slot, as the cycle hands it along.
+SlotReading finish(float& v, bool invalid, bool humidity, const CurveSettings& s, const PlotRect& plot)
+{
+    SlotReading r;
+    r.active = true;
+    r.invalid = invalid;
+    if (humidity) {
+        v = std::clamp(v, s.humLowLimit, s.humHighLimit);
+        r.text = invalid ? "------%RH" : format("%04.1f%%RH", v);
+    } else {
+        v = std::clamp(v, s.tempLowLimit, s.tempHighLimit);
+        r.text = invalid ? "------℃" : format("%+06.3f℃", v);
+    }
+    r.shown = v;
+    const float start = humidity ? s.humStart : s.tempStart;
+    const float end = humidity ? s.humEnd : s.tempEnd;
+    v = std::clamp(v, std::min(start, end), std::max(start, end));
+    r.y = sampleRow(v, start, end, s.plotHeight, plot.plotBottom);
+    return r;
+}
+
+}  // namespace
+
+int sampleRow(float v, float start, float end, int plotHeight, int plotBottom)
+{
+    if (!(end > start))
+        return plotBottom;
+    return plotBottom - int(std::trunc((v - start) * float(plotHeight) / (end - start)));
+}
+
+DecodedValue sensorTemperature(uint8_t kind, const ValueBytes& b, int sampleIndex, float lastTemperature)
+{
+    if (allOnes(b))
+        return kInvalid;
+    switch (kind) {
+    case 0x10: {
+        const int b0 = b[0] & 0xFE;
+        if (b[1] == 0xFF && b0 == 0xFE && sampleIndex > 0)
+            return value(lastTemperature);
+        if (b[3] == 0)
+            return kInvalid;  // no count per degree: nothing to interpolate with
+        const float fraction = float(b[3] - b[2]) / float(b[3]);
+        if (b[1] == 0xFF)
+            return value(fraction - (float(256 - b0) * 0.5f + 0.25f));
+        return value(fraction + (float(b0) * 0.5f - 0.25f));
+    }
+    case 0x1E:
+    case 0x26:
+        if (b[1] & 0x80)
+            return value(-(float((255 - b[1]) * 32) + std::floor(float(256 - b[0]) / 8.0f)) * 0.03125f);
+        return value(float(b[1] * 256 + (b[0] & 0xF8)) / 256.0f);
+    case 0x22:
+    case 0x28:
+        if ((b[1] & 0xF8) == 0xF8) {
+            if (b[0] == 0xFF && sampleIndex > 0)
+                return value(lastTemperature);
+            return value(-0.0625f - float((255 - b[1]) * 256 + (255 - b[0])) * 0.0625f);
+        }
+        return value(float((b[1] & 7) * 256 + b[0]) * 0.0625f);
+    case kItuThKind:
+        if (b[3] == 0xFF)
+            return kInvalid;
+        return value(signMagnitude(b[2], b[3]));
+    default:
+        return kInvalid;
+    }
+}
+
+DecodedValue sensorHumidity(uint8_t kind, const ValueBytes& b)
+{
+    if (allOnes(b))
+        return kInvalid;
+    switch (kind) {
+    case 0x1E:
+    case 0x26: {
+        if (b[2] == 0xFF || b[3] == 0xFF)
+            return kInvalid;
+        const double rh = ((double(b[2]) + 112.0) / (double(b[3]) + 336.0) - 0.2354) * 210.97046413502107;
+        return value(rh <= 0.0 ? 0.0f : rh >= 100.0 ? 100.0f : float(rh));
+    }
+    case kItuThKind:
+        if (b[1] == 0xFF)
+            return kInvalid;
+        return value(float(b[1]) * 0.5f);
+    default:
+        return kInvalid;
+    }
+}
+
+DecodedValue ituValue(uint8_t kind, const ValueBytes& b, bool temperature)
+{
+    if (b[2] == 0xFF && b[3] == 0xFF)
+        return kInvalid;
+    if (temperature && kind == 1)
+        return value(signMagnitude(b[2], b[3]));
+    if (!temperature && (kind == 0 || kind == 1))
+        return value(clampHumidity(float(b[1]) * 0.5f));
+    return kInvalid;
+}
+
+SampleReadings decodeSensorSample(std::span<const uint8_t> reply, std::span<const uint8_t> kinds, int unitCount,
+                                  const CurveSettings& s, const PlotRect& plot, int sampleIndex,
+                                  std::array<float, kCurveSlots>& lastTemperature)
+{
+    SampleReadings out;
+    const bool temperature = s.showTemperature != 0;
+    float v = 0.0f;
+    for (size_t i = 0; i < kCurveSlots; ++i) {
+        const int p = s.curveSensor[i];
+        if (p == kSlotOff)
+            continue;
+        ValueBytes b{};
+        DecodedValue d = kInvalid;
+        if (readingAt(reply, p, unitCount, b) && size_t(p) < kinds.size())
+            d = temperature ? sensorTemperature(kinds[size_t(p)], b, sampleIndex, lastTemperature[i])
+                            : sensorHumidity(kinds[size_t(p)], b);
+        if (!d.invalid)
+            v = d.v;
+        out[i] = finish(v, d.invalid, !temperature, s, plot);
+        if (temperature && !d.invalid)
+            lastTemperature[i] = v;
+    }
+    return out;
+}
+
+SampleReadings decodeItuSample(std::span<const uint8_t> reply, std::span<const uint8_t> kinds, int unitCount,
+                               const CurveSettings& s, const PlotRect& plot)
+{
+    SampleReadings out;
+    const bool temperature = s.showTemperature != 0;
+    float v = 0.0f;
+    for (size_t i = 0; i < kCurveSlots; ++i) {
+        const int p = s.curveSensor[i];
+        if (p == kSlotOff)
+            continue;
+        ValueBytes b{};
+        DecodedValue d = kInvalid;
+        if (readingAt(reply, p, unitCount, b) && size_t(p) < kinds.size())
+            d = ituValue(kinds[size_t(p)], b, temperature);
+        if (!d.invalid)
+            v = d.v;
+        out[i] = finish(v, d.invalid, !temperature, s, plot);
+    }
+    return out;
+}
+
+SampleReadings decodeHumidityModuleSample(std::span<const uint8_t> reply, const CurveSettings& s, const PlotRect& plot)
+{
+    SampleReadings out;
+    float v = 0.0f;
+    for (size_t i = 0; i < 2; ++i) {
+        if (s.curveSensor[i] == kSlotOff)
+            continue;
+        const size_t at = 5 + 6 * i;
+        const bool received = at + 5 <= reply.size();
+        if (received) {
+            auto digit = [&](size_t k) { return float(int(reply[at + k]) - '0'); };
+            v = 100.0f * digit(0) + 10.0f * digit(1) + digit(2) + 0.1f * digit(4);
+        }
+        out[i] = finish(v, !received, true, s, plot);
+    }
+    return out;
+}
+
+}  // namespace rxq
