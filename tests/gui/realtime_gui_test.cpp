@@ -1,0 +1,93 @@
+// The real-time view on the Qt backend (offscreen): the view with its buttons, and the curve
+// picture read back by Qt's own image loader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QImage>
+#include <QPushButton>
+
+#include "app/app.h"
+#include "mainwin/main_window.h"
+#include "platform/clock.h"
+#include "platform/fake_serial_line.h"
+#include "platform/fake_tcp.h"
+#include "platform/fake_udp.h"
+#include "realtime/bmp_encoder.h"
+#include "resources/menu_ids.h"
+#include "ui/qt/qt_application.h"
+#include "ui/qt/qt_main_window.h"
+
+namespace rxq {
+namespace {
+
+namespace res = resources;
+
+TEST(RealTimeGui, ViewWithItsButtonsSavesAPictureQtCanRead)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rxq_gui_realtime";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // A readable settings file, so start-up shows no message box.
+    const unsigned char settings[12] = {1, 2, 0, 0, 192, 168, 0, 7, 0x11, 0x27, 2, 0};
+    std::ofstream(dir / "rxqcfg.cfg", std::ios::binary).write(reinterpret_cast<const char*>(settings), 12);
+    char name[9] = "test_gui";
+    char* argv[2] = {name, nullptr};
+    ui::qt::QtApplication qt{1, argv};
+    platform::VirtualClock clock;
+    platform::FakeSerialPorts ports;
+    platform::FakeTcpNet tcp{clock};
+    platform::FakeUdpNet udp{clock};
+    App app{qt.desktop(), AppPlatform{clock, ports, tcp, udp, {}, dir.string()}};
+    // One sensor module in the table, as a search would leave it (start-up empties the table).
+    auto searched = [&app] {
+        ModuleRecord& m = app.modules.slots[0];
+        m.address = 0x01;
+        m.typeCode = 0x80;
+        m.modelCode = 5586;
+        app.modules.moduleCount = 1;
+        app.modules.modulesReady = true;
+    };
+
+    constexpr int kCheck = 9001;
+    bool checked = false;
+    auto proc = [&](ui::MainWindow& w, const ui::WindowEvent& e) {
+        if (e.kind == ui::WindowEventKind::Command && e.id == kCheck) {
+            auto& q = dynamic_cast<ui::qt::QtMainWindow&>(w);
+            const char* captions[] = {"启 动", "参 数", "退 出", "曲线存盘"};
+            for (int i = 0; i < 4; ++i) {
+                auto* b = q.findChild<QPushButton*>(QStringLiteral("button%1").arg(1200 + i));
+                ASSERT_NE(b, nullptr) << i;
+                EXPECT_EQ(b->text().toStdString(), captions[i]);
+                EXPECT_TRUE(b->isVisible());
+                EXPECT_EQ(b->size(), QSize(100, 30));
+            }
+            EXPECT_EQ(q.findChild<QPushButton*>(QStringLiteral("button1200"))->geometry().topLeft(), QPoint(100, 490));
+            EXPECT_EQ(w.canvas().pixel(395, 270), (ui::Color{0, 128, 0}));
+            q.findChild<QPushButton*>(QStringLiteral("button1203"))->click();
+
+            QImage saved;
+            ASSERT_TRUE(saved.load(QString::fromStdString((dir / "5300wave.bmp").string())));
+            const ui::Rect area = pictureArea(w.clientRect(), qt.desktop().screenWidth(), qt.desktop().screenHeight());
+            EXPECT_EQ(saved.size(), QSize(area.width(), area.height()));
+            EXPECT_EQ(saved.pixel(395 - area.left, 270 - area.top), qRgb(0, 128, 0));
+            EXPECT_EQ(saved.pixel(5, 5), qRgb(192, 192, 192));
+            checked = true;
+            w.postCommand(res::kCmdExit);
+            return;
+        }
+        mainWindowProc(app, w, e);
+        if (e.kind == ui::WindowEventKind::Create) {
+            searched();
+            w.postCommand(res::kCmdRealTime);
+            w.postCommand(kCheck);
+        }
+    };
+    EXPECT_EQ(qt.run(mainWindowSetup(), proc), 0);
+    EXPECT_TRUE(checked);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rxq
