@@ -52,15 +52,16 @@ std::vector<uint8_t> encodeBmp(const ui::Image& pixels)
     put32(out, 22, uint32_t(h));
     put16(out, 26, 1);
     put16(out, 28, 24);
+    if (pixels.pixels.size() < size_t(w) * size_t(h))
+        return out;
     for (int y = 0; y < h; ++y) {
         uint8_t* stored = out.data() + dataOffset + row * size_t(h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = pixels.at(x, y);
-            if ((p >> 24) == 0)
-                p = 0xFFFFFFFF;
-            stored[3 * x] = uint8_t(p);
-            stored[3 * x + 1] = uint8_t(p >> 8);
-            stored[3 * x + 2] = uint8_t(p >> 16);
+        const uint32_t* line = pixels.pixels.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x, stored += 3) {
+            const uint32_t p = (line[x] >> 24) == 0 ? 0xFFFFFFFFu : line[x];
+            stored[0] = uint8_t(p);
+            stored[1] = uint8_t(p >> 8);
+            stored[2] = uint8_t(p >> 16);
         }
     }
     return out;
