@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,75 @@ TEST(RealTimeView, HumidityModuleDrawsBothChannelsWithoutSettings)
     d.requireScriptDone();
     const auto frames = rig.sim->bus().log().heardFrames();
     EXPECT_GE(std::count(frames.begin(), frames.end(), "#562\r"), 3);
+}
+
+std::unique_ptr<support::SimulatedBus> mixedBus()
+{
+    return testrig::inlineBus(R"({"baud": 9600, "modules": [
+        {"address": "0x89", "model": 6245, "channels": [
+          {"units": [{"family": "0x28", "temperature": 25.0}, {"family": "0x26", "temperature": 24.0, "voltage": 3.25}]}]}]})");
+}
+
+struct TicksCase {
+    const char* name;
+    bool mixed;
+    int sampleStep;
+    const char* frame;
+    int frames;  // over the whole sweep
+};
+
+void PrintTo(const TicksCase& c, std::ostream* os) { *os << c.name; }
+
+class RealTimeSweepLength : public ::testing::TestWithParam<TicksCase> {};
+
+// With every slot off each tick still asks and advances; a channel with sensors and ITU units both
+// runs two cycles a tick, each advancing the sweep.
+TEST_P(RealTimeSweepLength, EndsAfterSamplesPerSweepSamples)
+{
+    const TicksCase& c = GetParam();
+    AppRig rig(c.mixed ? mixedBus() : sensorBus());
+    rig.app.curves.sampleStep = c.sampleStep;
+    auto& d = openAndEnter(rig).desktop;
+    d.inspectMain([&](ScriptedMainWindow&) {
+         rig.app.units.sensorChannel[0] = 1;
+         rig.app.units.ituChannel[0] = 1;
+         EXPECT_EQ(rig.app.curves.curveSensor, (std::array<int, 4>{-1, -1, -1, -1}));
+     })
+        .click(res::kCmdRealTimeStart)
+        .waitMs(120000)
+        .menu(res::kCmdExit);
+    EXPECT_EQ(rig.run(), 0);
+    d.requireScriptDone();
+    const auto frames = rig.sim->bus().log().heardFrames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), c.frame), c.frames);
+    EXPECT_EQ(sampleIndex(rig), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, RealTimeSweepLength,
+                         ::testing::Values(TicksCase{"SensorModule", false, 60, "#010\r", 10},
+                                           TicksCase{"MixedChannelBothKinds", true, 100, "#890\r", 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RealTimeView, AFailedCycleEndsTheTickBeforeTheSecondCycle)
+{
+    AppRig rig(mixedBus());
+    auto& d = openAndEnter(rig).desktop;
+    d.inspectMain([&](ScriptedMainWindow&) {
+         rig.app.units.sensorChannel[0] = 1;
+         rig.app.units.ituChannel[0] = 1;
+         rig.sim->bus().setSilenced(0x89, true);
+     })
+        .click(res::kCmdRealTimeStart)
+        .waitUntil([&] { return d.messages().size() == 2; })
+        .expectMessage("模块忙或刷新周期太短,请增大刷新周期!", "系统提示", ui::Icon::Warning)
+        .waitMs(60000)  // a second busy message, or another tick, would fail the script here
+        .inspectMain([&](ScriptedMainWindow& w) {
+            EXPECT_EQ(sampleIndex(rig), 0);
+            EXPECT_EQ(boxText(w, 0), "");
+        })
+        .menu(res::kCmdExit);
+    EXPECT_EQ(rig.run(), 0);
+    d.requireScriptDone();
 }
 
 std::vector<std::string> positionsText(int n)
