@@ -1,9 +1,8 @@
 #include "realtime/curve_dialog.h"
 
 #include <algorithm>
-#include <cstdio>
-
 #include "realtime/curve_scroll.h"
+#include "realtime/text_format.h"
 #include "resources/curve_dialogs.h"
 #include "sensordata/channel_kinds.h"
 
@@ -64,12 +63,7 @@ void clearSlots(ui::Dialog& d, CurveSettings& s)
     s.curveSensor.fill(kSlotOff);
 }
 
-std::string entryText(int position)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%2d", position);
-    return text;
-}
+std::string entryText(int position) { return formatText("%2d", position); }
 
 }  // namespace
 
@@ -128,9 +122,7 @@ void fillCurveSettings(ui::Dialog& d, RealTimeContext& rt)
 
     d.comboClear(res::kCurveChannel);
     for (int c = 0; c < kChannels; ++c) {
-        char text[8];
-        std::snprintf(text, sizeof text, "CH%d", c);
-        d.comboAdd(res::kCurveChannel, text);
+        d.comboAdd(res::kCurveChannel, formatText("CH%d", c));
     }
     d.comboSelect(res::kCurveChannel, channel);
     showValues(d, s);

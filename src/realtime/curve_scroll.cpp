@@ -1,6 +1,6 @@
 #include "realtime/curve_scroll.h"
 
-#include <cstdio>
+#include "realtime/text_format.h"
 
 namespace rxq {
 
@@ -38,18 +38,8 @@ void applyPeriodFloor(CurveSettings& s, int modelCode)
     }
 }
 
-std::string rangeText(float v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%+04.1f", double(v));
-    return text;
-}
+std::string rangeText(float v) { return formatText("%+04.1f", double(v)); }
 
-std::string periodText(int periodMs)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%03.1f", periodMs * 0.001);
-    return text;
-}
+std::string periodText(int periodMs) { return formatText("%03.1f", periodMs * 0.001); }
 
 }  // namespace rxq

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include "realtime/text_format.h"
 
 namespace rxq {
 
@@ -22,13 +22,6 @@ float signMagnitude(uint8_t lo, uint8_t hi)
 }
 
 float clampHumidity(float v) { return v <= 0.0f ? 0.0f : v >= 100.0f ? 100.0f : v; }
-
-std::string format(const char* fmt, float v)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, fmt, double(v));
-    return text;
-}
 
 // The reading of position p when the reply holds all four of its bytes.
 bool readingAt(std::span<const uint8_t> reply, int p, int unitCount, ValueBytes& b)
@@ -51,10 +44,10 @@ SlotReading finish(float& v, bool invalid, bool humidity, const CurveSettings& s
     r.invalid = invalid;
     if (humidity) {
         v = std::clamp(v, s.humLowLimit, s.humHighLimit);
-        r.text = invalid ? "------%RH" : format("%04.1f%%RH", v);
+        r.text = invalid ? "------%RH" : formatText("%04.1f%%RH", double(v));
     } else {
         v = std::clamp(v, s.tempLowLimit, s.tempHighLimit);
-        r.text = invalid ? "------℃" : format("%+06.3f℃", v);
+        r.text = invalid ? "------℃" : formatText("%+06.3f℃", double(v));
     }
     r.shown = v;
     const float start = humidity ? s.humStart : s.tempStart;
@@ -143,12 +136,15 @@ DecodedValue ituValue(uint8_t kind, const ValueBytes& b, bool temperature)
     return kInvalid;
 }
 
-SampleReadings decodeSensorSample(std::span<const uint8_t> reply, std::span<const uint8_t> kinds, int unitCount,
-                                  const CurveSettings& s, const PlotRect& plot, int sampleIndex,
-                                  std::array<float, kCurveSlots>& lastTemperature)
+namespace {
+
+// The slot loop of both #AAn cycles: each active slot's reading decoded by `rule`, or invalid when
+// it was not received; the working value handed from slot to slot.
+template <class Rule>
+SampleReadings decodeSlots(std::span<const uint8_t> reply, std::span<const uint8_t> kinds, int unitCount,
+                           const CurveSettings& s, const PlotRect& plot, Rule&& rule)
 {
     SampleReadings out;
-    const bool temperature = s.showTemperature != 0;
     float v = 0.0f;
     for (size_t i = 0; i < kCurveSlots; ++i) {
         const int p = s.curveSensor[i];
@@ -157,36 +153,37 @@ SampleReadings decodeSensorSample(std::span<const uint8_t> reply, std::span<cons
         ValueBytes b{};
         DecodedValue d = kInvalid;
         if (readingAt(reply, p, unitCount, b) && size_t(p) < kinds.size())
-            d = temperature ? sensorTemperature(kinds[size_t(p)], b, sampleIndex, lastTemperature[i])
-                            : sensorHumidity(kinds[size_t(p)], b);
+            d = rule(i, kinds[size_t(p)], b);
         if (!d.invalid)
             v = d.v;
-        out[i] = finish(v, d.invalid, !temperature, s, plot);
-        if (temperature && !d.invalid)
-            lastTemperature[i] = v;
+        out[i] = finish(v, d.invalid, s.showTemperature == 0, s, plot);
     }
+    return out;
+}
+
+}  // namespace
+
+SampleReadings decodeSensorSample(std::span<const uint8_t> reply, std::span<const uint8_t> kinds, int unitCount,
+                                  const CurveSettings& s, const PlotRect& plot, int sampleIndex,
+                                  std::array<float, kCurveSlots>& lastTemperature)
+{
+    const bool temperature = s.showTemperature != 0;
+    SampleReadings out = decodeSlots(reply, kinds, unitCount, s, plot, [&](size_t i, uint8_t kind, const ValueBytes& b) {
+        return temperature ? sensorTemperature(kind, b, sampleIndex, lastTemperature[i]) : sensorHumidity(kind, b);
+    });
+    if (temperature)
+        for (size_t i = 0; i < kCurveSlots; ++i)
+            if (out[i].active && !out[i].invalid)
+                lastTemperature[i] = std::clamp(out[i].shown, s.tempStart, s.tempEnd);
     return out;
 }
 
 SampleReadings decodeItuSample(std::span<const uint8_t> reply, std::span<const uint8_t> kinds, int unitCount,
                                const CurveSettings& s, const PlotRect& plot)
 {
-    SampleReadings out;
     const bool temperature = s.showTemperature != 0;
-    float v = 0.0f;
-    for (size_t i = 0; i < kCurveSlots; ++i) {
-        const int p = s.curveSensor[i];
-        if (p == kSlotOff)
-            continue;
-        ValueBytes b{};
-        DecodedValue d = kInvalid;
-        if (readingAt(reply, p, unitCount, b) && size_t(p) < kinds.size())
-            d = ituValue(kinds[size_t(p)], b, temperature);
-        if (!d.invalid)
-            v = d.v;
-        out[i] = finish(v, d.invalid, !temperature, s, plot);
-    }
-    return out;
+    return decodeSlots(reply, kinds, unitCount, s, plot,
+                       [&](size_t, uint8_t kind, const ValueBytes& b) { return ituValue(kind, b, temperature); });
 }
 
 SampleReadings decodeHumidityModuleSample(std::span<const uint8_t> reply, const CurveSettings& s, const PlotRect& plot)

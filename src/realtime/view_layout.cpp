@@ -1,19 +1,11 @@
 #include "realtime/view_layout.h"
 
-#include <cstdio>
-
+#include "realtime/text_format.h"
 #include "resources/menu_ids.h"
 
 namespace rxq {
 
 namespace {
-
-std::string format(const char* fmt, double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, fmt, v);
-    return text;
-}
 
 int rowStep(const CurveSettings& s) { return s.gridRows > 0 ? s.plotHeight / s.gridRows : 0; }
 int colStep(const CurveSettings& s) { return s.gridColumns > 0 ? s.plotWidth / s.gridColumns : 0; }
@@ -28,7 +20,7 @@ std::vector<PlacedText> timeLabels(const CurveSettings& s, const PlotRect& plot)
         return out;
     for (int k = 0; k <= s.gridColumns; k += 2) {
         const double seconds = double(s.periodMs()) * s.plotWidth * k / denominator;
-        out.push_back({plot.plotLeft + k * colStep(s) - 10, plot.plotBottom + 5, format("%03.0f", seconds)});
+        out.push_back({plot.plotLeft + k * colStep(s) - 10, plot.plotBottom + 5, formatText("%03.0f", seconds)});
     }
     return out;
 }
@@ -40,7 +32,7 @@ std::vector<PlacedText> valueLabels(const CurveSettings& s, const PlotRect& plot
     const float end = humidity ? s.humEnd : s.tempEnd;
     for (int k = 0; k <= s.gridRows; ++k) {
         const float v = start + float(k) * (end - start) / float(s.gridRows);
-        out.push_back({plot.plotLeft - 60, plot.plotBottom - k * rowStep(s) - 10, format(humidity ? "%05.1f" : "%+05.2f", v)});
+        out.push_back({plot.plotLeft - 60, plot.plotBottom - k * rowStep(s) - 10, formatText(humidity ? "%05.1f" : "%+05.2f", double(v))});
     }
     return out;
 }

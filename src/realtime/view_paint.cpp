@@ -1,20 +1,13 @@
 #include "realtime/view_paint.h"
 
-#include <cstdio>
 #include <string>
 
+#include "realtime/text_format.h"
 #include "realtime/view_layout.h"
 
 namespace rxq {
 
 namespace {
-
-std::string formatInt(const char* fmt, int v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, fmt, v);
-    return text;
-}
 
 void legend(ui::Canvas& c, const PlotRect& plot, int slot, const std::string& text)
 {
@@ -75,19 +68,19 @@ void drawRealTimeView(ui::Canvas& c, const ui::Rect& client, const PlotRect& plo
     c.text(plot.plotRight + 10, plot.plotBottom - 20, "秒", ui::kRed);
     for (const PlacedText& l : timeLabels(s, plot))
         c.text(l.x, l.y, l.text, ui::kBlack);
-    c.text(plot.plotRight + 10, plot.plotTop, formatInt("模块:%02XH", m.address), kNavy);
+    c.text(plot.plotRight + 10, plot.plotTop, formatText("模块:%02XH", unsigned(m.address)), kNavy);
 
     if (isTemperatureCapable(m)) {
         valueAxis(c, plot, s, showsHumidityAxis(s, m, t));
-        c.text(plot.plotRight + 10, plot.plotTop + 20, formatInt("通道:%d", s.curveChannel), kNavy);
+        c.text(plot.plotRight + 10, plot.plotTop + 20, formatText("通道:%d", s.curveChannel), kNavy);
         for (int i = 0; i < kCurveSlots; ++i)
             if (s.curveSensor[static_cast<size_t>(i)] != kSlotOff)
-                legend(c, plot, i, formatInt("ID:%02d", s.curveSensor[static_cast<size_t>(i)]));
+                legend(c, plot, i, formatText("ID:%02d", s.curveSensor[static_cast<size_t>(i)]));
     } else if (isHumidityIoModule(m)) {
         valueAxis(c, plot, s, true);
         for (int i = 0; i < 2; ++i)
             if (s.curveSensor[static_cast<size_t>(i)] != kSlotOff)
-                legend(c, plot, i, formatInt("通道:%d", s.curveSensor[static_cast<size_t>(i)]));
+                legend(c, plot, i, formatText("通道:%d", s.curveSensor[static_cast<size_t>(i)]));
     }
 }
 
