@@ -12,6 +12,8 @@ namespace res = resources;
 
 namespace {
 
+// The bars only step values: their thumb sits in the middle so both arrows always act.
+constexpr int kBarMiddle = 50;
 constexpr int kTempControls[] = {res::kCurveTempStartEdit, res::kCurveTempEndEdit, res::kCurveTempStartBar,
                                  res::kCurveTempEndBar};
 constexpr int kHumControls[] = {res::kCurveHumStartEdit, res::kCurveHumEndEdit, res::kCurveHumStartBar,
@@ -194,14 +196,15 @@ int runCurveDialog(RealTimeContext& rt)
             updateChannelKinds(rt.modules.current(), rt.units);
             applyPeriodFloor(s, rt.modules.current().modelCode);
             for (int bar : kBars) {
-                d.setScrollRange(bar, 0, 100);
-                d.setScrollPos(bar, 50);
+                d.setScrollRange(bar, 0, 2 * kBarMiddle);
+                d.setScrollPos(bar, kBarMiddle);
             }
             fillCurveSettings(d, rt);
             d.setFocus(res::kCurveConfirm);
             break;
         case ui::EventKind::Scroll:
             scrolled(d, s, e.id, e.scroll);
+            d.setScrollPos(e.id, kBarMiddle);  // the thumb stays clear of both arrows
             break;
         case ui::EventKind::Command:
             if (e.id == res::kCurveShowTemp || e.id == res::kCurveShowHum) {

@@ -11,6 +11,8 @@ namespace {
 
 // The period of the 6183 never goes below 1.5 s.
 constexpr int kHumidityModuleMinPeriod = 1;
+// The bars only step values: their thumb sits in the middle so both arrows always act.
+constexpr int kBarMiddle = 50;
 
 void showValues(ui::Dialog& d, const CurveSettings& s)
 {
@@ -30,8 +32,8 @@ int runHumidityDialog(ui::Desktop& desktop, CurveSettings& s)
             d.setChecked(res::kHumChannel0, true);
             d.setChecked(res::kHumChannel1, true);
             for (int bar : {res::kHumStartBar, res::kHumEndBar, res::kHumPeriodBar}) {
-                d.setScrollRange(bar, 0, 100);
-                d.setScrollPos(bar, 50);
+                d.setScrollRange(bar, 0, 2 * kBarMiddle);
+                d.setScrollPos(bar, kBarMiddle);
             }
             showValues(d, s);
             d.setFocus(res::kHumConfirm);
@@ -46,6 +48,7 @@ int runHumidityDialog(ui::Desktop& desktop, CurveSettings& s)
             else
                 break;
             showValues(d, s);
+            d.setScrollPos(e.id, kBarMiddle);
             break;
         case ui::EventKind::Command:
             if (e.code != ui::notify::kClicked)

@@ -5,8 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
 #include "app/app.h"
 #include "mainwin/main_window.h"
@@ -15,6 +20,9 @@
 #include "platform/fake_tcp.h"
 #include "platform/fake_udp.h"
 #include "realtime/bmp_encoder.h"
+#include "realtime/curve_dialog.h"
+#include "resources/curve_dialogs.h"
+#include "ui/qt/qt_dialog.h"
 #include "resources/menu_ids.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_main_window.h"
@@ -87,6 +95,43 @@ TEST(RealTimeGui, ViewWithItsButtonsSavesAPictureQtCanRead)
     EXPECT_EQ(qt.run(mainWindowSetup(), proc), 0);
     EXPECT_TRUE(checked);
     std::filesystem::remove_all(dir);
+}
+
+// Dialog 110 from its template: the range bar's arrows keep acting however often they are pressed.
+TEST(RealTimeGui, CurveDialogArrowsStepTheRangeUpToItsLimit)
+{
+    char name[9] = "test_gui";
+    char* argv[2] = {name, nullptr};
+    ui::qt::QtApplication qt{1, argv};
+    platform::VirtualClock clock;
+    platform::FakeSerialPorts ports;
+    platform::FakeTcpNet tcp{clock};
+    platform::FakeUdpNet udp{clock};
+    App app{qt.desktop(), AppPlatform{clock, ports, tcp, udp, {}, "."}};
+    app.modules.slots[0].typeCode = 0x80;
+    app.modules.slots[0].modelCode = 5586;
+    app.modules.slots[0].channelSensorCount[0] = 3;
+    RealTimeContext rt{app.desktop, app.link, app.modules, app.units, app.curves, app.realtime, app.realTimeMode};
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<ui::qt::QtDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        EXPECT_EQ(d->windowTitle().toStdString(), "曲线参数设定");
+        auto* bar = qobject_cast<QScrollBar*>(d->widget(res::kCurveTempStartBar));
+        ASSERT_NE(bar, nullptr);
+        for (int i = 0; i < 200; ++i)
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);  // the upper arrow: raise
+        EXPECT_EQ(qobject_cast<QLineEdit*>(d->widget(res::kCurveTempStartEdit))->text().toStdString(), "+34.5");
+        for (int i = 0; i < 200; ++i)
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(d->widget(res::kCurveTempStartEdit))->text().toStdString(), "-55.0");
+        qobject_cast<QAbstractButton*>(d->widget(res::kCurveConfirm))->click();
+    });
+    EXPECT_EQ(runCurveDialog(rt), res::kCurveConfirm);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(app.curves.tempStart, -55.0f);
+    EXPECT_EQ(app.curves.curveSensor, (std::array<int, 4>{0, 1, 2, -1}));
 }
 
 }  // namespace
