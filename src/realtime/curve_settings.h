@@ -1,6 +1,7 @@
 #pragma once
 // The real-time view's records for the whole run: the curve settings the operator edits, the plot
 // rectangle fixed when the window is created, and the sampling state of the current sweep.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,11 @@ struct CurveSettings {
     int curvesReset = 1;
     int curveChannel = 0;
 
-    int periodMs() const { return kRefreshPeriods[static_cast<size_t>(periodIndex < 0 ? 0 : periodIndex > 6 ? 6 : periodIndex)]; }
+    // The sampling period; an index out of the table takes its nearest end.
+    int periodMs() const
+    {
+        return kRefreshPeriods[static_cast<size_t>(std::clamp(periodIndex, 0, int(kRefreshPeriods.size()) - 1))];
+    }
 };
 
 struct PlotRect {
