@@ -168,7 +168,7 @@ void command(App& app, ui::MainWindow& w, int id)
         break;
     }
     default:
-        // 102, 103, 105, 106, 107 and 109 open dialogs that are not built yet.
+        // 102, 103, 106, 107 and 109 open dialogs that are not built yet.
         break;
     }
 }
