@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "mainwin/app_rig.h"
+#include "realtime/realtime_commands.h"
 #include "realtime/sample_cycles.h"
 #include "realtime/view_layout.h"
 #include "resources/comm_dialog_1008.h"
@@ -275,6 +277,48 @@ TEST(RealTimeView, AFailedCycleEndsTheTickBeforeTheSecondCycle)
         .menu(res::kCmdExit);
     EXPECT_EQ(rig.run(), 0);
     d.requireScriptDone();
+}
+
+TEST(RealTimeView, ReenteringKeepsTheSlotsAnotherModuleClearsThemAndChannel)
+{
+    AppRig rig;
+    RealTimeContext rt{rig.app.desktop, rig.app.link, rig.app.modules, rig.app.units, rig.app.curves, rig.app.realtime,
+                       rig.app.realTimeMode};
+    CurveSettings& s = rig.app.curves;
+    s.curvesReset = 0;
+    s.curveChannel = 3;
+    s.curveSensor = {1, 2, -1, -1};
+    enterRealTimeView(rt);
+    EXPECT_TRUE(rig.app.realTimeMode);
+    EXPECT_EQ(rig.app.realtime.samplesPerSweep, 300);
+    EXPECT_EQ(s.curvesReset, 0);
+    EXPECT_EQ(s.curveChannel, 3);
+    rig.app.modules.currentModule = 2;
+    enterRealTimeView(rt);
+    EXPECT_EQ(s.curvesReset, 1);
+    EXPECT_EQ(s.curveChannel, 0);
+    EXPECT_EQ(rig.app.realtime.lastRealTimeModule, 2);
+}
+
+TEST(RealTimeView, SavingThePictureBeepsAndReportsAFailure)
+{
+    AppRig rig(sensorBus());
+    auto& d = openAndEnter(rig).desktop;
+    d.click(res::kCmdRealTimeSave)
+        .inspectMain([&](ScriptedMainWindow&) {
+            EXPECT_TRUE(std::filesystem::exists(rig.dir.path / "5300wave.bmp"));
+            EXPECT_EQ(std::filesystem::file_size(rig.dir.path / "5300wave.bmp"), 54u + 2376u * 484u);
+            rig.app.state.startDirectory = (rig.dir.path / "gone").string();
+        })
+        .click(res::kCmdRealTimeSave)
+        .expectMessage("文件存盘错误!", "错误提示")
+        .inspectMain([&](ScriptedMainWindow&) { rig.app.state.startDirectory = rig.dir.path.string(); })
+        .menu(res::kCmdExit);
+    EXPECT_EQ(rig.run(), 0);
+    d.requireScriptDone();
+    EXPECT_EQ(std::count(d.beeps().begin(), d.beeps().end(), ui::BeepKind::Warning), 2);
+    EXPECT_EQ(d.waitCursorDepth(), 0);
+    EXPECT_GE(d.waitCursorPushes(), 2);
 }
 
 std::vector<std::string> positionsText(int n)
