@@ -92,8 +92,10 @@ void setRealTimeButtons(ui::MainWindow& w, RealTimeView& view, bool show)
     view.buttonsShown = false;
     if (!show)
         return;
-    for (const ButtonSpec& b : realTimeButtons(view.plot))
+    const auto buttons = realTimeButtons(view.plot);
+    for (const ButtonSpec& b : buttons)
         w.addButton(b.id, b.caption, b.rect);
+    w.focusButton(buttons[0].id);
     view.buttonsShown = true;
 }
 

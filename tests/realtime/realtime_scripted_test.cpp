@@ -87,6 +87,7 @@ TEST(RealTimeView, EnteringGraysTheMenuShowsTheButtonsAndLeavingRestoresTheMap)
             EXPECT_TRUE(w.isMenuEnabled(res::kCmdExit));
             ASSERT_EQ(w.buttons().size(), 4u);
             EXPECT_EQ(w.buttons()[0].text, "启 动");
+            EXPECT_EQ(w.focusedButton(), res::kCmdRealTimeStart);
             EXPECT_EQ(w.buttons()[3].rect, (ui::Rect{550, 490, 650, 520}));
             EXPECT_EQ(w.raster().textsAt(690, 50).back().text, "模块:01H");
             EXPECT_EQ(w.raster().pixel(300, 300), kPlotBrush);
