@@ -58,12 +58,11 @@ std::string boxText(ScriptedMainWindow& w, int slot)
     return t.empty() ? std::string() : t.back().text;
 }
 
-// The row of slot's colour in the two columns of sample k, or -1 when that colour is not there.
+// The topmost row of slot's colour where the segment of sample k starts, or -1 when it is not there.
 int rowAt(ScriptedMainWindow& w, int k, int slot)
 {
     for (int y = 50; y <= kPlotBottom; ++y)
-        if (w.raster().pixel(kPlotLeft + 2 * k, y) == kCurvePens[size_t(slot)] &&
-            w.raster().pixel(kPlotLeft + 2 * k + 1, y) == kCurvePens[size_t(slot)])
+        if (w.raster().pixel(kPlotLeft + 2 * k, y) == kCurvePens[size_t(slot)])
             return y;
     return -1;
 }
@@ -156,6 +155,26 @@ TEST(RealTimeView, SweepPlotsEachSensorAtTheRowOfItsTemperature)
     d.requireScriptDone();
     const auto frames = rig.sim->bus().log().heardFrames();
     EXPECT_GE(std::count(frames.begin(), frames.end(), "#010\r"), 20);
+}
+
+TEST(RealTimeView, TheDemoBusDrawsMovingCurvesOnTheDefaultSlots)
+{
+    AppRig rig;  // sim/scenarios/demo.json
+    auto& d = openAndEnter(rig, {{0x28, 0x28, 0x10, 0x28}}).desktop;
+    d.click(res::kCmdRealTimeParams)
+        .click(res::kCurveConfirm)
+        .click(res::kCmdRealTimeStart)
+        .waitUntil([&] { return sampleIndex(rig) == 60; })
+        .inspectMain([&](ScriptedMainWindow& w) {
+            for (int slot = 0; slot < 4; ++slot)
+                EXPECT_NE(rowAt(w, 59, slot), -1) << slot;
+            EXPECT_NE(rowAt(w, 0, 1), rowAt(w, 30, 1));  // the sine
+            EXPECT_LT(rowAt(w, 59, 3), rowAt(w, 0, 3));  // the ramp climbs
+        })
+        .menu(res::kCmdExit);
+    EXPECT_EQ(rig.run(), 0);
+    d.requireScriptDone();
+    EXPECT_EQ(rig.app.modules.current().address, 0x01);
 }
 
 TEST(RealTimeView, AModuleFallingSilentEndsTheSweepWithTheBusyMessage)
