@@ -208,6 +208,7 @@ TEST(SampleStep, SegmentsFromThePreviousRowAndGapsForInvalidSamples)
     drawSampleStep(c, r, s, view);
     EXPECT_EQ(c.pixel(84, 350), kCurvePens[0]);  // resumes at the last valid height
     EXPECT_EQ(c.count({84, 300, 87, 351}, kCurvePens[0]), 40);  // steep: the last rows reach x 86
+    EXPECT_EQ(c.textsAt(695, 200), (std::vector<ui::testing::TextRecord>{{695, 200, "+22.000℃", kNavy}}));  // box redrawn
     EXPECT_EQ(view.sampleIndex, 3);
     EXPECT_EQ(view.curveY[0], 310);
 }

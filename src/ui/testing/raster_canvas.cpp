@@ -39,6 +39,7 @@ void RasterCanvas::rectangle(const Rect& r, Color pen, Color brush)
         return;
     fillRect(parts.interior, brush);
     forEachOutlinePixel(r, [&](int x, int y) { plot(x, y, pen); });
+    erase(r);  // a text starting on the outline is painted over as well
 }
 
 void RasterCanvas::line(int x0, int y0, int x1, int y1, Color pen)

@@ -1,7 +1,7 @@
 #pragma once
 // A software canvas with the window system's pixel rules, for tests: every pixel can be read back,
 // and texts are kept as draw records (position, text, colour) instead of glyphs. A fill or a
-// rectangle interior that covers a text's origin removes its record, as it would paint over it.
+// rectangle that covers a text's origin removes its record, as it would paint over it.
 #include <string>
 #include <vector>
 
