@@ -81,8 +81,7 @@ struct RealTimeListings {
 };
 
 struct RealTimeView {
-    PlotRect plot;
-    ui::Rect clientRect;  // captured when the window is created; the picture export saves it
+    PlotRect plot;  // fixed when the window is created
     int lastRealTimeModule = 0;
     int sampleIndex = 0;
     int samplesPerSweep = 300;

@@ -9,7 +9,6 @@ namespace rxq {
 
 void placeRealTimeView(RealTimeView& view, const ui::Rect& client)
 {
-    view.clientRect = client;
     view.plot = plotRectFor(client);
 }
 
@@ -61,7 +60,7 @@ void saveCurvePictureCommand(RealTimeContext& rt, ui::MainWindow& w)
 {
     {
         ui::WaitCursor wait(rt.desktop);
-        const int result = saveCurvePicture(w.canvas(), rt.view.clientRect, rt.desktop.screenWidth(),
+        const int result = saveCurvePicture(w.canvas(), w.clientRect(), rt.desktop.screenWidth(),
                                             rt.desktop.screenHeight(), rt.link.state.startDirectory);
         if (result != kPictureSaved)
             rt.desktop.message({kPictureSaveFailedText, kPictureSaveFailedCaption, ui::Icon::None, ui::Buttons::Ok});

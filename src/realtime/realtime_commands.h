@@ -7,7 +7,8 @@ namespace rxq {
 inline constexpr const char* kPictureSaveFailedText = "文件存盘错误!";
 inline constexpr const char* kPictureSaveFailedCaption = "错误提示";
 
-// Captures the client rectangle and the plot rectangle when the window is created.
+// Fixes the plot rectangle when the window is created. The background and the picture take the
+// client area as it is at the time: the window may learn its frame only once it is shown.
 void placeRealTimeView(RealTimeView& view, const ui::Rect& client);
 
 // Switches to the view for the current module (a different module than last time clears the

@@ -102,7 +102,7 @@ void setRealTimeButtons(ui::MainWindow& w, RealTimeView& view, bool show)
 void paintRealTimeView(ui::MainWindow& w, RealTimeView& view, CurveSettings& s, const ModuleRecord& m,
                        const SensorTables& t)
 {
-    drawRealTimeView(w.canvas(), view.clientRect, view.plot, s, m, t);
+    drawRealTimeView(w.canvas(), w.clientRect(), view.plot, s, m, t);
     setRealTimeButtons(w, view, true);
 }
 

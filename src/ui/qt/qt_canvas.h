@@ -26,6 +26,8 @@ public:
     Image readRect(const Rect& r) const override;
 
     const QImage& image() const { return image_; }
+    // The client area changed (the window's frame became known): keeps the top left of the picture.
+    void resize(int width, int height);
 
 private:
     void plot(int x, int y, Color c);
