@@ -4,6 +4,7 @@
 
 #include "link/commands.h"
 #include "link/exchange.h"
+#include "link/link_lost.h"
 #include "realtime/view_layout.h"
 
 namespace rxq {
@@ -128,8 +129,10 @@ void realTimeTick(RealTimeContext& rt, ui::MainWindow& w)
         }
         w.killTimer(kRefreshTimer);
         view.sampleIndex = view.samplesPerSweep;
-        rt.desktop.message({result == kCycleLinkLost ? kLinkLostText : kBusyText, kNoticeCaption, ui::Icon::Warning,
-                            ui::Buttons::Ok});
+        if (result == kCycleLinkLost)
+            rt.desktop.message({linkLostText(rt.link), kLinkLostCaption, ui::Icon::Warning, ui::Buttons::Ok});
+        else
+            rt.desktop.message({kBusyText, kNoticeCaption, ui::Icon::Warning, ui::Buttons::Ok});
         break;  // the rest of the tick would draw past the sweep's end
     }
     if (view.sampleIndex >= view.samplesPerSweep) {

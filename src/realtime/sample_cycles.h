@@ -25,7 +25,6 @@ inline constexpr int kCycleLinkLost = 2;
 
 inline constexpr const char* kBusyText = "模块忙或刷新周期太短,请增大刷新周期!";
 inline constexpr const char* kNoAnswerText = "模块未应答，请重试一次!";
-inline constexpr const char* kLinkLostText = "通讯连接已断开,请检查通讯设置!";
 inline constexpr const char* kNoticeCaption = "系统提示";
 
 // Draws one decoded sample: the value boxes, and a segment of sampleStep pixels for every valid
@@ -47,7 +46,7 @@ CyclePlan cyclePlan(const ModuleRecord& m, const SensorTables& t, int curveChann
 
 // The refresh timer's tick: stops the timer, runs the planned cycles in order and re-arms it after
 // each that took its sample. A cycle without a reply ends the tick and the sweep with the busy
-// message (a lost link with its own); a full sweep ends the sampling.
+// message (a lost link with the link's own words); a full sweep ends the sampling.
 void realTimeTick(RealTimeContext& rt, ui::MainWindow& w);
 
 }  // namespace rxq

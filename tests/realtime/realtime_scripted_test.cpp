@@ -204,6 +204,29 @@ TEST(RealTimeView, AModuleFallingSilentEndsTheSweepWithTheBusyMessage)
     d.requireScriptDone();
 }
 
+TEST(RealTimeView, ALostLinkEndsTheSweepAndSaysWhichLink)
+{
+    AppRig rig(sensorBus());
+    auto& d = openAndEnter(rig, {{0x28, 0x28, 0x10, 0x28, 0x28, 0x28}}).desktop;
+    d.click(res::kCmdRealTimeParams)
+        .click(res::kCurveConfirm)
+        .click(res::kCmdRealTimeStart)
+        .waitUntil([&] {
+            if (sampleIndex(rig) == 3)
+                rig.line.vanish();
+            return d.messages().size() == 2;
+        })
+        .expectMessage("通讯连接 COM1 (/fake/com1) 已断开", "系统提示", ui::Icon::Warning)
+        .waitMs(20000)
+        .inspectMain([&](ScriptedMainWindow& w) {
+            EXPECT_EQ(sampleIndex(rig), 0);
+            EXPECT_EQ(rowAt(w, 3, 0), -1);
+        })
+        .menu(res::kCmdExit);
+    EXPECT_EQ(rig.run(), 0);
+    d.requireScriptDone();
+}
+
 TEST(RealTimeView, HumidityModuleDrawsBothChannelsWithoutSettings)
 {
     AppRig rig(testrig::inlineBus(R"({"baud": 9600, "modules": [
