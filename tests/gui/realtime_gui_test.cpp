@@ -32,14 +32,20 @@ namespace {
 
 namespace res = resources;
 
-TEST(RealTimeGui, ViewWithItsButtonsSavesAPictureQtCanRead)
-{
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rxq_gui_realtime";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    // A readable settings file, so start-up shows no message box.
-    const unsigned char settings[12] = {1, 2, 0, 0, 192, 168, 0, 7, 0x11, 0x27, 2, 0};
-    std::ofstream(dir / "rxqcfg.cfg", std::ios::binary).write(reinterpret_cast<const char*>(settings), 12);
+// The program on Qt with fakes below it, in a start directory of its own with readable settings,
+// so start-up shows no message box.
+struct QtRig {
+    QtRig()
+    {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const unsigned char settings[12] = {1, 2, 0, 0, 192, 168, 0, 7, 0x11, 0x27, 2, 0};
+        std::ofstream(dir / "rxqcfg.cfg", std::ios::binary).write(reinterpret_cast<const char*>(settings), 12);
+    }
+    ~QtRig() { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                (std::string("rxq_gui_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     char name[9] = "test_gui";
     char* argv[2] = {name, nullptr};
     ui::qt::QtApplication qt{1, argv};
@@ -48,6 +54,14 @@ TEST(RealTimeGui, ViewWithItsButtonsSavesAPictureQtCanRead)
     platform::FakeTcpNet tcp{clock};
     platform::FakeUdpNet udp{clock};
     App app{qt.desktop(), AppPlatform{clock, ports, tcp, udp, {}, dir.string()}};
+};
+
+TEST(RealTimeGui, ViewWithItsButtonsSavesAPictureQtCanRead)
+{
+    QtRig rig;
+    App& app = rig.app;
+    auto& qt = rig.qt;
+    const std::filesystem::path& dir = rig.dir;
     // One sensor module in the table, as a search would leave it (start-up empties the table).
     auto searched = [&app] {
         ModuleRecord& m = app.modules.slots[0];
@@ -94,20 +108,13 @@ TEST(RealTimeGui, ViewWithItsButtonsSavesAPictureQtCanRead)
     };
     EXPECT_EQ(qt.run(mainWindowSetup(), proc), 0);
     EXPECT_TRUE(checked);
-    std::filesystem::remove_all(dir);
 }
 
 // Dialog 110 from its template: the range bar's arrows keep acting however often they are pressed.
 TEST(RealTimeGui, CurveDialogArrowsStepTheRangeUpToItsLimit)
 {
-    char name[9] = "test_gui";
-    char* argv[2] = {name, nullptr};
-    ui::qt::QtApplication qt{1, argv};
-    platform::VirtualClock clock;
-    platform::FakeSerialPorts ports;
-    platform::FakeTcpNet tcp{clock};
-    platform::FakeUdpNet udp{clock};
-    App app{qt.desktop(), AppPlatform{clock, ports, tcp, udp, {}, "."}};
+    QtRig rig;
+    App& app = rig.app;
     app.modules.slots[0].typeCode = 0x80;
     app.modules.slots[0].modelCode = 5586;
     app.modules.slots[0].channelSensorCount[0] = 3;
