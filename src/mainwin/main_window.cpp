@@ -17,6 +17,8 @@
 #include "resources/icons.h"
 #include "resources/menu_1004.h"
 #include "resources/menu_ids.h"
+#include "sensordata/data_display_dialog.h"
+#include "sensordata/id_listings.h"
 
 namespace rxq {
 
@@ -92,6 +94,15 @@ void create(App& app, ui::MainWindow& w)
     app.state.linkOpen = false;
     app.icons.emplace();
     placeRealTimeView(app.realtime, w.clientRect());
+    // Dialog 110 refreshes the kinds of the channel it offers through the listings, with no list.
+    app.realtime.listings.listChannelIds = [&app](int channel) {
+        SensorDataContext cx{app.link, app.modules, app.units, &app.desktop};
+        listChannelIds(cx, channel);
+    };
+    app.realtime.listings.listItuIds = [&app](int channel) {
+        SensorDataContext cx{app.link, app.modules, app.units, &app.desktop};
+        listItuIds(cx, channel);
+    };
     app.started = true;
     app.link.hooks.updateTitle();
     app.link.hooks.updateMenus();
@@ -141,6 +152,12 @@ void closing(App& app, ui::MainWindow& w)
     w.quit(0);
 }
 
+void runDataDisplay(App& app)
+{
+    SensorDataContext cx{app.link, app.modules, app.units, &app.desktop};
+    runDataDisplayDialog(cx);
+}
+
 void command(App& app, ui::MainWindow& w, int id)
 {
     switch (id) {
@@ -156,6 +173,10 @@ void command(App& app, ui::MainWindow& w, int id)
         runSearchDialog(app.desktop, app.link, app.modules);
         app.modules.currentModule = 0;
         w.paintNow();
+        break;
+    case res::kCmdData:
+        if (app.modules.modulesReady)
+            runDataDisplay(app);
         break;
     case res::kCmdParams:
         if (app.modules.modulesReady)
@@ -247,7 +268,8 @@ void mainWindowProc(App& app, ui::MainWindow& w, const ui::WindowEvent& e)
             runModuleParams(app, w);
         break;
     case ui::WindowEventKind::DoubleClick:
-        // The data display (on the current module's icon) is not built yet.
+        if (app.modules.modulesReady && hitCurrentModule(app.modules, e.pos) == 0)
+            runDataDisplay(app);
         break;
     case ui::WindowEventKind::NetReady:
         noteGatewayDataReady(app.state);

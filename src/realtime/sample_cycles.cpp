@@ -91,7 +91,7 @@ int runHumidityModuleCycle(RealTimeContext& rt, ui::Canvas& c)
 {
     const Reply reply = exchangeValues(rt, 2, rt.link.state.replyOffset + 19);
     if (reply.result == kCycleNoReply)
-        rt.desktop.message({kNoAnswerText, kNoticeCaption, ui::Icon::Warning, ui::Buttons::Ok});
+        rt.desktop.message({kNoAnswerText, kSampleNoticeCaption, ui::Icon::Warning, ui::Buttons::Ok});
     if (reply.result != kCycleDone)
         return reply.result;
     drawSampleStep(c, decodeHumidityModuleSample(reply.bytes, rt.curves, rt.view.plot), rt.curves, rt.view);
@@ -132,7 +132,7 @@ void realTimeTick(RealTimeContext& rt, ui::MainWindow& w)
         if (result == kCycleLinkLost)
             rt.desktop.message({linkLostText(rt.link), kLinkLostCaption, ui::Icon::Warning, ui::Buttons::Ok});
         else
-            rt.desktop.message({kBusyText, kNoticeCaption, ui::Icon::Warning, ui::Buttons::Ok});
+            rt.desktop.message({kBusyText, kSampleNoticeCaption, ui::Icon::Warning, ui::Buttons::Ok});
         break;  // the rest of the tick would draw past the sweep's end
     }
     if (view.sampleIndex >= view.samplesPerSweep) {

@@ -25,7 +25,7 @@ inline constexpr int kCycleLinkLost = 2;
 
 inline constexpr const char* kBusyText = "模块忙或刷新周期太短,请增大刷新周期!";
 inline constexpr const char* kNoAnswerText = "模块未应答，请重试一次!";
-inline constexpr const char* kNoticeCaption = "系统提示";
+inline constexpr const char* kSampleNoticeCaption = "系统提示";
 
 // Draws one decoded sample: the value boxes, and a segment of sampleStep pixels for every valid
 // slot; advances sampleIndex.

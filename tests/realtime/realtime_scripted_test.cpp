@@ -30,14 +30,8 @@ constexpr int kPlotLeft = 80;
 constexpr int kPlotBottom = 450;
 
 // The program opened on COM1, the bus searched, and the view entered for the first module.
-// Listings are stood in for by kinds the test gives per channel.
-AppRig& openAndEnter(AppRig& rig, std::vector<std::vector<uint8_t>> kinds = {})
+AppRig& openAndEnter(AppRig& rig)
 {
-    rig.app.realtime.listings.listChannelIds = [&rig, kinds](int channel) {
-        if (channel < int(kinds.size()))
-            std::copy(kinds[size_t(channel)].begin(), kinds[size_t(channel)].end(),
-                      rig.app.units.sensorKind[size_t(channel)].begin());
-    };
     auto& d = rig.desktop;
     d.expectMessage(kLoadFailed)
         .menu(res::kCmdCommSettings)
@@ -123,7 +117,7 @@ TEST(RealTimeView, AModuleWithFaultsIsWarnedAboutOnEntering)
 TEST(RealTimeView, SweepPlotsEachSensorAtTheRowOfItsTemperature)
 {
     AppRig rig(sensorBus());
-    auto& d = openAndEnter(rig, {{0x28, 0x28, 0x10, 0x28, 0x28, 0x28}}).desktop;
+    auto& d = openAndEnter(rig).desktop;
     d.click(res::kCmdRealTimeParams)
         .onScreen(res::kCurveDialog)
         .click(res::kCurveConfirm)
@@ -154,13 +148,14 @@ TEST(RealTimeView, SweepPlotsEachSensorAtTheRowOfItsTemperature)
     EXPECT_EQ(rig.run(), 0);
     d.requireScriptDone();
     const auto frames = rig.sim->bus().log().heardFrames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "&010\r"), 1);  // dialog 110 listed the channel's kinds
     EXPECT_GE(std::count(frames.begin(), frames.end(), "#010\r"), 20);
 }
 
 TEST(RealTimeView, TheDemoBusDrawsMovingCurvesOnTheDefaultSlots)
 {
     AppRig rig;  // sim/scenarios/demo.json
-    auto& d = openAndEnter(rig, {{0x28, 0x28, 0x10, 0x28}}).desktop;
+    auto& d = openAndEnter(rig).desktop;
     d.click(res::kCmdRealTimeParams)
         .click(res::kCurveConfirm)
         .click(res::kCmdRealTimeStart)
@@ -180,7 +175,7 @@ TEST(RealTimeView, TheDemoBusDrawsMovingCurvesOnTheDefaultSlots)
 TEST(RealTimeView, AModuleFallingSilentEndsTheSweepWithTheBusyMessage)
 {
     AppRig rig(sensorBus());
-    auto& d = openAndEnter(rig, {{0x28, 0x28, 0x10, 0x28, 0x28, 0x28}}).desktop;
+    auto& d = openAndEnter(rig).desktop;
     bool silenced = false;
     d.click(res::kCmdRealTimeParams)
         .click(res::kCurveConfirm)
@@ -207,7 +202,7 @@ TEST(RealTimeView, AModuleFallingSilentEndsTheSweepWithTheBusyMessage)
 TEST(RealTimeView, ALostLinkEndsTheSweepAndSaysWhichLink)
 {
     AppRig rig(sensorBus());
-    auto& d = openAndEnter(rig, {{0x28, 0x28, 0x10, 0x28, 0x28, 0x28}}).desktop;
+    auto& d = openAndEnter(rig).desktop;
     d.click(res::kCmdRealTimeParams)
         .click(res::kCurveConfirm)
         .click(res::kCmdRealTimeStart)
