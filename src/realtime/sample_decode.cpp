@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "realtime/text_format.h"
+#include "sensordata/value_decoding.h"
 
 namespace rxq {
 
@@ -13,13 +14,6 @@ constexpr DecodedValue kInvalid{true, 0.0f};
 bool allOnes(const ValueBytes& b) { return b[0] == 0xFF && b[1] == 0xFF && b[2] == 0xFF && b[3] == 0xFF; }
 
 DecodedValue value(float v) { return {false, v}; }
-
-// Sign and magnitude: eleven bits of sixteenths, bit 3 of hi the sign.
-float signMagnitude(uint8_t lo, uint8_t hi)
-{
-    const float t = float((hi & 7) * 256 + lo) * 0.0625f;
-    return (hi & 0x08) ? -t : t;
-}
 
 float clampHumidity(float v) { return v <= 0.0f ? 0.0f : v >= 100.0f ? 100.0f : v; }
 
@@ -84,21 +78,20 @@ DecodedValue sensorTemperature(uint8_t kind, const ValueBytes& b, int sampleInde
     }
     case 0x1E:
     case 0x26:
+        // Below zero the view counts the eighths from 256 - B0, unlike the value list's 13-bit
+        // reading: the curves keep the rounding they have always had.
         if (b[1] & 0x80)
             return value(-(float((255 - b[1]) * 32) + std::floor(float(256 - b[0]) / 8.0f)) * 0.03125f);
         return value(float(b[1] * 256 + (b[0] & 0xF8)) / 256.0f);
     case 0x22:
     case 0x28:
-        if ((b[1] & 0xF8) == 0xF8) {
-            if (b[0] == 0xFF && sampleIndex > 0)
-                return value(lastTemperature);
-            return value(-0.0625f - float((255 - b[1]) * 256 + (255 - b[0])) * 0.0625f);
-        }
-        return value(float((b[1] & 7) * 256 + b[0]) * 0.0625f);
+        if ((b[1] & 0xF8) == 0xF8 && b[0] == 0xFF && sampleIndex > 0)
+            return value(lastTemperature);
+        return value(temperature12(b[0], b[1]));
     case kItuThKind:
         if (b[3] == 0xFF)
             return kInvalid;
-        return value(signMagnitude(b[2], b[3]));
+        return value(temperatureSignMagnitude(b[2], b[3]));
     default:
         return kInvalid;
     }
@@ -130,7 +123,7 @@ DecodedValue ituValue(uint8_t kind, const ValueBytes& b, bool temperature)
     if (b[2] == 0xFF && b[3] == 0xFF)
         return kInvalid;
     if (temperature && kind == 1)
-        return value(signMagnitude(b[2], b[3]));
+        return value(temperatureSignMagnitude(b[2], b[3]));
     if (!temperature && (kind == 0 || kind == 1))
         return value(clampHumidity(float(b[1]) * 0.5f));
     return kInvalid;

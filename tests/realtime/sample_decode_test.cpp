@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"S20NoCountPerDegree", Rule::SensorTemp, 0x10, {0x32, 0x00, 0x0C, 0x00}, 0, true, 0},
         DecodeCase{"S38Temperature", Rule::SensorTemp, 0x26, {0x80, 0x17, 0xFF, 0xFF}, 0, false, 23.5f},
         DecodeCase{"S37Negative", Rule::SensorTemp, 0x1E, {0xF0, 0xFF, 0, 0}, 0, false, -0.0625f},
+        DecodeCase{"S37NegativeEighthsFrom256", Rule::SensorTemp, 0x1E, {0xF1, 0xFF, 0, 0}, 0, false, -0.03125f},
         DecodeCase{"Th4772Negative", Rule::SensorTemp, 0x89, {0, 0, 0x90, 0x09}, 0, false, -25.0f},
         DecodeCase{"Th4772NoTemperature", Rule::SensorTemp, 0x89, {0, 0x50, 0x90, 0xFF}, 0, true, 0},
         DecodeCase{"AllOnesAnyKind", Rule::SensorTemp, 0x28, {0xFF, 0xFF, 0xFF, 0xFF}, 5, true, 0},
