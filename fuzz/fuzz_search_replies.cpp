@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "byte_reader.h"
-#include "link/link_state.h"
+#include "input_serial_link.h"
 #include "link/serial_port.h"
 #include "modules/search.h"
-#include "platform/clock.h"
-#include "platform/fake_serial_line.h"
-#include "platform/scripted_far_end.h"
 
 namespace {
 
@@ -35,27 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int baudIndex = input.byte() % 5;
     const uint8_t address = input.byte();
 
-    platform::VirtualClock clock;
-    platform::ScriptedFarEnd farEnd([&input](std::span<const uint8_t>, int, int64_t nowMs) {
-        std::vector<platform::Emission> out;
-        if (input.empty())
-            return out;
-        const int64_t delayMs = input.byte() % 64;
-        out.push_back({nowMs + delayMs, input.bytes(input.word() % kLongestAnswer)});
-        return out;
-    });
-    platform::FakeSerialLine line(clock, &farEnd, echo);
-    platform::FakeSerialPorts ports;
-    ports.add("/fuzz/com1", line);
-
-    rxq::LinkSettings settings;
-    settings.comPort = 1;
-    settings.baudIndex = baudIndex;
-    rxq::LinkState state;
-    rxq::LinkContext link{settings, state, clock, ports};
-    link.env = [](std::string_view name) -> std::optional<std::string> {
-        return name == "RXQ5300_COM1" ? std::optional<std::string>("/fuzz/com1") : std::nullopt;
-    };
+    fuzz::InputSerialLink serial(input, echo, kLongestAnswer);
+    serial.settings.baudIndex = baudIndex;
+    rxq::LinkContext& link = serial.link;
+    rxq::LinkState& state = serial.state;
     if (rxq::openSerialLink(link) != 1)
         return 0;
 

@@ -4,6 +4,10 @@
 
 #include "app/app.h"
 #include "connection/comm_dialog.h"
+#include "io/dio_dialog.h"
+#include "io/io_test_dialog.h"
+#include "io/itu_output_dialog.h"
+#include "io/itu_settings_dialog.h"
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
 #include "link/settings_file.h"
@@ -155,7 +159,10 @@ void closing(App& app, ui::MainWindow& w)
 void runDataDisplay(App& app)
 {
     SensorDataContext cx{app.link, app.modules, app.units, &app.desktop};
-    runDataDisplayDialog(cx);
+    DataDisplayHooks hooks;
+    hooks.openItuSettings = [&app] { runItuSettingsDialog(app); };
+    hooks.openItuOutput = [&app] { runItuOutputDialog(app); };
+    runDataDisplayDialog(cx, hooks);
 }
 
 void command(App& app, ui::MainWindow& w, int id)
@@ -220,6 +227,15 @@ void command(App& app, ui::MainWindow& w, int id)
         saveCurvePictureCommand(rt, w);
         break;
     }
+    case res::kCmdDigitalIo:
+        // A table left from another bus is not a module to talk to.
+        if (!app.modules.modulesReady)
+            break;
+        if (isHumidityIoModule(app.modules.current()))
+            runDioDialog(app);
+        else if (isIoUnitModule(app.modules.current()))
+            runIoTestDialog(app);
+        break;
     default:
         // 102, 103, 106, 107 and 109 open dialogs that are not built yet.
         break;
@@ -261,14 +277,15 @@ void mainWindowProc(App& app, ui::MainWindow& w, const ui::WindowEvent& e)
         }
         break;
     case ui::WindowEventKind::MouseDown:
-        // In the real-time view only its buttons and 108 act: a click must not switch modules mid-sweep.
+        // In the real-time view only its buttons and 108 act: no click switches modules or opens a
+        // dialog mid-sweep.
         if (!app.realTimeMode && app.modules.modulesReady && e.button == ui::MouseButton::Left && selectModuleAt(app.modules, e.pos) == 0)
             w.paintNow();
         if (!app.realTimeMode && app.modules.modulesReady && e.button == ui::MouseButton::Right && hitCurrentModule(app.modules, e.pos) == 0)
             runModuleParams(app, w);
         break;
     case ui::WindowEventKind::DoubleClick:
-        if (app.modules.modulesReady && hitCurrentModule(app.modules, e.pos) == 0)
+        if (!app.realTimeMode && app.modules.modulesReady && hitCurrentModule(app.modules, e.pos) == 0)
             runDataDisplay(app);
         break;
     case ui::WindowEventKind::NetReady:
