@@ -4,7 +4,9 @@
 // not in any dialog's state, because several dialogs share them.
 #include <array>
 #include <cstdint>
+#include <string>
 
+#include "link/commands.h"  // kAllChannels: the channel number that stands for ALL
 #include "modules/module_table.h"
 
 namespace rxq {
@@ -12,9 +14,17 @@ namespace rxq {
 inline constexpr int kUnitsPerChannel = 64;   // table capacity of one channel
 inline constexpr int kAllUnits = 512;         // table capacity of the all-channels list
 inline constexpr int kItuRecordedUnits = 32;  // units per channel whose version/setting are kept
-inline constexpr int kAllChannels = 8;        // the channel number that stands for ALL
 inline constexpr uint8_t kItuThKind = 0x89;   // RXQ4772 units on channels 1 and 2 of a 5786
 inline constexpr uint8_t kSensorMark = 0x80;  // added to a sensor's family code in a mixed ALL list
+
+// Automatic numbering settings (dialog 125); they last for the program run and are never saved.
+struct AutoSortSettings {
+    bool autoSortEnabled = false;
+    int sortDirection = 1;        // 1: rising trigger, anything else: falling
+    float sortThreshold = 32.0f;  // degrees Celsius
+    uint8_t sortStart = 0;        // first number handed out, and lowest index that may receive one
+    uint8_t sortEnd = 63;         // last number handed out
+};
 
 struct SensorTables {
     // Kind byte (1-Wire family code, ITU kind or a mark) of each unit, by channel and position.
@@ -32,6 +42,19 @@ struct SensorTables {
     int selectedItuIndex = 0;
     uint8_t selectedItuKind = 0;
     int dataPeriodIndex = 1;  // into kDataRefreshPeriods
+
+    // --- Numbering of the selected channel (sensordata/numbering.h, auto_sort.h) ---
+    // The listing fills the line texts and the loaded numbers; the numbering edits the rest.
+    std::array<std::string, kUnitsPerChannel> idListText{};
+    std::array<uint8_t, kUnitsPerChannel> loadedNumbers{};
+    std::array<uint8_t, kUnitsPerChannel> editedNumbers{};
+    std::array<uint8_t, kUnitsPerChannel> numberChanged{};
+    AutoSortSettings autoSort;
+    int nextSortNumber = 0;
+    bool sortFollow = false;  // keep the lists scrolled to the last sensor that crossed the trigger
+    int sortFollowIndex = 0;
+    bool downloadUnchanged = false;
+    // --- end of the numbering block ---
 };
 
 }  // namespace rxq
