@@ -43,7 +43,7 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
     const std::string& verb = w[0];
     if (verb == "quit")
         return {"ok", true};
-    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs"};
+    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "refuse"};
     if (std::find(kVerbs.begin(), kVerbs.end(), verb) == kVerbs.end())
         return {"error: unknown command " + verb};
     long address = 0;
@@ -61,6 +61,13 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
         if (w.size() != 3 || !integerOf(w[2], 0, 255, value))
             return {"error: usage: inputs ADDR BYTE"};
         bus.module(a)->dioInputs = static_cast<uint8_t>(value);
+        return {"ok"};
+    }
+    if (verb == "refuse") {
+        long count = 0;
+        if (w.size() != 3 || !integerOf(w[2], 0, 1000000, count))
+            return {"error: usage: refuse ADDR COUNT"};
+        bus.module(a)->faults.refuseNumberEntries = static_cast<int>(count);
         return {"ok"};
     }
     long ch = 0;
