@@ -4,6 +4,7 @@
 #include "ctl/link_options.h"
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
+#include "ctl/sensor_commands.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     rxq::ctl::addSendCommand(app, options);
     rxq::ctl::addSearchCommand(app, options);
     rxq::ctl::addInfoCommand(app, options);
+    rxq::ctl::addNumbersCommand(app, options);
+    rxq::ctl::addExportCommand(app, options);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }
