@@ -49,17 +49,6 @@ std::optional<NumberSet> parseSet(const std::string& text)
     return NumberSet{static_cast<int>(*index), static_cast<int>(*number)};
 }
 
-std::string idText(const IdRecord& id)
-{
-    std::string text;
-    char pair[4];
-    for (uint8_t b : id) {
-        std::snprintf(pair, sizeof pair, "%02X", b);
-        text += pair;
-    }
-    return text;
-}
-
 std::string numberText(const ModuleRecord& m, int channel, int index)
 {
     return m.numbersLoaded ? twoDigits(m.sensorNumbers[static_cast<size_t>(channel)][static_cast<size_t>(index)]) : "--";
@@ -117,14 +106,14 @@ int runNumbers(const CtlOptions& options, const NumbersArgs& args)
     nlohmann::json doc{{"address", address}, {"channel", args.channel}, {"sensors", nlohmann::json::array()}};
     for (int i = 0; i < count; ++i) {
         const size_t at = static_cast<size_t>(i);
-        nlohmann::json sensor{{"index", i}, {"id", idText(read.ids[at])}};
+        nlohmann::json sensor{{"index", i}, {"id", idHex(read.ids[at], "")}};
         sensor["number"] = module.numbersLoaded ? nlohmann::json(module.sensorNumbers[static_cast<size_t>(args.channel)][at])
                                                 : nlohmann::json(nullptr);
         if (tables->numberChanged[at])
             sensor["newNumber"] = tables->editedNumbers[at];
         doc["sensors"].push_back(sensor);
         if (!args.json)
-            std::printf("%02d  %s  %s%s\n", i, idText(read.ids[at]).c_str(), numberText(module, args.channel, i).c_str(),
+            std::printf("%02d  %s  %s%s\n", i, idHex(read.ids[at], "").c_str(), numberText(module, args.channel, i).c_str(),
                         tables->numberChanged[at] ? ("--" + twoDigits(tables->editedNumbers[at])).c_str() : "");
     }
 

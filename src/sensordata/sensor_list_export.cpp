@@ -60,18 +60,19 @@ private:
     bool committed_ = false;
 };
 
-std::string hexBytes(const IdRecord& id)
+}  // namespace
+
+std::string idHex(const IdRecord& id, std::string_view after)
 {
     std::string text;
-    char pair[8];
+    char pair[4];
     for (uint8_t b : id) {
-        std::snprintf(pair, sizeof pair, "%02X ", b);
+        std::snprintf(pair, sizeof pair, "%02X", b);
         text += pair;
+        text += after;
     }
     return text;
 }
-
-}  // namespace
 
 std::vector<int> exportedChannels(int typeCode)
 {
@@ -105,7 +106,7 @@ std::string exportSensorLine(const ModuleRecord& module, int channel, int index,
                                           [static_cast<size_t>(std::clamp(index, 0, kMaxNumbersPerChannel - 1))]);
     else
         std::snprintf(head, sizeof head, "%02d(--)->", index);
-    return head + hexBytes(id) + "\r\n";
+    return head + idHex(id, " ") + "\r\n";
 }
 
 int exportedSensorCount(const ModuleRecord& module, int channel)
