@@ -1,6 +1,7 @@
 // Dialog 125 and the hand numbering buttons, played by the scripted operator.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -95,7 +96,7 @@ struct HandRig {
                 static_cast<uint8_t>(i);
         }
     }
-    void run()
+    void run(const std::function<void(ui::Dialog&)>& atInit = {})
     {
         desktop.runModal(numberingControls(), [&](ui::Dialog& dlg, const ui::Event& e) {
             if (e.kind == ui::EventKind::Init) {
@@ -103,6 +104,8 @@ struct HandRig {
                     dlg.listAdd(numbering_ids::kIdList, tables->idListText[static_cast<size_t>(i)]);
                 for (int i = 0; i < 3; ++i)
                     dlg.listAdd(numbering_ids::kValueList, "value");
+                if (atInit)
+                    atInit(dlg);
             } else if (e.kind == ui::EventKind::Command && e.id == 1070) {
                 setNumberButton(dlg, *tables, 1);
             } else if (e.kind == ui::EventKind::Command && e.id == 1071) {
@@ -138,6 +141,33 @@ TEST(HandNumbering, SetRefuseAndCancelOnTheSelectedSensor)
     r.desktop.requireScriptDone();
     EXPECT_EQ(r.tables->numberChanged[1], 0);
     EXPECT_EQ(r.desktop.beeps(), (std::vector<ui::BeepKind>{ui::BeepKind::Default, ui::BeepKind::Question}));
+}
+
+TEST(AutoNumberingStep, ShowsTheNumberHandedOutAndFollowsTheSensor)
+{
+    HandRig r;
+    r.tables->autoSort.autoSortEnabled = true;
+    r.tables->autoSort.sortStart = 1;
+    startSortRefresh(*r.tables);
+    std::vector<AutoSortOutcome> outcomes;
+    r.desktop.inspect([](ui::testing::ScriptedDialog& dlg) {
+        EXPECT_EQ(dlg.lines(numbering_ids::kIdList)[0], "00(00)->28 ");  // below the start: no number
+        EXPECT_EQ(dlg.lines(numbering_ids::kIdList)[2], "02(02)->28 --01");
+        EXPECT_EQ(dlg.listSelections(numbering_ids::kValueList), (std::vector<int>{0, 2}));
+        EXPECT_EQ(dlg.listSelection(numbering_ids::kIdList), 2);
+        EXPECT_EQ(dlg.text(numbering_ids::kNewNumber), "01");
+    });
+    r.desktop.click(1023);
+    r.run([&](ui::Dialog& dlg) {
+        outcomes.push_back(autoNumberUnit(dlg, *r.tables, 0, 40.0f, 0));
+        outcomes.push_back(autoNumberUnit(dlg, *r.tables, 1, 20.0f, outcomes.back().topLine));
+        outcomes.push_back(autoNumberUnit(dlg, *r.tables, 2, 40.0f, outcomes.back().topLine));
+    });
+    r.desktop.requireScriptDone();
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[2].topLine, 2);
+    EXPECT_EQ(r.tables->sortFollowIndex, 2);
+    EXPECT_EQ(r.desktop.beeps(), (std::vector<ui::BeepKind>{ui::BeepKind::Default}));
 }
 
 }  // namespace
