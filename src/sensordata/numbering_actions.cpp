@@ -66,9 +66,14 @@ std::optional<int> autoSortSettingsButton(ui::Desktop& desktop, const ModuleReco
     return runAutoSortDialog(desktop, tables.autoSort, numberedSensorCount(module, tables.selectedChannel));
 }
 
-AutoSortOutcome autoNumberUnit(ui::Dialog& dialog, SensorTables& tables, int index, std::optional<float> sortValue,
-                               int topLine)
+AutoSortOutcome autoNumberUnit(ui::Dialog& dialog, const ModuleRecord& module, SensorTables& tables, int index,
+                               std::optional<float> sortValue, int topLine)
 {
+    if (!autoSortApplies(module, tables)) {
+        AutoSortOutcome unchanged;
+        unchanged.topLine = topLine;
+        return unchanged;
+    }
     const AutoSortOutcome outcome = autoSortStep(tables, index, sortValue, topLine);
     if (!outcome.triggered)
         return outcome;

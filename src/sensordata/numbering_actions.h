@@ -41,10 +41,11 @@ std::optional<int> autoSortSettingsButton(ui::Desktop& desktop, const ModuleReco
 // Puts `text` in place of line `index` of the ID list and selects it.
 void replaceIdLine(ui::Dialog& dialog, int index, std::string_view text);
 
-// One automatic numbering step inside a value pass: the step itself and what it shows. The caller
+// One automatic numbering step inside a value pass: the step itself and what it shows, when the
+// step applies to this module and channel (autoSortApplies; otherwise nothing changes). The caller
 // moves its top line to outcome.topLine, takes `index` as its selectedIndex when triggered, and
 // stops the refresh after the pass when outcome.stopRefresh.
-AutoSortOutcome autoNumberUnit(ui::Dialog& dialog, SensorTables& tables, int index, std::optional<float> sortValue,
-                               int topLine);
+AutoSortOutcome autoNumberUnit(ui::Dialog& dialog, const ModuleRecord& module, SensorTables& tables, int index,
+                               std::optional<float> sortValue, int topLine);
 
 }  // namespace rxq

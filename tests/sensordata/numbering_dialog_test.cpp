@@ -158,14 +158,21 @@ TEST(AutoNumberingStep, ShowsTheNumberHandedOutAndFollowsTheSensor)
         EXPECT_EQ(dlg.text(numbering_ids::kNewNumber), "01");
     });
     r.desktop.click(1023);
+    ModuleRecord sensorModule;
+    sensorModule.typeCode = 0x80;
+    ModuleRecord ituModule;
+    ituModule.modelCode = 6243;
+    ituModule.typeCode = 0x88;
     r.run([&](ui::Dialog& dlg) {
-        outcomes.push_back(autoNumberUnit(dlg, *r.tables, 0, 40.0f, 0));
-        outcomes.push_back(autoNumberUnit(dlg, *r.tables, 1, 20.0f, outcomes.back().topLine));
-        outcomes.push_back(autoNumberUnit(dlg, *r.tables, 2, 40.0f, outcomes.back().topLine));
+        outcomes.push_back(autoNumberUnit(dlg, sensorModule, *r.tables, 0, 40.0f, 0));
+        outcomes.push_back(autoNumberUnit(dlg, sensorModule, *r.tables, 1, 20.0f, outcomes.back().topLine));
+        outcomes.push_back(autoNumberUnit(dlg, ituModule, *r.tables, 1, 40.0f, outcomes.back().topLine));  // not applied
+        outcomes.push_back(autoNumberUnit(dlg, sensorModule, *r.tables, 2, 40.0f, outcomes.back().topLine));
     });
     r.desktop.requireScriptDone();
-    ASSERT_EQ(outcomes.size(), 3u);
-    EXPECT_EQ(outcomes[2].topLine, 2);
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_FALSE(outcomes[2].triggered);
+    EXPECT_EQ(outcomes[3].topLine, 2);
     EXPECT_EQ(r.tables->sortFollowIndex, 2);
     EXPECT_EQ(r.desktop.beeps(), (std::vector<ui::BeepKind>{ui::BeepKind::Default}));
 }
