@@ -47,6 +47,9 @@ int runAutoSortDialog(ui::Desktop& desktop, AutoSortSettings& settings, int sens
             dialog.setText(kAutoSortThreshold, thresholdText(settings.sortThreshold));
             dialog.setText(kAutoSortStart, blankPadded(settings.sortStart));
             dialog.setText(kAutoSortEnd, blankPadded(settings.sortEnd));
+            // The bar only carries its arrows: its thumb stays in the middle so both always act.
+            dialog.setScrollRange(kAutoSortScroll, 0, 2);
+            dialog.setScrollPos(kAutoSortScroll, 1);
             return;
         case ui::EventKind::Scroll:
             if (event.id != kAutoSortScroll)
@@ -56,6 +59,7 @@ int runAutoSortDialog(ui::Desktop& desktop, AutoSortSettings& settings, int sens
             else if (event.scroll == ui::ScrollCode::LineDown)
                 settings.sortThreshold = lowerThreshold(settings.sortThreshold);
             dialog.setText(kAutoSortThreshold, thresholdText(settings.sortThreshold));
+            dialog.setScrollPos(kAutoSortScroll, 1);
             return;
         case ui::EventKind::Close:
             dialog.end(kAutoSortLeave);
