@@ -38,8 +38,7 @@ struct Outcome {
 Outcome search(LinkContext& link)
 {
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
-    SearchEngine engine(link, *table, alarms);
+    SearchEngine engine(link, *table);
     const int64_t start = link.clock.nowMs();
     runSearch(engine, link.clock, {});
     return {link.clock.nowMs() - start, table->moduleCount};

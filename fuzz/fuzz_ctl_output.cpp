@@ -33,12 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     module.address = data[0];
     module.typeCode = 0x80 + data[0] % 9;
     const rxq::ReplyView view(reply);
-    rxq::StorageAlarmParams alarms;
     rxq::decodeName(module, view);
     rxq::decodeTypeCodes(module, view);
     rxq::decodeFirmware(module, view);
     rxq::decodeFaults(module, view);
-    rxq::decodeCounts(module, alarms, view);
+    rxq::decodeCounts(module, view);
     rxq::decodeWorkMode(module, view);
     const int slot = data[0] % rxq::kMaxModules;
     checkOneLine(rxq::ctl::moduleLine(slot, module));

@@ -39,11 +39,10 @@ void checkRecord(const rxq::ModuleRecord& m)
 
 void decodeAll(rxq::ModuleRecord m, int channel, const rxq::ReplyView& reply)
 {
-    rxq::StorageAlarmParams alarms;
     rxq::decodeTypeCodes(m, reply);
     rxq::decodeFirmware(m, reply);
     rxq::decodeFaults(m, reply);
-    rxq::decodeCounts(m, alarms, reply);
+    rxq::decodeCounts(m, reply);
     rxq::decodeChannelMasks(m, reply);
     rxq::decodeWorkMode(m, reply);
     checkRecord(m);
@@ -57,7 +56,7 @@ void decodeAll(rxq::ModuleRecord m, int channel, const rxq::ReplyView& reply)
     // The name decides the model the other layouts are read by.
     rxq::decodeName(m, reply);
     check(m.modelCode == rxq::kGenericModelCode || (m.modelCode > rxq::kGenericModelCode && m.modelCode < 6583));
-    rxq::decodeCounts(m, alarms, reply);
+    rxq::decodeCounts(m, reply);
     checkRecord(m);
 }
 

@@ -60,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     rxq::ModuleTable table;
-    rxq::StorageAlarmParams alarms;
     if (tableAlmostFull)
         table.moduleCount = rxq::kMaxModules - 1;
     state.searchActive = true;
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (table.moduleCount < 0 || table.moduleCount > rxq::kMaxModules)
         std::abort();
     if (probe == rxq::ProbeResult::Found)
-        (void)rxq::readModuleParams(link, table, alarms, table.moduleCount - 1);
+        (void)rxq::readModuleParams(link, table, table.moduleCount - 1);
     rxq::closeSerialLink(link);
     return 0;
 }

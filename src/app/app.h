@@ -39,7 +39,6 @@ struct App {
     LinkSettings settings;
     LinkState state;
     ModuleTable modules;
-    StorageAlarmParams alarms;
     GatewayTable gateways;
     SensorTables units;  // kind, ITU and channel tables of the current module
 

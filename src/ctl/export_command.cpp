@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ctl/exit_codes.h"
-#include "ctl/one_module.h"
+#include "ctl/change_commands.h"
 #include "ctl/sensor_commands.h"
 #include "sensordata/sensor_list_export.h"
 
@@ -68,7 +68,7 @@ void addExportCommand(CLI::App& app, CtlOptions& options)
 {
     auto args = std::make_shared<ExportArgs>();
     CLI::App* command = app.add_subcommand("export", "write the sensor list file model<address>.txt of one module");
-    addModuleAddress(*command, args->address);
+    addAddressArgument(*command, args->address);
     command->add_option("--dir", args->dir, "directory the file is written to")->capture_default_str();
     addBusOptions(*command, options, args->gateway);
     command->add_flag("--json", args->json, "machine-readable output");

@@ -26,10 +26,9 @@ int runInfo(const CtlOptions& options, const InfoArgs& args)
         return 2;
     }
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
     table->slots[0].address = static_cast<uint8_t>(address);
     table->moduleCount = 1;
-    const int result = readModuleParams(bus.link(), *table, alarms, 0);
+    const int result = readModuleParams(bus.link(), *table, 0);
     closeCtlBus(bus);
     if (result != 0) {
         std::fprintf(stderr, "rxqctl: module %02XH did not answer every read\n", address);

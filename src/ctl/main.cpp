@@ -1,6 +1,7 @@
 // rxqctl: the command-line companion. Each subcommand lives in its own file and registers here.
 #include <CLI/CLI.hpp>
 
+#include "ctl/change_commands.h"
 #include "ctl/link_options.h"
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv)
     rxq::ctl::addInfoCommand(app, options);
     rxq::ctl::addNumbersCommand(app, options);
     rxq::ctl::addExportCommand(app, options);
+    rxq::ctl::addConfigCommand(app, options);
+    rxq::ctl::addModeCommand(app, options);
+    rxq::ctl::addResetCommand(app, options);
     CLI11_PARSE(app, argc, argv);
     return 0;
 }

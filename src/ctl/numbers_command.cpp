@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ctl/exit_codes.h"
-#include "ctl/one_module.h"
+#include "ctl/change_commands.h"
 #include "ctl/sensor_commands.h"
 #include "link/exchange.h"
 #include "sensordata/number_download.h"
@@ -153,7 +153,7 @@ void addNumbersCommand(CLI::App& app, CtlOptions& options)
 {
     auto args = std::make_shared<NumbersArgs>();
     CLI::App* command = app.add_subcommand("numbers", "list the sensors of a channel with their numbers, or download new numbers");
-    addModuleAddress(*command, args->address);
+    addAddressArgument(*command, args->address);
     command->add_option("--channel", args->channel, "channel 0..7")->required()->check(CLI::Range(0, kChannels - 1));
     command->add_option("--set", args->sets, "INDEX=NUMBER: a new number 0..64 for a sensor (repeatable)");
     command->add_flag("--download", args->download, "send the --set numbers to the module");

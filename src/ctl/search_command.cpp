@@ -27,10 +27,9 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         return 2;
     }
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
     bool full = false;
     {
-        SearchEngine engine(bus.link(), *table, alarms);
+        SearchEngine engine(bus.link(), *table);
         runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
             std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
             full = p.tableFull;

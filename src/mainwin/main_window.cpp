@@ -9,7 +9,10 @@
 #include "link/settings_file.h"
 #include "mainwin/main_window_rules.h"
 #include "mainwin/module_map.h"
+#include "modules/module_params_dialog.h"
+#include "modules/module_reset_flow.h"
 #include "modules/search_dialog.h"
+#include "modules/terminal_dialog.h"
 #include "resources/icons.h"
 #include "resources/menu_1004.h"
 #include "resources/menu_ids.h"
@@ -59,6 +62,19 @@ void create(App& app, ui::MainWindow& w)
     app.link.hooks.updateMenus();
 }
 
+ModuleDialogContext moduleDialogs(App& app)
+{
+    return ModuleDialogContext{app.desktop, app.link, app.modules, app.gateways, app.platform.udp};
+}
+
+// Dialog 1011; a gateway reconnected at a new rate has a new socket to watch.
+void runModuleParams(App& app, ui::MainWindow& w)
+{
+    ModuleDialogContext context = moduleDialogs(app);
+    runModuleParamsDialog(context);
+    w.watchReadable(gatewayReadHandle(app.state));
+}
+
 void paint(App& app, ui::MainWindow& w)
 {
     if (!app.started || app.realTimeMode)
@@ -97,9 +113,25 @@ void command(App& app, ui::MainWindow& w, int id)
         break;
     }
     case res::kCmdSearch:
-        runSearchDialog(app.desktop, app.link, app.modules, app.alarms);
+        runSearchDialog(app.desktop, app.link, app.modules);
         app.modules.currentModule = 0;
         w.paintNow();
+        break;
+    case res::kCmdParams:
+        if (app.modules.modulesReady)
+            runModuleParams(app, w);
+        break;
+    case res::kCmdTerminal: {
+        ModuleDialogContext context = moduleDialogs(app);
+        runTerminalDialog(context);
+        w.invalidate();  // a reset typed there makes its module current
+        break;
+    }
+    case res::kCmdReset:
+        if (app.modules.modulesReady) {
+            ModuleDialogContext context = moduleDialogs(app);
+            runModuleReset(context);
+        }
         break;
     case res::kCmdExit:
         closeLink(app);
@@ -143,6 +175,8 @@ void mainWindowProc(App& app, ui::MainWindow& w, const ui::WindowEvent& e)
     case ui::WindowEventKind::MouseDown:
         if (app.modules.modulesReady && e.button == ui::MouseButton::Left && selectModuleAt(app.modules, e.pos) == 0)
             w.paintNow();
+        if (app.modules.modulesReady && e.button == ui::MouseButton::Right && hitCurrentModule(app.modules, e.pos) == 0)
+            runModuleParams(app, w);
         break;
     case ui::WindowEventKind::DoubleClick:
         // The data display (on the current module's icon) is not built yet.

@@ -1,8 +1,9 @@
 #pragma once
-// The main window's title and menu rules, and the fault warning shared with the module dialogs.
+// The main window's title and menu rules; the fault warning it shares with the module dialogs.
 #include <string>
 
 #include "link/link_state.h"
+#include "modules/fault_warning.h"
 #include "ui/desktop.h"
 
 namespace rxq {
@@ -18,10 +19,5 @@ std::string windowTitle(const LinkSettings& settings, bool linkOpen);
 // Without a link only 100 and 108 act; with one, 101 to 107 and 109 are enabled too (100 and 108
 // are left as they are). The menu bar is redrawn.
 void applyMenuRules(ui::MainWindow& window, bool linkOpen);
-
-// The warning shown for a module whose fault code is neither 0 nor 0x80, chosen by its masks.
-std::string faultWarningText(uint8_t errorChannels, uint8_t warningChannels);
-// Whether a fault code calls for that warning.
-constexpr bool faultNeedsWarning(uint8_t faultCode) { return faultCode != 0 && faultCode != 0x80; }
 
 }  // namespace rxq

@@ -72,8 +72,9 @@ std::optional<int> countPairsStart(const ModuleRecord& module)
     return std::nullopt;
 }
 
-void decodeCounts(ModuleRecord& module, StorageAlarmParams& alarms, const ReplyView& reply)
+void decodeCounts(ModuleRecord& module, const ReplyView& reply)
 {
+    StorageAlarmParams& alarms = module.alarms;
     module.channelMask = reply.hexPair(3);
     module.sensorTotal = 0;
     auto& counts = module.channelSensorCount;

@@ -33,8 +33,8 @@ void decodeTypeCodes(ModuleRecord& module, const ReplyView& reply);      // $AA2
 void decodeName(ModuleRecord& module, const ReplyView& reply);           // $AAM
 void decodeFirmware(ModuleRecord& module, const ReplyView& reply);       // $AAF
 void decodeFaults(ModuleRecord& module, const ReplyView& reply);         // $AAE
-// $AA6: channel mask and counts by model; storage modules also fill the alarm record.
-void decodeCounts(ModuleRecord& module, StorageAlarmParams& alarms, const ReplyView& reply);
+// $AA6: channel mask and counts by model; storage modules also fill their alarm values.
+void decodeCounts(ModuleRecord& module, const ReplyView& reply);
 void decodeChannelMasks(ModuleRecord& module, const ReplyView& reply);   // $AAT
 void decodeWorkMode(ModuleRecord& module, const ReplyView& reply);       // $AAR
 // *AAn: true when accepted (then numbersLoaded is set); a rejected reply changes nothing.

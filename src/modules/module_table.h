@@ -1,6 +1,6 @@
 #pragma once
-// The program's picture of the bus: one slot per module found by the last search, and the single
-// record of storage-module alarm parameters the search fills beside it. The model groupings are
+// The program's picture of the bus: one slot per module found by the last search, each with what
+// the parameter read found (the alarm values of a storage module too). The model groupings are
 // pure predicates so the rest of the program never repeats model-code tests.
 #include <array>
 #include <cstdint>
@@ -15,6 +15,18 @@ inline constexpr uint8_t kWorkModeSearch = 0;
 inline constexpr uint8_t kWorkModeStorage = 1;
 inline constexpr uint8_t kWorkModeNormal = 0xEE;
 inline constexpr int kGenericModelCode = 5583;
+
+// The alarm values a storage module reports with its counts.
+struct StorageAlarmParams {
+    int8_t highTempLimit = 0;
+    int8_t lowTempLimit = 0;
+    uint8_t tempHysteresis = 0;
+    uint8_t highHumLimit = 0;
+    uint8_t lowHumLimit = 0;
+    uint8_t humHysteresis = 0;
+    std::array<uint8_t, 4> tempAlarmEnable{};
+    std::array<uint8_t, 2> humAlarmEnable{};
+};
 
 struct ModuleRecord {
     uint8_t address = 0;
@@ -34,6 +46,7 @@ struct ModuleRecord {
     uint8_t ituChannelMask = 0;
     uint8_t sensorChannelMask = 0;
     uint8_t workMode = kWorkModeNormal;
+    StorageAlarmParams alarms;  // storage modules only
     bool numbersLoaded = false;
     std::array<std::array<uint8_t, kMaxNumbersPerChannel>, kChannels> sensorNumbers{};
 };
@@ -53,17 +66,6 @@ struct ModuleTable {
     }
     // The selected slot, clamped into the table.
     ModuleRecord& current() { return slots[static_cast<size_t>(currentModule < 0 || currentModule >= kMaxModules ? 0 : currentModule)]; }
-};
-
-struct StorageAlarmParams {
-    int8_t highTempLimit = 0;
-    int8_t lowTempLimit = 0;
-    uint8_t tempHysteresis = 0;
-    uint8_t highHumLimit = 0;
-    uint8_t lowHumLimit = 0;
-    uint8_t humHysteresis = 0;
-    std::array<uint8_t, 4> tempAlarmEnable{};
-    std::array<uint8_t, 2> humAlarmEnable{};
 };
 
 // Model groupings. A module may be in a type group and a model group at once.

@@ -79,7 +79,7 @@ int readSensorNumbers(LinkContext& link, ModuleTable& table, int slot, int chann
     return 0;
 }
 
-int readModuleParams(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms, int slot)
+int readModuleParams(LinkContext& link, ModuleTable& table, int slot)
 {
     if (!validSlot(table, slot))
         return 1;
@@ -91,7 +91,7 @@ int readModuleParams(LinkContext& link, ModuleTable& table, StorageAlarmParams& 
         !readProperty(link, address, 'M', Command::Name, [&](const ReplyView& r) { decodeName(module, r); }) ||
         !readProperty(link, address, 'F', Command::Firmware, [&](const ReplyView& r) { decodeFirmware(module, r); }) ||
         !readProperty(link, address, 'E', Command::Faults, [&](const ReplyView& r) { decodeFaults(module, r); }) ||
-        !readProperty(link, address, '6', Command::Counts, [&](const ReplyView& r) { decodeCounts(module, alarms, r); }))
+        !readProperty(link, address, '6', Command::Counts, [&](const ReplyView& r) { decodeCounts(module, r); }))
         return 1;
     if (isMixedModule(module) &&
         !readProperty(link, address, 'T', Command::ChannelMasks, [&](const ReplyView& r) { decodeChannelMasks(module, r); }))
@@ -108,8 +108,7 @@ int readModuleParams(LinkContext& link, ModuleTable& table, StorageAlarmParams& 
     return result;
 }
 
-SearchEngine::SearchEngine(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms)
-    : link_(link), table_(table), alarms_(alarms)
+SearchEngine::SearchEngine(LinkContext& link, ModuleTable& table) : link_(link), table_(table)
 {
 }
 
@@ -177,7 +176,7 @@ void SearchEngine::stop(const RetryQuestion& ask)
 void SearchEngine::readAllParams(const RetryQuestion& ask)
 {
     for (int slot = 0; slot < table_.moduleCount; ++slot) {
-        while (readModuleParams(link_, table_, alarms_, slot) != 0) {
+        while (readModuleParams(link_, table_, slot) != 0) {
             if (!ask || !ask(slot, table_.slots[static_cast<size_t>(slot)].address))
                 break;
         }

@@ -25,7 +25,7 @@ ProbeResult probeAddress(LinkContext& link, ModuleTable& table, uint8_t address)
 
 // Reads identity, configuration, faults, counts, masks, work mode and numbering of one slot.
 // 0 when every read succeeded, 1 when an exchange failed (the later reads were not made).
-int readModuleParams(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms, int slot);
+int readModuleParams(LinkContext& link, ModuleTable& table, int slot);
 
 // Reads the numbering of channels 0..channelCount-1 with *AAn. 0, or 1 when an exchange failed.
 int readSensorNumbers(LinkContext& link, ModuleTable& table, int slot, int channelCount);
@@ -42,7 +42,7 @@ using RetryQuestion = std::function<bool(int slot, uint8_t address)>;
 
 class SearchEngine {
 public:
-    SearchEngine(LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms);
+    SearchEngine(LinkContext& link, ModuleTable& table);
     ~SearchEngine();
     SearchEngine(const SearchEngine&) = delete;
     SearchEngine& operator=(const SearchEngine&) = delete;
@@ -68,7 +68,6 @@ private:
 
     LinkContext& link_;
     ModuleTable& table_;
-    StorageAlarmParams& alarms_;
     int searchAddress_ = 0;
     bool tableFull_ = false;
 };

@@ -41,9 +41,9 @@ void showProgress(ui::Dialog& d, int address, int found)
 
 }  // namespace
 
-int runSearchDialog(ui::Desktop& desktop, LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms)
+int runSearchDialog(ui::Desktop& desktop, LinkContext& link, ModuleTable& table)
 {
-    SearchEngine engine(link, table, alarms);
+    SearchEngine engine(link, table);
 
     const RetryQuestion ask = [&desktop](int, uint8_t address) {
         const ui::Answer a = desktop.message(

@@ -22,6 +22,6 @@ std::string searchFoundText(int found);
 std::string retryQuestionText(uint8_t address);
 
 // Runs the dialog modally; 101 after the automatic end, 301 after stop or close.
-int runSearchDialog(ui::Desktop& desktop, LinkContext& link, ModuleTable& table, StorageAlarmParams& alarms);
+int runSearchDialog(ui::Desktop& desktop, LinkContext& link, ModuleTable& table);
 
 }  // namespace rxq

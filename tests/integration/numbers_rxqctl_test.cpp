@@ -1,5 +1,5 @@
-// rxqctl numbers and export against a running rxqsim on a pty: numbers downloaded, the module
-// reset, the new numbers read back; a refused entry; the file the data display writes, byte for
+// rxqctl numbers and export against a running rxqsim on a pty: numbers downloaded, rxqctl reset,
+// the new numbers read back; a refused entry; the file the data display writes, byte for
 // byte. Skipped when rxqsim or rxqctl has not been built.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "link/exchange.h"
@@ -23,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/posix_serial.h"
 #include "sensordata/sensor_list_export.h"
+#include "integration/child_process.h"
 #include "support/sim_process.h"
 #include "support/tool_run.h"
 
@@ -30,12 +30,6 @@ namespace rxq {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path built(const char* relative)
-{
-    const char* dir = std::getenv("RXQ_BINARY_DIR");
-    return dir ? fs::path(dir) / relative : fs::path();
-}
 
 std::string fileText(const fs::path& path)
 {
@@ -87,9 +81,8 @@ TEST_F(NumbersAgainstRxqsim, DownloadResetAndReadBack)
     ASSERT_EQ(download.exitStatus, 0) << download.err;
     EXPECT_NE(download.out.find("sent 00=05\nsent 02=64\n"), std::string::npos) << download.out;
 
-    const support::ToolRun reset = ctl({"send", "&019"});
+    const support::ToolRun reset = ctl({"reset", "01"});  // waits the countdown out
     ASSERT_EQ(reset.exitStatus, 0) << reset.err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000 + 40 * 5 + 300));  // the module's restart
 
     const support::ToolRun list = ctl({"numbers", "01", "--channel", "0", "--json"});
     ASSERT_EQ(list.exitStatus, 0) << list.err;
@@ -132,10 +125,9 @@ TEST_F(NumbersAgainstRxqsim, ExportWritesWhatTheDataDisplayWrites)
     ASSERT_EQ(openSerialLink(link), 1) << state.lastOpenError;
     echoTest(link);
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
     table->slots[0].address = 0x01;
     table->moduleCount = 1;
-    ASSERT_EQ(readModuleParams(link, *table, alarms, 0), 0);
+    ASSERT_EQ(readModuleParams(link, *table, 0), 0);
     const fs::path own = dir / "own";
     fs::create_directories(own);
     EXPECT_EQ(writeSensorList(link, table->slots[0], own.string()).failure, ExportFailure::None);

@@ -26,6 +26,7 @@
 #include "platform/posix_tcp.h"
 #include "platform/serial_device.h"
 #include "support/sim_process.h"
+#include "child_process.h"
 
 extern char** environ;
 
@@ -34,84 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path built(const char* relative)
-{
-    const char* dir = std::getenv("RXQ_BINARY_DIR");
-    return dir ? fs::path(dir) / relative : fs::path();
-}
-
 fs::path scenario(const char* name)
 {
     const char* dir = std::getenv("RXQ_SOURCE_DIR");
     return fs::path(dir ? dir : ".") / "sim" / "scenarios" / name;
 }
-
-// rxqctl run with its standard output on a pipe; stopped with SIGTERM by its pid.
-class Child {
-public:
-    explicit Child(const std::vector<std::string>& args)
-    {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        out_ = out[0];
-    }
-    ~Child()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0)
-            ::close(out_);
-    }
-
-    // Reads until `marker` was seen at the start of a line, the output ended or the limit passed.
-    bool readUntil(const std::string& marker, std::chrono::seconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (output_.find(marker) == std::string::npos) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            pollfd p{out_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                return false;
-            char buffer[4096];
-            ssize_t n = ::read(out_, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            output_.append(buffer, static_cast<size_t>(n));
-        }
-        return true;
-    }
-    // Waits for the end of the program; its exit status, or -1.
-    int exitStatus(std::chrono::seconds limit)
-    {
-        readUntil("\x01never", limit);
-        int status = 0;
-        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_)
-            return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    const std::string& output() const { return output_; }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string output_;
-};
 
 class SearchAgainstRxqsim : public ::testing::Test {
 protected:
@@ -138,8 +66,7 @@ TEST_F(SearchAgainstRxqsim, EngineThroughTheTcpGateway)
     ASSERT_EQ(openGatewayLink(link), 0);
 
     auto table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
-    SearchEngine engine(link, *table, alarms);
+    SearchEngine engine(link, *table);
     // Up to 0x24 is enough to cross three modules; a silent address costs about 360 ms here.
     EXPECT_EQ(runSearch(engine, gateway.clock, [](const SearchProgress& p) { return p.address < 0x24; }), SearchEnd::Stopped);
     closeGatewayLink(link);

@@ -215,8 +215,7 @@ TEST_F(GatewayLink, SearchThroughTheGatewayFindsTheBus)
     ASSERT_EQ(openGatewayLink(link), 0);
 
     ModuleTable table;
-    StorageAlarmParams alarms;
-    SearchEngine engine(link, table, alarms);
+    SearchEngine engine(link, table);
     EXPECT_EQ(runSearch(engine, clock, {}), SearchEnd::Completed);
 
     ASSERT_EQ(table.moduleCount, 2);

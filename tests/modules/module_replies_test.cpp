@@ -120,8 +120,7 @@ TEST_P(CountLayouts, DecodeByModel)
     const CountsCase& c = GetParam();
     ModuleRecord m = moduleOf(c.typeCode, c.modelCode);
     m.channelSensorCount.fill(0x77);  // stale values must not survive
-    StorageAlarmParams alarms;
-    decodeCounts(m, alarms, Reply(c.reply).view());
+    decodeCounts(m, Reply(c.reply).view());
     EXPECT_EQ(m.channelMask, hexPairValue(c.reply[3], c.reply[4]));
     EXPECT_EQ(m.channelSensorCount, c.counts);
     EXPECT_EQ(m.sensorTotal, c.total);
@@ -154,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ModuleReplies, IoUnitModuleCountsItsUnits)
 {
     ModuleRecord m = moduleOf(0, 6184);
-    StorageAlarmParams alarms;
-    decodeCounts(m, alarms, Reply("!01FF\x05\x00\x02\x00\x00\x00\x00\x01\x03\x03\x00\x00\x00\x00\x00\x09\r"s).view());
+    decodeCounts(m, Reply("!01FF\x05\x00\x02\x00\x00\x00\x00\x01\x03\x03\x00\x00\x00\x00\x00\x09\r"s).view());
     EXPECT_EQ(m.channelItuCount, (std::array<uint8_t, 8>{3, 3, 0, 0, 0, 0, 0, 9}));
     EXPECT_EQ(m.ituTotal, 15);
 }
@@ -163,9 +161,9 @@ TEST(ModuleReplies, IoUnitModuleCountsItsUnits)
 TEST(ModuleReplies, StorageAlarmsOfTheHumidityModel)
 {
     ModuleRecord m = moduleOf(0, 5786);
-    StorageAlarmParams a;
+    const StorageAlarmParams& a = m.alarms;
     // 'U' = 85 and 'A' = 65: limits 30 and 10 degrees
-    decodeCounts(m, a, Reply("!0107\x04\x02\x01UA\x5A\x14\x02\x05\x01\x02\x03\x04\x01\x00\r"s).view());
+    decodeCounts(m, Reply("!0107\x04\x02\x01UA\x5A\x14\x02\x05\x01\x02\x03\x04\x01\x00\r"s).view());
     EXPECT_EQ(a.highTempLimit, 30);
     EXPECT_EQ(a.lowTempLimit, 10);
     EXPECT_EQ(a.highHumLimit, 90);
@@ -179,11 +177,11 @@ TEST(ModuleReplies, StorageAlarmsOfTheHumidityModel)
 TEST(ModuleReplies, StorageAlarmsFromThePairs)
 {
     ModuleRecord m = moduleOf(0, 5785);
-    StorageAlarmParams a;
+    StorageAlarmParams& a = m.alarms;
     a.highHumLimit = 99;
     a.humAlarmEnable = {7, 7};
     // pairs: count 0x10, high 0x5F - 55 = 40, low 0x2D - 55 = -10, enables 0F 00 FF 01, hysteresis 03
-    decodeCounts(m, a, Reply("!0101105F2D0F00FF0103\r").view());
+    decodeCounts(m, Reply("!0101105F2D0F00FF0103\r").view());
     EXPECT_EQ(a.highTempLimit, 40);
     EXPECT_EQ(a.lowTempLimit, -10);
     EXPECT_EQ(a.tempAlarmEnable, (std::array<uint8_t, 4>{0x0F, 0x00, 0xFF, 0x01}));

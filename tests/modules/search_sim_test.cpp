@@ -28,7 +28,7 @@ struct SimLink {
 
     std::vector<uint8_t> search(int stopAfterAddress = -1)
     {
-        SearchEngine engine(link, table, alarms);
+        SearchEngine engine(link, table);
         runSearch(engine, clock, [&](const SearchProgress& p) { return p.address != stopAfterAddress; });
         std::vector<uint8_t> found;
         for (int i = 0; i < table.moduleCount; ++i)
@@ -44,7 +44,6 @@ struct SimLink {
     LinkState state;
     LinkContext link{settings, state, clock, ports};
     ModuleTable table;
-    StorageAlarmParams alarms;
     bool opened = false;
 };
 
@@ -74,10 +73,10 @@ TEST(SearchOnSimulatedBus, DemoBusIsFoundExactlyInAddressOrder)
     EXPECT_EQ(s.table.slots[3].workMode, kWorkModeStorage);
     EXPECT_EQ(s.table.slots[6].ituTotal, 3);
     EXPECT_FALSE(s.table.slots[7].numbersLoaded);  // 6243: read, then not counted as loaded
-    // The alarm record holds the last storage module read: 0x45.
-    EXPECT_EQ(s.alarms.highTempLimit, 35);
-    EXPECT_EQ(s.alarms.lowTempLimit, 2);
-    EXPECT_EQ(s.alarms.highHumLimit, 85);
+    // Each storage module keeps its own alarm values.
+    EXPECT_EQ(s.table.slots[4].alarms.highTempLimit, 35);
+    EXPECT_EQ(s.table.slots[4].alarms.lowTempLimit, 2);
+    EXPECT_EQ(s.table.slots[4].alarms.highHumLimit, 85);
 }
 
 TEST(SearchOnSimulatedBus, FirstAndLastAddressAreProbed)

@@ -24,7 +24,7 @@ protected:
 
     SearchEnd search(int stopAfterAddress = -1, const RetryQuestion& ask = {})
     {
-        SearchEngine engine(f.link, table, alarms);
+        SearchEngine engine(f.link, table);
         return runSearch(
             engine, f.clock,
             [&](const SearchProgress& p) {
@@ -59,7 +59,6 @@ protected:
     testing::FakeLink f;
     testing::ScriptedBus bus;
     ModuleTable table;
-    StorageAlarmParams alarms;
     std::vector<SearchProgress> progress;
 };
 
@@ -211,7 +210,7 @@ TEST_F(SearchOnFakeLine, ClosingWithoutSearchingDiscardsOnlyAStaleTable)
         table.moduleCount = 2;
         table.modulesReady = true;
         table.rescanRequired = rescan;
-        SearchEngine engine(f.link, table, alarms);
+        SearchEngine engine(f.link, table);
         engine.stop({});
         EXPECT_EQ(table.moduleCount, rescan ? 0 : 2);
         EXPECT_EQ(table.modulesReady, !rescan);

@@ -29,7 +29,7 @@ struct SimRig {
         opened = openSerialLink(link) == 1 && echoTest(link) == 0;
         table->slots[0].address = address;
         table->moduleCount = 1;
-        read = readModuleParams(link, *table, alarms, 0) == 0;
+        read = readModuleParams(link, *table, 0) == 0;
     }
     ModuleRecord& module() { return table->slots[0]; }
     sim::Module& simModule() { return *sim->bus().module(module().address); }
@@ -41,7 +41,7 @@ struct SimRig {
         if (exchangeCommand(link, frame.length, frame.data(), commandInfo(Command::Reset).reply.of(0)) < 0)
             return false;
         clock.sleepMs(sim::resetPauseMs(simModule()) + 100);
-        return readModuleParams(link, *table, alarms, 0) == 0;
+        return readModuleParams(link, *table, 0) == 0;
     }
 
     std::unique_ptr<support::SimulatedBus> sim;
@@ -52,7 +52,6 @@ struct SimRig {
     LinkState state;
     LinkContext link{settings, state, clock, ports};
     std::unique_ptr<ModuleTable> table = std::make_unique<ModuleTable>();
-    StorageAlarmParams alarms;
     std::unique_ptr<SensorTables> units = std::make_unique<SensorTables>();
     bool opened = false;
     bool read = false;
