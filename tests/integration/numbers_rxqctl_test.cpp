@@ -24,7 +24,7 @@
 #include "sensordata/sensor_list_export.h"
 #include "integration/child_process.h"
 #include "support/sim_process.h"
-#include "support/tool_run.h"
+#include "support/sim_control_socket.h"
 
 namespace rxq {
 namespace {
@@ -62,11 +62,20 @@ protected:
             fs::remove_all(dir);
     }
 
-    support::ToolRun ctl(std::vector<std::string> args)
+    // rxqctl on the pty: its exit status, and what it wrote on both outputs.
+    struct Run {
+        int exitStatus = -1;
+        std::string out;
+    };
+    Run ctl(std::vector<std::string> args)
     {
         args.insert(args.begin(), built("src/ctl/rxqctl").string());
         args.insert(args.end(), {"--device", ptyLink});
-        return support::runTool(args);
+        Child child(args, /*withStderr=*/true);
+        Run run;
+        run.exitStatus = child.exitStatus(std::chrono::seconds(60));
+        run.out = child.output();
+        return run;
     }
 
     fs::path dir;
@@ -77,15 +86,15 @@ protected:
 
 TEST_F(NumbersAgainstRxqsim, DownloadResetAndReadBack)
 {
-    const support::ToolRun download = ctl({"numbers", "01", "--channel", "0", "--set", "0=5", "2=64", "--download"});
-    ASSERT_EQ(download.exitStatus, 0) << download.err;
+    const Run download = ctl({"numbers", "01", "--channel", "0", "--set", "0=5", "2=64", "--download"});
+    ASSERT_EQ(download.exitStatus, 0) << download.out;
     EXPECT_NE(download.out.find("sent 00=05\nsent 02=64\n"), std::string::npos) << download.out;
 
-    const support::ToolRun reset = ctl({"reset", "01"});  // waits the countdown out
-    ASSERT_EQ(reset.exitStatus, 0) << reset.err;
+    const Run reset = ctl({"reset", "01"});  // waits the countdown out
+    ASSERT_EQ(reset.exitStatus, 0) << reset.out;
 
-    const support::ToolRun list = ctl({"numbers", "01", "--channel", "0", "--json"});
-    ASSERT_EQ(list.exitStatus, 0) << list.err;
+    const Run list = ctl({"numbers", "01", "--channel", "0", "--json"});
+    ASSERT_EQ(list.exitStatus, 0) << list.out;
     std::vector<int> numbers;
     const nlohmann::json doc = nlohmann::json::parse(list.out);
     for (const auto& s : doc["sensors"])
@@ -95,21 +104,21 @@ TEST_F(NumbersAgainstRxqsim, DownloadResetAndReadBack)
 
 TEST_F(NumbersAgainstRxqsim, RefusedEntriesAndNumbersOutOfRange)
 {
-    const support::ToolRun tooHigh = ctl({"numbers", "01", "--channel", "0", "--set", "1=65", "--download"});
+    const Run tooHigh = ctl({"numbers", "01", "--channel", "0", "--set", "1=65", "--download"});
     EXPECT_EQ(tooHigh.exitStatus, 4);
-    EXPECT_NE(tooHigh.err.find("NUMBER 0..64"), std::string::npos) << tooHigh.err;
+    EXPECT_NE(tooHigh.out.find("NUMBER 0..64"), std::string::npos) << tooHigh.out;
 
     ASSERT_EQ(support::controlLine(control, "refuse 1 4"), "ok");
-    const support::ToolRun refused = ctl({"numbers", "01", "--channel", "0", "--set", "1=9", "2=8", "--download"});
+    const Run refused = ctl({"numbers", "01", "--channel", "0", "--set", "1=9", "2=8", "--download"});
     EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_NE(refused.err.find("refused sensor 01 4 times"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.out.find("refused sensor 01 4 times"), std::string::npos) << refused.out;
     EXPECT_EQ(refused.out.find("sent "), std::string::npos) << refused.out;
 }
 
 TEST_F(NumbersAgainstRxqsim, ExportWritesWhatTheDataDisplayWrites)
 {
-    const support::ToolRun run = ctl({"export", "01", "--dir", dir.string()});
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const Run run = ctl({"export", "01", "--dir", dir.string()});
+    ASSERT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_EQ(run.out, (dir / "model01.txt").string() + "\n");
 
     // The program's own export over the same pty, into a directory of its own.
