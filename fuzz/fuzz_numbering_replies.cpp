@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "piece_link.h"
 #include "link/commands.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
-#include "platform/clock.h"
-#include "platform/fake_serial_line.h"
-#include "platform/scripted_far_end.h"
 #include "sensordata/number_download.h"
 #include "sensordata/sensor_list_export.h"
 
@@ -42,26 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int channel = input.byte() % rxq::kChannels;
     const std::vector<uint8_t> codes = input.bytes(64);
 
-    platform::VirtualClock clock;
-    platform::ScriptedFarEnd farEnd([&input](std::span<const uint8_t>, int, int64_t nowMs) {
-        std::vector<platform::Emission> out;
-        if (input.empty())
-            return out;
-        const int64_t delayMs = input.byte() % 64;
-        out.push_back({nowMs + delayMs, input.bytes(input.word() % kLongestAnswer)});
-        return out;
-    });
-    platform::FakeSerialLine line(clock, &farEnd, flags & 1);
-    platform::FakeSerialPorts ports;
-    ports.add("/fuzz/com1", line);
-    rxq::LinkSettings settings;
-    rxq::LinkState state;
-    rxq::LinkContext link{settings, state, clock, ports};
-    link.env = [](std::string_view name) -> std::optional<std::string> {
-        return name == "RXQ5300_COM1" ? std::optional<std::string>("/fuzz/com1") : std::nullopt;
-    };
-    if (rxq::openSerialLink(link) != 1)
+    fuzz::PieceLink piece(input, kLongestAnswer, flags & 1);
+    if (!piece.open())
         return 0;
+    rxq::LinkContext& link = piece.link;
+    rxq::LinkState& state = piece.state;
     state.echoPresent = flags & 1;
     state.replyOffset = rxq::shortFrameOffset(state);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "piece_link.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "modules/search.h"
@@ -35,29 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int baudIndex = input.byte() % 5;
     const uint8_t address = input.byte();
 
-    platform::VirtualClock clock;
-    platform::ScriptedFarEnd farEnd([&input](std::span<const uint8_t>, int, int64_t nowMs) {
-        std::vector<platform::Emission> out;
-        if (input.empty())
-            return out;
-        const int64_t delayMs = input.byte() % 64;
-        out.push_back({nowMs + delayMs, input.bytes(input.word() % kLongestAnswer)});
-        return out;
-    });
-    platform::FakeSerialLine line(clock, &farEnd, echo);
-    platform::FakeSerialPorts ports;
-    ports.add("/fuzz/com1", line);
-
-    rxq::LinkSettings settings;
-    settings.comPort = 1;
-    settings.baudIndex = baudIndex;
-    rxq::LinkState state;
-    rxq::LinkContext link{settings, state, clock, ports};
-    link.env = [](std::string_view name) -> std::optional<std::string> {
-        return name == "RXQ5300_COM1" ? std::optional<std::string>("/fuzz/com1") : std::nullopt;
-    };
-    if (rxq::openSerialLink(link) != 1)
+    fuzz::PieceLink piece(input, kLongestAnswer, echo, baudIndex);
+    if (!piece.open())
         return 0;
+    rxq::LinkContext& link = piece.link;
+    rxq::LinkState& state = piece.state;
 
     rxq::ModuleTable table;
     if (tableAlmostFull)
