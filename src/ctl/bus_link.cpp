@@ -1,7 +1,9 @@
 #include "ctl/bus_link.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstring>
 
 #include "link/exchange.h"
 #include "link/gateway_link.h"
@@ -44,6 +46,7 @@ void addBusOptions(CLI::App& command, CtlOptions& options, std::string& gateway)
 {
     addLinkOptions(command, options);
     auto* option = command.add_option("--gateway", gateway, "network gateway HOST[:PORT] (port 10001 unless given)")
+                       ->check(nonEmptyValue())
                        ->check([](const std::string& value) {
                            return parseGatewayTarget(value) ? std::string() : std::string("expected HOST[:PORT]");
                        });
@@ -52,8 +55,24 @@ void addBusOptions(CLI::App& command, CtlOptions& options, std::string& gateway)
             option->excludes(other);
 }
 
-bool openCtlBus(const CtlOptions& options, const std::string& gateway, CtlBus& bus, std::string& error)
+namespace {
+
+// "Connection refused" as the middle of a sentence.
+std::string reasonText(int error)
 {
+    std::string text = std::strerror(error);
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+}  // namespace
+
+bool openCtlBus(const CtlOptions& options, const std::string& subcommandGateway, CtlBus& bus, std::string& error)
+{
+    const std::string& gateway = subcommandGateway.empty() ? options.gateway : subcommandGateway;
+    if (!gateway.empty() && options.serialGiven)
+        throw CLI::ExcludesError("--gateway", "--port, --device and --converter");
     if (gateway.empty()) {
         if (!openCtlLink(options, *bus.ctl, error))
             return false;
@@ -75,13 +94,32 @@ bool openCtlBus(const CtlOptions& options, const std::string& gateway, CtlBus& b
     link.state.portEntry = target->port;
     const int result = openGatewayLink(link);
     if (result != 0) {
-        error = "cannot connect to gateway " + target->host + ":" + std::to_string(target->port) + " (" +
-                (result == kGatewayResolveFailed ? std::string("host not found") : "code " + std::to_string(result)) + ")";
+        std::string reason = "code " + std::to_string(result);
+        if (result == kGatewayResolveFailed)
+            reason = "host not found";
+        else if (result == kGatewayConnectFailed && bus.net.lastConnectError() != 0)
+            reason = reasonText(bus.net.lastConnectError());
+        error = "cannot connect to gateway " + target->host + ":" + std::to_string(target->port) + ": " + reason;
         return false;
     }
     bus.throughGateway = true;
     bus.description = "gateway " + link.state.gatewayHostText + ":" + std::to_string(target->port);
     return true;
+}
+
+std::string busTried(const CtlOptions& options, const CtlBus& bus)
+{
+    const std::string rate = " at " + std::to_string(options.baud) + " baud";
+    if (bus.throughGateway)
+        return bus.description + rate;
+    return "device " + bus.description + rate + " through the " + options.converter + " converter";
+}
+
+std::string linkLostLine(const CtlBus& bus)
+{
+    if (bus.throughGateway)
+        return "link lost: the " + bus.description + " closed the connection";
+    return "link lost: device " + bus.description + " has gone";
 }
 
 void closeCtlBus(CtlBus& bus)

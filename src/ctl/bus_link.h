@@ -26,7 +26,8 @@ std::optional<GatewayTarget> parseGatewayTarget(const std::string& text);
 // A module address in hex: "1F", "1FH" or "0x1F"; -1 for anything else.
 int parseModuleAddress(std::string text);
 
-// The link options plus --gateway, which excludes the serial ones.
+// The link options plus --gateway, which excludes the serial ones. On rxqctl itself (with
+// options.gateway) they may come before the subcommand; a subcommand's own value wins.
 void addBusOptions(CLI::App& command, CtlOptions& options, std::string& gateway);
 
 struct CtlBus {
@@ -38,8 +39,17 @@ struct CtlBus {
 };
 
 // Opens the serial link (and runs the echo test) or connects to the gateway. false with one
-// operator line in error on failure.
+// operator line in error on failure. A gateway given with serial options on the other side of
+// the subcommand throws CLI::ExcludesError, a usage error like any other.
 bool openCtlBus(const CtlOptions& options, const std::string& gateway, CtlBus& bus, std::string& error);
 void closeCtlBus(CtlBus& bus);
+
+// "device /dev/ttyS0 at 9600 baud through the rs232 converter" or "gateway 10.0.0.7:10001 at 9600
+// baud": what a failure message names so the user can check it.
+std::string busTried(const CtlOptions& options, const CtlBus& bus);
+
+// "link lost: the gateway 10.0.0.7:10001 closed the connection" or "link lost: device run/com1 has
+// gone": the line a subcommand prints before it exits with kExitLinkLost.
+std::string linkLostLine(const CtlBus& bus);
 
 }  // namespace rxq::ctl

@@ -1,5 +1,12 @@
 #pragma once
 // The exit codes of every rxqctl subcommand.
+#include <string>
+
+namespace CLI {
+class App;
+class Error;
+}  // namespace CLI
+
 namespace rxq::ctl {
 
 enum ExitCode : int {
@@ -9,5 +16,18 @@ enum ExitCode : int {
     kExitLinkLost = 3,    // the link was lost while working
     kExitUsage = 4,       // bad command line
 };
+
+// The exit code of an exchange result: ok, the link lost, or no answer.
+ExitCode exitForResult(int exchangeResult);
+
+// The table above as `rxqctl --help` ends with it.
+std::string exitCodeTable();
+
+// Ends rxqctl's help with the table and prefixes its usage messages with "rxqctl: ".
+void describeExitCodes(CLI::App& app);
+
+// What rxqctl exits with after CLI11 stopped the parse: the subcommand's own code, 0 for help,
+// kExitUsage for every usage error (whose message CLI11 has printed by then).
+int exitCodeOf(const CLI::App& app, const CLI::Error& error);
 
 }  // namespace rxq::ctl

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ctl/bus_link.h"
+#include "ctl/exit_codes.h"
 #include "ctl/module_output.h"
 #include "ctl/search_command.h"
 #include "modules/search.h"
@@ -23,22 +24,33 @@ int runInfo(const CtlOptions& options, const InfoArgs& args)
     std::string error;
     if (!openCtlBus(options, args.gateway, bus, error)) {
         std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
-        return 2;
+        return kExitOpenFailed;
     }
     auto table = std::make_unique<ModuleTable>();
-    table->slots[0].address = static_cast<uint8_t>(address);
-    table->moduleCount = 1;
-    const int result = readModuleParams(bus.link(), *table, 0);
+    // The probe first, so a module that is not there is told apart from one that stopped halfway.
+    const ProbeResult probed = probeAddress(bus.link(), *table, static_cast<uint8_t>(address));
+    const int result = probed == ProbeResult::Found ? readModuleParams(bus.link(), *table, 0) : 1;
     closeCtlBus(bus);
+    if (probed == ProbeResult::LinkLost || result == kReadLinkLost) {
+        std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(bus).c_str(), address);
+        return kExitLinkLost;
+    }
+    if (probed != ProbeResult::Found) {
+        std::fprintf(stderr, "rxqctl: module %02XH did not answer on the %s\n", address,
+                     busTried(options, bus).c_str());
+        return kExitNoAnswer;
+    }
     if (result != 0) {
         std::fprintf(stderr, "rxqctl: module %02XH did not answer every read\n", address);
-        return 1;
+        return kExitNoAnswer;
     }
-    if (args.json)
+    if (args.json) {
         std::printf("%s\n", moduleJson(0, table->slots[0]).dump(2).c_str());
-    else
+    } else {
+        std::printf("%s\n", moduleHeader().c_str());
         std::printf("%s\n", moduleLine(0, table->slots[0]).c_str());
-    return 0;
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -49,6 +61,7 @@ void addInfoCommand(CLI::App& app, CtlOptions& options)
     CLI::App* info = app.add_subcommand("info", "read the parameters of one module");
     info->add_option("address", args->address, "module address in hex: 1F, 1FH or 0x1F")
         ->required()
+        ->check(nonEmptyValue())
         ->check([](const std::string& value) {
             return parseModuleAddress(value) >= 0 ? std::string() : std::string("expected a hex address 00..FF");
         });

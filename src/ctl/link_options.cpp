@@ -33,19 +33,38 @@ ConverterKind converterKindOf(const std::string& name)
 
 }  // namespace
 
+CLI::Validator nonEmptyValue()
+{
+    return CLI::Validator(
+        [](const std::string& value) {
+            return value.empty() ? std::string("empty value (an unset variable?); give one or leave the option out")
+                                 : std::string();
+        },
+        "", "NONEMPTY");
+}
+
 void addLinkOptions(CLI::App& command, CtlOptions& options)
 {
+    auto serialGiven = [&options](const std::string&) { options.serialGiven = true; };
     auto* port = command.add_option("--port", options.port, "COM1..COM8 (RXQ5300_COM<n> names another device)")
+                     ->check(nonEmptyValue())
                      ->check([](const std::string& value) {
                          return comPortNumber(value) ? std::string() : std::string("expected COM1..COM8");
                      })
+                     ->each(serialGiven)
                      ->capture_default_str();
-    command.add_option("--device", options.device, "serial device path, instead of --port")->excludes(port);
+    command.add_option("--device", options.device, "serial device path, instead of --port")
+        ->check(nonEmptyValue())
+        ->each(serialGiven)
+        ->excludes(port);
     command.add_option("--baud", options.baud, "bus baud rate")
+        ->check(nonEmptyValue())
         ->check(CLI::IsMember({2400, 4800, 9600, 19200, 38400}))
         ->capture_default_str();
     command.add_option("--converter", options.converter, "converter kind")
+        ->check(nonEmptyValue())
         ->check(CLI::IsMember({"rs232", "usb", "com", "plm"}))
+        ->each(serialGiven)
         ->capture_default_str();
 }
 

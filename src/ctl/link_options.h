@@ -15,10 +15,16 @@ struct CtlOptions {
     std::string device;         // a device path instead of a COM port
     int baud = 9600;
     std::string converter = "rs232";  // rs232 | usb | com | plm
+    std::string gateway;              // --gateway given before the subcommand
+    bool serialGiven = false;         // --port, --device or --converter given, on either side
 };
 
-// Adds --port, --device, --baud and --converter to a subcommand.
+// Adds --port, --device, --baud and --converter to a subcommand, or to rxqctl itself so they may
+// come before the subcommand. A value given empty (an unset variable) is refused as a usage error.
 void addLinkOptions(CLI::App& command, CtlOptions& options);
+
+// Refuses an empty value, naming the option (CLI11 prefixes it).
+CLI::Validator nonEmptyValue();
 
 // A serial link of the command line: the real clock and POSIX devices.
 struct CtlLink {

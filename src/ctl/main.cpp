@@ -2,6 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include "ctl/change_commands.h"
+#include "ctl/bus_link.h"
+#include "ctl/exit_codes.h"
 #include "ctl/link_options.h"
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
@@ -12,6 +14,9 @@ int main(int argc, char** argv)
     CLI::App app{"rxqctl: talk to RXQ5300 bus modules from the command line"};
     app.require_subcommand(1);
     rxq::ctl::CtlOptions options;
+    // The link options may also come before the subcommand.
+    rxq::ctl::addBusOptions(app, options, options.gateway);
+    rxq::ctl::describeExitCodes(app);
     rxq::ctl::addSendCommand(app, options);
     rxq::ctl::addSearchCommand(app, options);
     rxq::ctl::addInfoCommand(app, options);
@@ -20,6 +25,10 @@ int main(int argc, char** argv)
     rxq::ctl::addConfigCommand(app, options);
     rxq::ctl::addModeCommand(app, options);
     rxq::ctl::addResetCommand(app, options);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return rxq::ctl::exitCodeOf(app, e);
+    }
     return 0;
 }

@@ -38,17 +38,35 @@ std::string workModeName(uint8_t workMode)
     }
 }
 
+namespace {
+
+constexpr const char* kColumns = "%4s  %4s  %-8s  %5s  %4s  %6s  %-8s  %5s  %3s  %4s  %-15s  %s";
+
+template <typename... Fields>
+std::string columns(const Fields&... fields)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, kColumns, fields.c_str()...);
+    return line;
+}
+
+}  // namespace
+
+std::string moduleHeader()
+{
+    return columns(std::string("slot"), std::string("addr"), std::string("name"), std::string("model"),
+                   std::string("type"), std::string("format"), std::string("firmware"), std::string("fault"),
+                   std::string("err"), std::string("warn"), std::string("counts"), std::string("mode"));
+}
+
 std::string moduleLine(int slot, const ModuleRecord& m)
 {
     std::string counts;
     for (size_t ch = 0; ch < kChannels; ++ch)
         counts += (ch ? "," : "") + std::to_string(m.channelSensorCount[ch]);
-    char head[48];
-    std::snprintf(head, sizeof head, "%02d  %02XH  ", slot, m.address);
-    return head + fieldText(m.moduleName) + "  " + std::to_string(m.modelCode) + "  type " + hex2(m.typeCode) +
-           " format " + hex2(m.formatCode) + "  fw " + fieldText(m.firmwareVersion) + "  fault " + hex2(m.faultCode) +
-           " err " + hex2(m.errorChannels) + " warn " + hex2(m.warningChannels) + "  counts " + counts + "  mode " +
-           workModeName(m.workMode);
+    return columns(std::to_string(slot), hex2(m.address) + "H", fieldText(m.moduleName), std::to_string(m.modelCode),
+                   hex2(m.typeCode), hex2(m.formatCode), fieldText(m.firmwareVersion), hex2(m.faultCode),
+                   hex2(m.errorChannels), hex2(m.warningChannels), counts, workModeName(m.workMode));
 }
 
 nlohmann::json moduleJson(int slot, const ModuleRecord& m)

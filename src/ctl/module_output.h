@@ -1,5 +1,5 @@
 #pragma once
-// How rxqctl shows a module of the table: one line of text, or a JSON object.
+// How rxqctl shows a module of the table: one line of text under a header row, or a JSON object.
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -8,7 +8,9 @@
 
 namespace rxq::ctl {
 
-// "NN  AAH  name  model  type TT format FF  fw  fault FF err EE warn WW  counts c0,..,c7  mode"
+// The header row above moduleLine's columns: the table slot, then the bus address.
+std::string moduleHeader();
+// "slot  addrH  name  model  type  format  firmware  fault  err  warn  counts c0,..,c7  mode"
 std::string moduleLine(int slot, const ModuleRecord& module);
 nlohmann::json moduleJson(int slot, const ModuleRecord& module);
 std::string workModeName(uint8_t workMode);

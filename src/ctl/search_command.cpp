@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ctl/bus_link.h"
+#include "ctl/exit_codes.h"
 #include "ctl/module_output.h"
 #include "link/exchange.h"
 #include "modules/search.h"
@@ -24,19 +25,30 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
     std::string error;
     if (!openCtlBus(options, args.gateway, bus, error)) {
         std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
-        return 2;
+        return kExitOpenFailed;
     }
     auto table = std::make_unique<ModuleTable>();
     bool full = false;
+    SearchEnd end;
+    int lostAt = -1;
     {
         SearchEngine engine(bus.link(), *table);
-        runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
+        // The reads after the probes take a second or more per module: show them too.
+        engine.onReadProgress([&](int slot, int count) {
+            std::fprintf(stderr, "\rreading module %d of %d (%02XH)          ", slot + 1, count,
+                         table->slots[static_cast<size_t>(slot)].address);
+        });
+        end = runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
             std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
             full = p.tableFull;
             return p.address < args.last;
         });
+        lostAt = engine.lostAddress();
     }
     std::fprintf(stderr, "\n");
+    if (end == SearchEnd::LinkLost)
+        std::fprintf(stderr, "rxqctl: %s at address %02XH; the %d modules found so far are listed\n",
+                     linkLostLine(bus).c_str(), lostAt & 0xFF, table->moduleCount);
     if (full)
         std::fprintf(stderr, "rxqctl: more than %d modules answered; only the first %d are listed\n", kMaxModules,
                      kMaxModules);
@@ -46,13 +58,22 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         for (int slot = 0; slot < table->moduleCount; ++slot)
             modules.push_back(moduleJson(slot, table->slots[static_cast<size_t>(slot)]));
         nlohmann::json out{{"link", bus.description}, {"tableFull", full}, {"modules", modules}};
+        if (end == SearchEnd::LinkLost)
+            out["linkLostAt"] = lostAt;
         std::printf("%s\n", out.dump(2).c_str());
-    } else {
+    } else if (table->moduleCount > 0) {
+        std::printf("%s\n", moduleHeader().c_str());
         for (int slot = 0; slot < table->moduleCount; ++slot)
             std::printf("%s\n", moduleLine(slot, table->slots[static_cast<size_t>(slot)]).c_str());
     }
     closeCtlBus(bus);
-    return table->moduleCount > 0 ? 0 : 1;
+    if (end == SearchEnd::LinkLost)
+        return kExitLinkLost;
+    if (table->moduleCount == 0) {
+        std::fprintf(stderr, "rxqctl: no module answered on the %s\n", busTried(options, bus).c_str());
+        return kExitNoAnswer;
+    }
+    return kExitOk;
 }
 
 }  // namespace

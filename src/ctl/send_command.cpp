@@ -5,30 +5,34 @@
 #include <string>
 #include <vector>
 
+#include "ctl/bus_link.h"
 #include "ctl/escape_text.h"
+#include "ctl/exit_codes.h"
 #include "link/exchange.h"
-#include "link/serial_port.h"
 
 namespace rxq::ctl {
 namespace {
 
 struct SendArgs {
     std::string text;
+    std::string gateway;
     int replyLength = 40;
 };
 
 int runSend(const CtlOptions& options, const SendArgs& args)
 {
-    auto ctl = std::make_unique<CtlLink>();
+    CtlBus bus;
     std::string error;
-    if (!openCtlLink(options, *ctl, error)) {
+    if (!openCtlBus(options, args.gateway, bus, error)) {
         std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
-        return 2;
+        return kExitOpenFailed;
     }
-    LinkContext& link = ctl->link;
-    echoTest(link);
-    std::printf("device: %s at %d baud, converter %s, echo %s\n", ctl->devicePath.c_str(), options.baud,
-                options.converter.c_str(), link.state.echoPresent ? "present" : "none");
+    LinkContext& link = bus.link();
+    if (bus.throughGateway)
+        std::printf("link: %s at %d baud\n", bus.description.c_str(), options.baud);
+    else
+        std::printf("device: %s at %d baud, converter %s, echo %s\n", bus.description.c_str(), options.baud,
+                    options.converter.c_str(), link.state.echoPresent ? "present" : "none");
 
     std::vector<uint8_t> frame(args.text.begin(), args.text.end());
     frame.push_back('\r');
@@ -46,8 +50,13 @@ int runSend(const CtlOptions& options, const SendArgs& args)
     }
     std::printf("result: %d\nelapsed: %lld ms\n", result, static_cast<long long>(elapsed));
     resetReceive(link);
-    closeSerialLink(link);
-    return result < 0 ? 1 : 0;
+    closeCtlBus(bus);
+    const ExitCode code = exitForResult(result);
+    if (code == kExitLinkLost)
+        std::fprintf(stderr, "rxqctl: %s\n", linkLostLine(bus).c_str());
+    else if (code != kExitOk)
+        std::fprintf(stderr, "rxqctl: no answer from the %s; check them\n", busTried(options, bus).c_str());
+    return code;
 }
 
 }  // namespace
@@ -55,9 +64,11 @@ int runSend(const CtlOptions& options, const SendArgs& args)
 void addSendCommand(CLI::App& app, CtlOptions& options)
 {
     auto args = std::make_shared<SendArgs>();
-    CLI::App* send = app.add_subcommand("send", "exchange one command frame with a module over a serial converter");
-    addLinkOptions(*send, options);
-    send->add_option("text", args->text, "the frame without its carriage return, e.g. $01M")->required();
+    CLI::App* send = app.add_subcommand("send", "exchange one command frame with a module");
+    addBusOptions(*send, options, args->gateway);
+    send->add_option("text", args->text, "the frame without its carriage return, e.g. $01M")
+        ->required()
+        ->check(nonEmptyValue());
     send->add_option("--reply-length", args->replyLength, "reply bytes expected after any echo")
         ->check(CLI::Range(0, kRxBufferSize - 1))
         ->capture_default_str();

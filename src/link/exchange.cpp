@@ -20,7 +20,15 @@ int boundedReadLength(int replyLength)
 
 int readReply(LinkContext& link, int replyLength)
 {
-    return readSerial(link.state.serialHandle.get(), link.state.rxBuffer.data(), boundedReadLength(replyLength));
+    const int got =
+        readSerial(link.state.serialHandle.get(), link.state.rxBuffer.data(), boundedReadLength(replyLength));
+    return got == platform::kSerialDeviceGone ? kLinkLost : got;
+}
+
+int linkLost(LinkContext& link)
+{
+    resetReceive(link);
+    return kLinkLost;
 }
 
 }  // namespace
@@ -35,6 +43,8 @@ int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, 
 int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
 {
     int s = sendAndWait(link, requestLength, frame, replyLength);
+    if (s == kSendAndWaitLinkLost)
+        return linkLost(link);
     if (link.state.searchActive) {
         if (s != kSendAndWaitReply) {
             resetReceive(link);
@@ -47,6 +57,8 @@ int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, i
         resetReceive(link);
         link.clock.sleepMs(kRetryDelaysMs[i]);
         s = sendAndWait(link, requestLength, frame, replyLength);
+        if (s == kSendAndWaitLinkLost)
+            return linkLost(link);
     }
     if (s != kSendAndWaitReply) {
         resetReceive(link);
@@ -65,7 +77,8 @@ int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int 
     int attempt = 1;
     for (;;) {
         resetReceive(link);
-        writeFrame(state, state.serialHandle.get(), frame, n);
+        if (writeFrame(state, state.serialHandle.get(), frame, n) == platform::kSerialDeviceGone)
+            return kSendAndWaitLinkLost;
         link.clock.sleepMs(waitMs);
         // The echo of the frame, if any, comes first: a reply shows as one byte beyond it.
         const int queued = state.serialHandle ? state.serialHandle->queuedInput() : 0;

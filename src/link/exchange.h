@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "link/gateway_link.h"
 #include "link/link_state.h"
 
 namespace rxq {
@@ -17,17 +18,25 @@ inline constexpr int kLinkLost = -9;         // the link itself failed (device g
 inline constexpr int kSendAndWaitReply = 0;
 inline constexpr int kSendAndWaitSilent = 3;
 
+inline constexpr int kSendAndWaitLinkLost = kLinkLost;
+
 // A result that says the link is gone rather than the module silent: every caller that loops
-// (searches, refreshes, sweeps, patrols) stops on it and says so.
-constexpr bool isLinkLost(int result) { return result == kLinkLost || result == -8 /* gateway closed */; }
+// (searches, refreshes, sweeps, patrols) stops on it and says so. On the gateway path that is the
+// connection closed, and a send the socket refused, which a live connection never does.
+constexpr bool isLinkLost(int result)
+{
+    return result == kLinkLost || result == kGatewayClosed || result == kGatewaySendFailed;
+}
 
 // Serial converter kinds take the serial path, NetTo485 the gateway link.
 int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
 
 // The serial path: the retry ladder (or the single attempt while searching), wait, read r + 1 bytes.
+// kLinkLost at once, without retries, when the device has gone.
 int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
 
-// Up to two transmissions; 0 when at least replyOffset + 1 bytes are queued after one, 3 otherwise.
+// Up to two transmissions; 0 when at least replyOffset + 1 bytes are queued after one, 3 otherwise,
+// kSendAndWaitLinkLost when the device has gone.
 int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
 
 // Sleeps postReplyWaitMs for the current baud rate and converter kind.

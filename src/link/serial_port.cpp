@@ -4,6 +4,16 @@
 
 namespace rxq {
 
+namespace {
+
+// A failed write is -1, unless the device has gone, which the exchange reports as a lost link.
+int writeFailure(int written)
+{
+    return written == platform::kSerialDeviceGone ? written : -1;
+}
+
+}  // namespace
+
 std::unique_ptr<platform::SerialDevice> openSerialPort(LinkContext& link, int portNumber)
 {
     detectOsKind(link.state);
@@ -75,7 +85,7 @@ int writeSerialOverlapped(platform::SerialDevice* handle, const uint8_t* data, i
     const int written = handle->write(data, n);
     if (written < 0) {
         purgeSerialPort(handle);
-        return -1;
+        return writeFailure(written);
     }
     setRts(handle, 0);
     return written;
@@ -91,7 +101,7 @@ int writeSerialPlain(platform::SerialDevice* handle, const uint8_t* data, int n)
     setRts(handle, 0);
     if (written < 0) {
         purgeSerialPort(handle);
-        return -1;
+        return writeFailure(written);
     }
     return written;
 }

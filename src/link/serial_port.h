@@ -30,7 +30,8 @@ void purgeSerialPort(platform::SerialDevice* handle);
 void setRts(platform::SerialDevice* handle, int on);
 void setDtr(platform::SerialDevice* handle, int on);
 
-// Reads up to n bytes (total timeout 3n + 10 ms). The count read, or -1 (also on a null handle).
+// Reads up to n bytes (total timeout 3n + 10 ms). The count read, or -1 (also on a null handle);
+// reads and writes pass platform::kSerialDeviceGone through when the device has gone.
 int readSerial(platform::SerialDevice* handle, uint8_t* buffer, int n);
 
 // The write variant osKind selects; both purge first and raise RTS for the write only.

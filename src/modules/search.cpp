@@ -16,19 +16,25 @@ int exchangeFrame(LinkContext& link, const CommandFrame& frame, int replyLength)
     return exchangeCommand(link, frame.length, frame.data(), replyLength);
 }
 
-// One $AA<c> read: exchange, then decode on success. false when the exchange failed.
+// 1 for a failed exchange, kReadLinkLost when the link went with it.
+int readFailure(int result)
+{
+    return isLinkLost(result) ? kReadLinkLost : 1;
+}
+
+// One $AA<c> read: exchange, then decode on success. 0, or the readFailure of the exchange.
 template <typename Decode>
-bool readProperty(LinkContext& link, uint8_t address, char command, Command which, Decode decode)
+int readProperty(LinkContext& link, uint8_t address, char command, Command which, Decode decode)
 {
     int replyLength = commandInfo(which).reply.of(link.state.replyOffset);
     int result = exchangeFrame(link, shortFrame('$', address, command), replyLength);
     if (result < 0) {
         resetReceive(link);
-        return false;
+        return readFailure(result);
     }
     decode(replyIn(link.state));
     resetReceive(link);
-    return true;
+    return 0;
 }
 
 bool validSlot(const ModuleTable& table, int slot)
@@ -42,7 +48,7 @@ ProbeResult probeAddress(LinkContext& link, ModuleTable& table, uint8_t address)
 {
     resetReceive(link);
     int result = exchangeFrame(link, shortFrame('$', address, 'M'), commandInfo(Command::Probe).reply.of(0));
-    ProbeResult outcome = ProbeResult::Silent;
+    ProbeResult outcome = isLinkLost(result) ? ProbeResult::LinkLost : ProbeResult::Silent;
     if (result > 0 && replyIn(link.state).begins(kAccepted)) {
         if (table.moduleCount < kMaxModules) {
             table.slots[static_cast<size_t>(table.moduleCount)].address = address;
@@ -70,8 +76,8 @@ int readSensorNumbers(LinkContext& link, ModuleTable& table, int slot, int chann
         }
         resetReceive(link);
         int replyLength = commandInfo(Command::Numbering).reply.of(link.state.replyOffset, count);
-        if (exchangeFrame(link, channelFrame('*', module.address, ch), replyLength) < 0)
-            return 1;
+        if (int result = exchangeFrame(link, channelFrame('*', module.address, ch), replyLength); result < 0)
+            return readFailure(result);
         decodeNumbering(module, ch, replyIn(link.state));
         link.clock.sleepMs(kPollPauseMs);
     }
@@ -87,20 +93,29 @@ int readModuleParams(LinkContext& link, ModuleTable& table, int slot)
     const uint8_t address = module.address;
     resetReceive(link);
 
-    if (!readProperty(link, address, '2', Command::TypeCodes, [&](const ReplyView& r) { decodeTypeCodes(module, r); }) ||
-        !readProperty(link, address, 'M', Command::Name, [&](const ReplyView& r) { decodeName(module, r); }) ||
-        !readProperty(link, address, 'F', Command::Firmware, [&](const ReplyView& r) { decodeFirmware(module, r); }) ||
-        !readProperty(link, address, 'E', Command::Faults, [&](const ReplyView& r) { decodeFaults(module, r); }) ||
-        !readProperty(link, address, '6', Command::Counts, [&](const ReplyView& r) { decodeCounts(module, r); }))
-        return 1;
-    if (isMixedModule(module) &&
-        !readProperty(link, address, 'T', Command::ChannelMasks, [&](const ReplyView& r) { decodeChannelMasks(module, r); }))
-        return 1;
-    if (!readProperty(link, address, 'R', Command::WorkMode, [&](const ReplyView& r) { decodeWorkMode(module, r); }))
-        return 1;
+    auto read = [&](char command, Command which, auto decode) {
+        return readProperty(link, address, command, which, decode);
+    };
+    int failed = read('2', Command::TypeCodes, [&](const ReplyView& r) { decodeTypeCodes(module, r); });
+    if (!failed)
+        failed = read('M', Command::Name, [&](const ReplyView& r) { decodeName(module, r); });
+    if (!failed)
+        failed = read('F', Command::Firmware, [&](const ReplyView& r) { decodeFirmware(module, r); });
+    if (!failed)
+        failed = read('E', Command::Faults, [&](const ReplyView& r) { decodeFaults(module, r); });
+    if (!failed)
+        failed = read('6', Command::Counts, [&](const ReplyView& r) { decodeCounts(module, r); });
+    if (!failed && isMixedModule(module))
+        failed = read('T', Command::ChannelMasks, [&](const ReplyView& r) { decodeChannelMasks(module, r); });
+    if (!failed)
+        failed = read('R', Command::WorkMode, [&](const ReplyView& r) { decodeWorkMode(module, r); });
+    if (failed)
+        return failed;
 
     int result = 0;
     for (const NumberingRead& read : numberingReads(module)) {
+        if (result == kReadLinkLost)
+            break;
         result = readSensorNumbers(link, table, slot, read.channels);
         if (read.clearsLoaded)
             module.numbersLoaded = false;
@@ -122,6 +137,7 @@ void SearchEngine::start()
 {
     searchAddress_ = 0;
     tableFull_ = false;
+    lostAddress_ = -1;
     table_.moduleCount = 0;
     link_.state.searchActive = true;
 }
@@ -135,10 +151,18 @@ SearchProgress SearchEngine::probeNext()
 {
     SearchProgress progress;
     progress.address = searchAddress_;
-    if (probeAddress(link_, table_, static_cast<uint8_t>(searchAddress_)) == ProbeResult::NotRecorded)
+    const ProbeResult probed = probeAddress(link_, table_, static_cast<uint8_t>(searchAddress_));
+    if (probed == ProbeResult::NotRecorded)
         tableFull_ = true;
     progress.found = table_.moduleCount;
     progress.tableFull = tableFull_;
+    if (probed == ProbeResult::LinkLost) {
+        // Nothing more can be read: keep what was found, and let the caller say why it ended.
+        lostAddress_ = searchAddress_;
+        leaveProbing();
+        progress.linkLost = true;
+        return progress;
+    }
     progress.done = searchAddress_ >= kLastSearchAddress;
     if (!progress.done)
         ++searchAddress_;
@@ -176,9 +200,16 @@ void SearchEngine::stop(const RetryQuestion& ask)
 void SearchEngine::readAllParams(const RetryQuestion& ask)
 {
     for (int slot = 0; slot < table_.moduleCount; ++slot) {
-        while (readModuleParams(link_, table_, slot) != 0) {
+        if (readProgress_)
+            readProgress_(slot, table_.moduleCount);
+        int result;
+        while ((result = readModuleParams(link_, table_, slot)) == 1) {
             if (!ask || !ask(slot, table_.slots[static_cast<size_t>(slot)].address))
                 break;
+        }
+        if (result == kReadLinkLost) {
+            lostAddress_ = table_.slots[static_cast<size_t>(slot)].address;
+            return;
         }
     }
 }
@@ -191,13 +222,15 @@ SearchEnd runSearch(SearchEngine& engine, platform::Clock& clock,
         clock.sleepMs(kSearchTickMs);
         SearchProgress progress = engine.probeNext();
         bool goOn = !onProgress || onProgress(progress);
+        if (progress.linkLost)
+            return SearchEnd::LinkLost;
         if (progress.done) {
             engine.complete();
-            return SearchEnd::Completed;
+            return engine.linkLost() ? SearchEnd::LinkLost : SearchEnd::Completed;
         }
         if (!goOn) {
             engine.stop(ask);
-            return SearchEnd::Stopped;
+            return engine.linkLost() ? SearchEnd::LinkLost : SearchEnd::Stopped;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "link/link_lost.h"
 #include "modules/search.h"
 #include "resources/search_dialog_1009.h"
 
@@ -51,13 +52,26 @@ int runSearchDialog(ui::Desktop& desktop, LinkContext& link, ModuleTable& table)
         return a == ui::Answer::Yes;
     };
 
+    // A search the link ran out under ends there, saying so; the modules found so far stay.
+    auto endOnLostLink = [&](ui::Dialog& d) {
+        if (!engine.linkLost())
+            return false;
+        desktop.message({searchLinkLostText(link, engine.lostAddress()), kLinkLostCaption, ui::Icon::Warning,
+                         ui::Buttons::Ok});
+        d.end(kSearchEndedByStop);
+        return true;
+    };
+
     auto stop = [&](ui::Dialog& d) {
         d.killTimer(kSearchTimer);
-        std::optional<ui::WaitCursor> wait;
-        if (engine.probing() && table.moduleCount > 0)
-            wait.emplace(desktop);
-        engine.stop(ask);
-        d.end(kSearchEndedByStop);
+        {
+            std::optional<ui::WaitCursor> wait;
+            if (engine.probing() && table.moduleCount > 0)
+                wait.emplace(desktop);
+            engine.stop(ask);
+        }
+        if (!endOnLostLink(d))
+            d.end(kSearchEndedByStop);
     };
 
     return desktop.runModal(res::searchDialogTemplate(), [&](ui::Dialog& d, const ui::Event& e) {
@@ -84,10 +98,13 @@ int runSearchDialog(ui::Desktop& desktop, LinkContext& link, ModuleTable& table)
             {
                 const SearchProgress p = engine.probeNext();
                 showProgress(d, p.address, p.found);
-                if (p.done) {
+                if (p.linkLost) {
+                    endOnLostLink(d);
+                } else if (p.done) {
                     d.repaint();
                     engine.complete();
-                    d.end(kSearchEndedAutomatically);
+                    if (!endOnLostLink(d))
+                        d.end(kSearchEndedAutomatically);
                 } else {
                     d.setTimer(kSearchTimer, kSearchTickMs);
                 }

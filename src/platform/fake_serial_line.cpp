@@ -48,10 +48,12 @@ int FakeSerialLine::arrivedCount() const
     return count;
 }
 
-int FakeSerialLine::queuedInput() { return arrivedCount(); }
+int FakeSerialLine::queuedInput() { return gone_ ? -1 : arrivedCount(); }
 
 int FakeSerialLine::read(uint8_t* buffer, int n)
 {
+    if (gone_)
+        return kSerialDeviceGone;
     if (failReads_)
         return -1;
     if (n <= 0)
@@ -73,6 +75,8 @@ int FakeSerialLine::read(uint8_t* buffer, int n)
 
 int FakeSerialLine::write(const uint8_t* data, int n)
 {
+    if (gone_)
+        return kSerialDeviceGone;
     if (n < 0 || (n > 0 && !data))
         return -1;
     const int64_t now = clock_.nowMs();

@@ -61,6 +61,9 @@ public:
     void setEcho(bool echo) { echo_ = echo; }
     void failConfigure(bool fail) { failConfigure_ = fail; }
     void failReads(bool fail) { failReads_ = fail; }
+    // The device goes away, as a pulled USB converter does: every read and write from now on
+    // fails with kSerialDeviceGone and nothing more is queued.
+    void vanish() { gone_ = true; }
     // Queues bytes from the far end as if it had sent them itself, starting at startMs.
     void inject(const Emission& emission);
     int baud() const { return baud_; }
@@ -87,6 +90,7 @@ private:
     bool dtr_ = false;
     bool failConfigure_ = false;
     bool failReads_ = false;
+    bool gone_ = false;
     int purges_ = 0;
     std::deque<Arrival> incoming_;  // in arrival order
     std::vector<LineWrite> writes_;

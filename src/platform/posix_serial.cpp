@@ -16,14 +16,13 @@
 namespace platform {
 namespace {
 
-std::string groupOf(const std::string& path)
+std::string accessAdviceFor(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return {};
-    if (const group* g = ::getgrgid(st.st_gid))
-        return g->gr_name;
-    return std::to_string(st.st_gid);
+    const group* g = ::getgrgid(st.st_gid);
+    return accessAdvice(st.st_mode, st.st_gid, g ? g->gr_name : std::string());
 }
 
 SerialOpenResult failure(const std::string& path, int error)
@@ -34,14 +33,8 @@ SerialOpenResult failure(const std::string& path, int error)
     case ENODEV:
         return {nullptr, SerialOpenError::NotFound, path + ": no such device"};
     case EACCES:
-    case EPERM: {
-        const std::string group = groupOf(path);
-        return {nullptr, SerialOpenError::PermissionDenied,
-                path + ": permission denied" +
-                    (group.empty() ? std::string() : " (the device belongs to group '" + group +
-                                                         "'; add your user to it, e.g. sudo usermod -aG " + group +
-                                                         " $USER, and log in again)")};
-    }
+    case EPERM:
+        return {nullptr, SerialOpenError::PermissionDenied, path + ": permission denied" + accessAdviceFor(path)};
     case EBUSY:
     case EWOULDBLOCK:
         return {nullptr, SerialOpenError::Busy, path + ": device busy (held by another program)"};
@@ -50,7 +43,23 @@ SerialOpenResult failure(const std::string& path, int error)
     }
 }
 
+// EIO and ENXIO: the device is no longer there (unplugged, or the pty's far end closed).
+bool deviceGone(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
+
 }  // namespace
+
+std::string accessAdvice(unsigned mode, unsigned gid, const std::string& groupName)
+{
+    const bool groupMayUse = (mode & S_IRGRP) != 0 && (mode & S_IWGRP) != 0;
+    if (groupMayUse && gid != 0 && !groupName.empty())
+        return " (the device belongs to group '" + groupName + "'; add your user to it, e.g. sudo usermod -aG " +
+               groupName + " $USER, and log in again)";
+    return " (ask an administrator to grant access, e.g. with a udev rule that gives the device to a group of "
+           "yours)";
+}
 
 unsigned posixSpeed(int baud)
 {
@@ -149,13 +158,22 @@ int PosixSerialDevice::read(uint8_t* buffer, int n)
             continue;
         }
         if (done < 0 && errno != EAGAIN && errno != EINTR)
-            return got > 0 ? got : -1;
+            return got > 0 ? got : (deviceGone(errno) ? kSerialDeviceGone : -1);
         const int64_t left = deadline - clock_.nowMs();
         if (left <= 0)
             break;
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR)
             return got > 0 ? got : -1;
+        // A hung-up tty reads as empty at once, like a silent line; the hang-up tells them apart.
+        if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            const ssize_t last = ::read(fd_, buffer + got, static_cast<size_t>(n - got));
+            if (last > 0) {
+                got += static_cast<int>(last);
+                continue;
+            }
+            return got > 0 ? got : kSerialDeviceGone;
+        }
     }
     return got;
 }
@@ -174,7 +192,7 @@ int PosixSerialDevice::write(const uint8_t* data, int n)
             continue;
         }
         if (done < 0 && errno != EAGAIN && errno != EINTR)
-            return -1;
+            return deviceGone(errno) ? kSerialDeviceGone : -1;
         const int64_t left = deadline - clock_.nowMs();
         if (left <= 0)
             return -1;

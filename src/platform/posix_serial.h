@@ -46,6 +46,10 @@ private:
     Clock& clock_;
 };
 
+// The advice appended to "permission denied" for a device of this mode, group id and group name:
+// join the group only when it may read and write the device and is not root.
+std::string accessAdvice(unsigned mode, unsigned gid, const std::string& groupName);
+
 // The termios speed constant of a bus rate, or 0 when the rate is not one of 2400..38400.
 unsigned posixSpeed(int baud);
 

@@ -45,6 +45,8 @@ bool PosixTcpSocket::connect(const Ipv4Address& address, uint16_t port)
     do {
         rc = ::connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
     } while (rc < 0 && errno == EINTR);
+    if (rc != 0 && connectError_)
+        *connectError_ = errno;
     return rc == 0;
 }
 
@@ -93,6 +95,8 @@ int PosixTcpSocket::receive(uint8_t* buffer, int n)
     do {
         rc = ::recv(fd_, buffer, static_cast<size_t>(n), 0);
     } while (rc < 0 && errno == EINTR);
+    if (rc < 0 && (errno == ECONNRESET || errno == ECONNABORTED))
+        return 0;  // a peer that went away without closing properly has closed all the same
     if (rc < 0)
         return (errno == EAGAIN || errno == EWOULDBLOCK) ? kTcpWouldBlock : kTcpError;
     return static_cast<int>(rc);
@@ -109,7 +113,7 @@ std::unique_ptr<TcpSocket> PosixTcpNet::createStream()
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
-    return std::make_unique<PosixTcpSocket>(fd);
+    return std::make_unique<PosixTcpSocket>(fd, &lastConnectError_);
 }
 
 std::optional<Ipv4Address> PosixTcpNet::resolve(const std::string& host)

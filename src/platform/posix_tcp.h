@@ -7,7 +7,8 @@ namespace platform {
 
 class PosixTcpSocket final : public TcpSocket {
 public:
-    explicit PosixTcpSocket(int fd) : fd_(fd) {}
+    // connectError, when given, receives the errno of a failed connect.
+    explicit PosixTcpSocket(int fd, int* connectError = nullptr) : fd_(fd), connectError_(connectError) {}
     ~PosixTcpSocket() override;
     PosixTcpSocket(const PosixTcpSocket&) = delete;
     PosixTcpSocket& operator=(const PosixTcpSocket&) = delete;
@@ -22,6 +23,7 @@ public:
 
 private:
     int fd_;
+    int* connectError_;
 };
 
 class PosixTcpNet final : public TcpNet {
@@ -30,6 +32,11 @@ public:
     void cleanup() override {}
     std::unique_ptr<TcpSocket> createStream() override;
     std::optional<Ipv4Address> resolve(const std::string& host) override;
+    // The errno of the last failed connect of a socket made here (0: none), for the operator.
+    int lastConnectError() const { return lastConnectError_; }
+
+private:
+    int lastConnectError_ = 0;
 };
 
 }  // namespace platform

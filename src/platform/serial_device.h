@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// What read and write return when the device itself has gone (a USB converter pulled, the far end
+// of a pty closed: EIO, ENXIO, a hang-up), as opposed to -1 for a failure the next call may not see.
+inline constexpr int kSerialDeviceGone = -2;
+
 class SerialDevice {
 public:
     virtual ~SerialDevice() = default;
@@ -21,9 +25,10 @@ public:
     // Bytes waiting in the input queue, or -1 when the device cannot tell.
     virtual int queuedInput() = 0;
     // Reads up to n bytes; returns when n have arrived or after the total timeout 3n + 10 ms.
-    // The count read (0..n), or -1 on a device error.
+    // The count read (0..n), -1 on a device error, kSerialDeviceGone when the device has gone.
     virtual int read(uint8_t* buffer, int n) = 0;
-    // Writes n bytes and waits until they have left the line. The count written, or -1.
+    // Writes n bytes and waits until they have left the line. The count written, -1, or
+    // kSerialDeviceGone.
     virtual int write(const uint8_t* data, int n) = 0;
 };
 

@@ -34,7 +34,7 @@ public:
     virtual int send(const uint8_t* data, int n) = 0;
     // Switches to non-blocking receives and arms the readable report. false on failure.
     virtual bool armReadNotification() = 0;
-    // Receives up to n bytes: the count (> 0), 0 when the peer has closed the connection,
+    // Receives up to n bytes: the count (> 0), 0 when the peer has closed (or reset) the connection,
     // kTcpWouldBlock when nothing is waiting on a non-blocking socket, or kTcpError.
     virtual int receive(uint8_t* buffer, int n) = 0;
     // Whether a receive would return at once (data waiting, or the peer closed). Never waits.

@@ -19,7 +19,6 @@ namespace {
 
 namespace sel = gateway_select_ids;
 namespace adr = gateway_address_ids;
-namespace text = gateway_text;
 using platform::BaudAnswer;
 using platform::FakeGateway;
 using ui::Answer;
@@ -123,11 +122,11 @@ TEST(GatewaySelectDialog, AFailedDiscoveryLeavesTheListEmptyAndTheSettingsAlone)
         Icon icon;
     };
     const Case cases[] = {
-        {"no socket", [](platform::FakeUdpNet& n) { n.failOpen = true; }, text::kDiscoverySocketFailed, kError,
+        {"no socket", [](platform::FakeUdpNet& n) { n.failOpen = true; }, "网络操作出现错误, 请检查网络是否打开!", kError,
          Icon::Warning},
-        {"no interface list", [](platform::FakeUdpNet& n) { n.interfaces.reset(); }, text::kLocalInterfacesFailed,
+        {"no interface list", [](platform::FakeUdpNet& n) { n.interfaces.reset(); }, "本机网络操作出现错误, 请检查网络是否打开!",
          kError, Icon::Warning},
-        {"nobody answers", [](platform::FakeUdpNet&) {}, text::kIdentifyFailed, kNotice, Icon::None},
+        {"nobody answers", [](platform::FakeUdpNet&) {}, "未发现RXQ734X模块或网络操作出现错误1 !", kNotice, Icon::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,8 +137,8 @@ TEST(GatewaySelectDialog, AFailedDiscoveryLeavesTheListEmptyAndTheSettingsAlone)
             .onScreen(kGatewaySelectDialogId)
             .inspect([](ui::testing::ScriptedDialog& d) { EXPECT_EQ(d.listCount(sel::kList), 0); })
             .click(sel::kSetAddress)
-            .expectMessage(std::string(text::kSetAddressQuestion), kNotice, Icon::Warning, Answer::Yes)
-            .expectMessage(std::string(text::kNoRowSelected), kError, Icon::Warning)
+            .expectMessage(std::string("确定要修改RXQ734X模块的IP地址?"), kNotice, Icon::Warning, Answer::Yes)
+            .expectMessage(std::string("734X模块IP参数读取错误!"), kError, Icon::Warning)
             .onScreen(kGatewaySelectDialogId)
             .click(sel::kTake);
 
@@ -186,9 +185,9 @@ TEST(GatewaySelectDialog, OffersToMoveAGatewayFromOutsideTheSubnet)
         std::optional<uint32_t> movedTo;
     };
     const Case cases[] = {
-        {"yes", Answer::Yes, false, text::kAssignDone, kNotice, ip(192, 168, 1, 100)},
+        {"yes", Answer::Yes, false, "RXQ734X IP修改完毕!\r\n请等待8-10秒后重新运行<搜索IP参数...>", kNotice, ip(192, 168, 1, 100)},
         {"no", Answer::No, false, {}, nullptr, std::nullopt},
-        {"yes, but nothing can be sent", Answer::Yes, true, text::kAssignFailed, kError, std::nullopt},
+        {"yes, but nothing can be sent", Answer::Yes, true, "IP 修改出现错误，请检查网络设置!", kError, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +200,7 @@ TEST(GatewaySelectDialog, OffersToMoveAGatewayFromOutsideTheSubnet)
                 takenAt = w.clock.nowMs();
             })
             .click(sel::kTake)
-            .expectMessage(std::string(text::kOutsideSubnetQuestion), kError, Icon::Warning, c.answer);
+            .expectMessage(std::string("IP地址与本机地址不在同一个子网中,是否修改IP地址?"), kError, Icon::Warning, c.answer);
         if (!c.outcome.empty()) w.desktop.expectMessage(std::string(c.outcome), c.caption, Icon::Warning);
 
         runGatewaySelectDialog(w.context);
@@ -231,7 +230,7 @@ TEST(GatewayAddressDialog, RefusesUntilAFreeAddressIsTyped)
     };
     w.desktop.onScreen(kGatewaySelectDialogId)
         .click(sel::kSetAddress)
-        .expectMessage(std::string(text::kSetAddressQuestion), kNotice, Icon::Warning, Answer::Yes)
+        .expectMessage(std::string("确定要修改RXQ734X模块的IP地址?"), kNotice, Icon::Warning, Answer::Yes)
         .onScreen(kGatewayAddressDialogId)
         .inspect([](ui::testing::ScriptedDialog& d) {
             EXPECT_EQ(d.caption(), "IP设定");
@@ -245,7 +244,7 @@ TEST(GatewayAddressDialog, RefusesUntilAFreeAddressIsTyped)
     w.desktop.onScreen(kGatewayAddressDialogId)
         .type(adr::kAddress, "192.168.1.78")
         .click(adr::kAccept)
-        .expectMessage(std::string(text::kSetAddressDone), kNotice, Icon::Warning);
+        .expectMessage(std::string("IP参数修改完毕! 请等待8-10秒..."), kNotice, Icon::Warning);
 
     runGatewaySelectDialog(w.context);
 
@@ -266,10 +265,10 @@ TEST(GatewayAddressDialog, LeftOrFailedChangesNothing)
     FakeGateway& gateway = w.addStaticGateway();
     w.desktop.onScreen(kGatewaySelectDialogId)
         .click(sel::kSetAddress)
-        .expectMessage(std::string(text::kSetAddressQuestion), kNotice, Icon::Warning, Answer::No)
+        .expectMessage(std::string("确定要修改RXQ734X模块的IP地址?"), kNotice, Icon::Warning, Answer::No)
         .onScreen(kGatewaySelectDialogId)
         .click(sel::kSetAddress)
-        .expectMessage(std::string(text::kSetAddressQuestion), kNotice, Icon::Warning, Answer::Yes)
+        .expectMessage(std::string("确定要修改RXQ734X模块的IP地址?"), kNotice, Icon::Warning, Answer::Yes)
         .onScreen(kGatewayAddressDialogId)
         .type(adr::kAddress, "192.168.1.90")
         .click(adr::kLeave)
@@ -278,10 +277,10 @@ TEST(GatewayAddressDialog, LeftOrFailedChangesNothing)
         // selection dialog open.
         .inspect([&](ui::testing::ScriptedDialog&) { w.net.failSends = true; })
         .click(sel::kSetAddress)
-        .expectMessage(std::string(text::kSetAddressQuestion), kNotice, Icon::Warning, Answer::Yes)
+        .expectMessage(std::string("确定要修改RXQ734X模块的IP地址?"), kNotice, Icon::Warning, Answer::Yes)
         .onScreen(kGatewayAddressDialogId)
         .click(adr::kAccept)
-        .expectMessage(std::string(text::kSetAddressFailed), kError, Icon::Warning)
+        .expectMessage(std::string("IP参数手动修改出现错误!"), kError, Icon::Warning)
         .onScreen(kGatewaySelectDialogId)
         .closeBox();
 
@@ -301,7 +300,7 @@ TEST(GatewayAddressDialog, ClosesAtOnceForAGatewayOutsideTheSubnet)
     FakeGateway& far = w.addGatewayOutsideTheSubnet();
     w.desktop.onScreen(kGatewaySelectDialogId)
         .click(sel::kSetAddress)
-        .expectMessage(std::string(text::kSetAddressQuestion), kNotice, Icon::Warning, Answer::Yes)
+        .expectMessage(std::string("确定要修改RXQ734X模块的IP地址?"), kNotice, Icon::Warning, Answer::Yes)
         .expectMessage("非本子网模块,请关闭<IP设定>,按<确定>!", kError, Icon::Warning)
         .onScreen(kGatewaySelectDialogId)
         .closeBox();
@@ -350,15 +349,15 @@ TEST(CommGatewayBaudChange, ReportsWhatTheGatewaySaid)
     };
     const Case cases[] = {
         {"acknowledged", BaudAnswer::Accept, true, false, Answer::Yes, GatewayBaudChange::Changed,
-         text::kBaudChangeDone, kNotice},
-        {"refused", BaudAnswer::Refuse, true, false, Answer::Yes, GatewayBaudChange::Failed, text::kBaudChangeFailed,
+         "RXQ734X波特率修改完毕!\r\n请等待8-10秒后重新运行<搜索IP参数...>", kNotice},
+        {"refused", BaudAnswer::Refuse, true, false, Answer::Yes, GatewayBaudChange::Failed, "出现错误! 请重新设置!",
          kError},
         {"unanswered", BaudAnswer::Silent, true, false, Answer::Yes, GatewayBaudChange::Failed,
-         text::kBaudChangeFailed, kError},
+         "出现错误! 请重新设置!", kError},
         {"no discovery since start-up", BaudAnswer::Accept, false, false, Answer::Yes, GatewayBaudChange::Failed,
-         text::kBaudChangeFailed, kError},
+         "出现错误! 请重新设置!", kError},
         {"no socket", BaudAnswer::Accept, true, true, Answer::Yes, GatewayBaudChange::SocketFailed,
-         text::kBaudSocketFailed, kError},
+         "网络操作出现错误! 请重新设置!", kError},
         {"declined", BaudAnswer::Accept, true, false, Answer::No, GatewayBaudChange::Declined, {}, nullptr},
     };
     for (const Case& c : cases) {
@@ -374,7 +373,7 @@ TEST(CommGatewayBaudChange, ReportsWhatTheGatewaySaid)
         w.settings.baudIndex = 4;  // 38400 asked, the gateway runs at 9600
         const uint8_t gatewayBaudBefore = w.settings.gatewayBaudIndex;
         w.net.failOpen = c.socketFails;
-        w.desktop.expectMessage(std::string(text::kBaudMismatchQuestion), kNotice, Icon::Warning, c.operatorAnswer);
+        w.desktop.expectMessage(std::string("RXQ734X波特率与设定的5583模块波特率不同!,是否修改RXQ734X的波特率?\r\n注: 或可运行<搜索IP参数...>,重新查找RXQ734X模块参数."), kNotice, Icon::Warning, c.operatorAnswer);
         if (!c.message.empty()) w.desktop.expectMessage(std::string(c.message), c.caption, Icon::Warning);
         const size_t sentBefore = w.net.sent().size();
 

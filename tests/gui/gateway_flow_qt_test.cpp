@@ -145,7 +145,7 @@ TEST(GatewayFlowQt, DiscoverTakeOpenAndSearchThroughTheGateway)
     App app(qt.desktop(), AppPlatform{clock, ports, tcp, udp, {}, dir.string()});
 
     const QString connectReport = QString::fromStdString("Domain Name/IP = " + dotted + " < " + dotted + " >  \n" +
-                                                         kGatewayConnectedText);
+                                                         "已连接, 按<确认>键继续! ");
     enum class Step { PickKind, TakeRow, Open, Start, Stop, Done };
     Step step = Step::PickKind;
     Seen seen;

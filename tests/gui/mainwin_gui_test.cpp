@@ -70,7 +70,8 @@ TEST(MainWindowGui, OpensWithItsTitleMenuAndAnEmptyMap)
         if (e.kind == ui::WindowEventKind::Command && e.id == kCheck) {
             auto& q = dynamic_cast<QtMainWindow&>(w);
             EXPECT_EQ(q.windowTitle().toStdString(), "RXQ5300 WIN9x/XP  V2.89  2010.09.03");
-            EXPECT_EQ(q.size(), QSize(800, 600));
+            EXPECT_EQ(q.frameGeometry().size(), QSize(800, 600));  // the outer size, frame included
+            EXPECT_EQ(w.clientRect().width(), q.width());  // the canvas is what is inside the frame
             ASSERT_NE(q.menuAction(res::kCmdCommSettings), nullptr);
             EXPECT_EQ(q.menuAction(res::kCmdCommSettings)->text().toStdString(), "通讯(&com)");
             EXPECT_TRUE(q.menuAction(res::kCmdCommSettings)->isEnabled());

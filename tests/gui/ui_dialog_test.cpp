@@ -42,6 +42,15 @@ DialogTemplate sampleDialog()
     return t;
 }
 
+// Qt's own Chinese translation is loaded: the standard buttons read as the platform's Chinese ones.
+TEST_F(QtFixture, MessageBoxButtonsAreChinese)
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text().toStdString(), "确定");
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().toStdString(), "取消");
+}
+
 TEST_F(QtFixture, DialogIsBuiltFromItsTemplateAndRunsModally)
 {
     std::vector<std::pair<int, int>> commands;

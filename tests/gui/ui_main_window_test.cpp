@@ -47,7 +47,7 @@ TEST(QtMainWindow, OpensWithTitleMenuAndDrawnCanvas)
             w.killTimer(1);
             log.push_back("timer");
             EXPECT_EQ(w.title(), setup.title);
-            EXPECT_EQ(q.size(), QSize(800, 600));
+            EXPECT_EQ(q.frameGeometry().size(), QSize(800, 600));  // the outer size, frame included
             ASSERT_NE(q.menuAction(res::kCmdExit), nullptr);
             EXPECT_EQ(q.menuAction(res::kCmdExit)->text().toStdString(), "退出(e&xit)");
             EXPECT_EQ(q.menuAction(res::kCmdDigitalIo)->text().toStdString(), "开入开出( I&O)");

@@ -24,11 +24,11 @@ inline std::filesystem::path built(const char* relative)
     return dir ? std::filesystem::path(dir) / relative : std::filesystem::path();
 }
 
-// rxqctl run with its standard output on a pipe (and its standard error too, with withStderr);
-// stopped with SIGTERM by its pid.
+// rxqctl run with its standard output on a pipe (and its standard error in errorFile, when
+// given); stopped with SIGTERM by its pid.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& args, bool withStderr = false)
+    explicit Child(const std::vector<std::string>& args, const std::string& errorFile = "/dev/null")
     {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0)
@@ -40,10 +40,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (withStderr)
-            posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-        else
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);

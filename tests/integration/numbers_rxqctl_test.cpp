@@ -62,19 +62,22 @@ protected:
             fs::remove_all(dir);
     }
 
-    // rxqctl on the pty: its exit status, and what it wrote on both outputs.
+    // rxqctl on the pty: its exit status, its standard output and its standard error.
     struct Run {
         int exitStatus = -1;
         std::string out;
+        std::string err;
     };
     Run ctl(std::vector<std::string> args)
     {
         args.insert(args.begin(), built("src/ctl/rxqctl").string());
         args.insert(args.end(), {"--device", ptyLink});
-        Child child(args, /*withStderr=*/true);
+        const fs::path errors = dir / "stderr.txt";
+        Child child(args, errors.string());
         Run run;
         run.exitStatus = child.exitStatus(std::chrono::seconds(60));
         run.out = child.output();
+        run.err = fileText(errors);
         return run;
     }
 
@@ -87,14 +90,14 @@ protected:
 TEST_F(NumbersAgainstRxqsim, DownloadResetAndReadBack)
 {
     const Run download = ctl({"numbers", "01", "--channel", "0", "--set", "0=5", "2=64", "--download"});
-    ASSERT_EQ(download.exitStatus, 0) << download.out;
+    ASSERT_EQ(download.exitStatus, 0) << download.err;
     EXPECT_NE(download.out.find("sent 00=05\nsent 02=64\n"), std::string::npos) << download.out;
 
     const Run reset = ctl({"reset", "01"});  // waits the countdown out
-    ASSERT_EQ(reset.exitStatus, 0) << reset.out;
+    ASSERT_EQ(reset.exitStatus, 0) << reset.err;
 
     const Run list = ctl({"numbers", "01", "--channel", "0", "--json"});
-    ASSERT_EQ(list.exitStatus, 0) << list.out;
+    ASSERT_EQ(list.exitStatus, 0) << list.err;
     std::vector<int> numbers;
     const nlohmann::json doc = nlohmann::json::parse(list.out);
     for (const auto& s : doc["sensors"])
@@ -106,19 +109,19 @@ TEST_F(NumbersAgainstRxqsim, RefusedEntriesAndNumbersOutOfRange)
 {
     const Run tooHigh = ctl({"numbers", "01", "--channel", "0", "--set", "1=65", "--download"});
     EXPECT_EQ(tooHigh.exitStatus, 4);
-    EXPECT_NE(tooHigh.out.find("NUMBER 0..64"), std::string::npos) << tooHigh.out;
+    EXPECT_NE(tooHigh.err.find("NUMBER 0..64"), std::string::npos) << tooHigh.err;
 
     ASSERT_EQ(support::controlLine(control, "refuse 1 4"), "ok");
     const Run refused = ctl({"numbers", "01", "--channel", "0", "--set", "1=9", "2=8", "--download"});
     EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_NE(refused.out.find("refused sensor 01 4 times"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.err.find("refused sensor 01 4 times"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.out.find("sent "), std::string::npos) << refused.out;
 }
 
 TEST_F(NumbersAgainstRxqsim, ExportWritesWhatTheDataDisplayWrites)
 {
     const Run run = ctl({"export", "01", "--dir", dir.string()});
-    ASSERT_EQ(run.exitStatus, 0) << run.out;
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, (dir / "model01.txt").string() + "\n");
 
     // The program's own export over the same pty, into a directory of its own.

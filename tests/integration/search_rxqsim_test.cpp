@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,7 +102,52 @@ TEST_F(SearchAgainstRxqsim, RxqctlListsTheModulesOverPtyAndGateway)
 
     Child info({built("src/ctl/rxqctl"), "info", "45", "--gateway", "127.0.0.1:" + std::to_string(port)});
     ASSERT_EQ(info.exitStatus(std::chrono::seconds(60)), 0) << info.output();
-    EXPECT_EQ(info.output().substr(0, 18), "00  45H  RXQ5786  ");
+    EXPECT_EQ(info.output().substr(0, 24), "slot  addr  name      mo");
+    EXPECT_NE(info.output().find("\n   0   45H  RXQ5786    5786  "), std::string::npos) << info.output();
+}
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// rxqsim killed by its pid while rxqctl searches through it: the search ends within seconds,
+// says the link was lost, lists the modules it had found and exits with the lost-link code.
+TEST_F(SearchAgainstRxqsim, KillingTheSimulatorMidSearchIsALostLink)
+{
+    if (!fs::exists(built("src/ctl/rxqctl")))
+        GTEST_SKIP() << "rxqctl is not built";
+    const fs::path errors = fs::temp_directory_path() / ("rxq-lost-" + std::to_string(::getpid()));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> links{
+        {{"--gateway", "127.0.0.1:" + std::to_string(port)}, "rxqctl: link lost: the gateway 127.0.0.1:"},
+        {{"--device", ptyLink}, "rxqctl: link lost: device " + ptyLink + " has gone at address "},
+    };
+    for (const auto& [linkArgs, said] : links) {
+        SCOPED_TRACE(linkArgs[0]);
+        if (!sim) {
+            sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
+                .args = {"-s", scenario("demo.json"), "--pty", ptyLink, "--tcp", "127.0.0.1:0"}});
+            ASSERT_TRUE(sim->ready()) << sim->error();
+        }
+        std::vector<std::string> args{built("src/ctl/rxqctl"), "search"};
+        args.insert(args.end(), linkArgs.begin(), linkArgs.end());
+        Child ctl(args, errors);
+        // Past the first module (01H), the simulator goes.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (fileText(errors).find("search address 03H") == std::string::npos &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sim->terminate(std::chrono::milliseconds(0));
+        sim.reset();
+        const auto killed = std::chrono::steady_clock::now();
+
+        EXPECT_EQ(ctl.exitStatus(std::chrono::seconds(30)), 3) << fileText(errors);
+        EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5));
+        EXPECT_NE(fileText(errors).find(said), std::string::npos) << fileText(errors);
+        EXPECT_NE(ctl.output().find("   0   01H  "), std::string::npos) << ctl.output();
+    }
+    fs::remove(errors);
 }
 
 }  // namespace

@@ -163,6 +163,46 @@ TEST(Exchange, ReadFailureAfterDetectedReplyIsNoReply)
     EXPECT_EQ(exchangeCommand(f.link, 5, frame.data(), 12), -1);
 }
 
+// A vanished device is a lost link at once, in normal operation (no retry ladder) and searching.
+TEST(Exchange, VanishedDeviceIsALostLinkWithoutRetries)
+{
+    for (const bool searching : {false, true}) {
+        SCOPED_TRACE(searching);
+        FakeLink f;
+        ASSERT_TRUE(f.open(ConverterKind::Rs232To485, 2));
+        f.state.searchActive = searching;
+        const auto frame = bytesOf("$01M\r");
+        ASSERT_EQ(exchangeCommand(f.link, 5, frame.data(), 12), searching ? kNoReplySearching : kNoReply);
+        const int64_t before = f.clock.nowMs();
+
+        f.line.vanish();
+        EXPECT_EQ(exchangeCommand(f.link, 5, frame.data(), 12), kLinkLost);
+        EXPECT_EQ(f.clock.nowMs(), before);
+        EXPECT_EQ(f.state.rxBuffer[0], 0);
+    }
+}
+
+TEST(Exchange, DeviceVanishingBetweenDetectionAndReadIsALostLink)
+{
+    FakeLink f;
+    f.farEnd = platform::ScriptedFarEnd(platform::answerEvery(replyOf(13)));
+    ASSERT_TRUE(f.open(ConverterKind::Rs232To485, 2));
+    const auto frame = bytesOf("$01M\r");
+    f.clock.onAdvance([&](int64_t now) {
+        if (now >= 70)
+            f.line.vanish();
+    });
+    EXPECT_EQ(exchangeCommand(f.link, 5, frame.data(), 12), kLinkLost);
+}
+
+TEST(Exchange, LostLinkResults)
+{
+    for (const int result : {kLinkLost, -8 /* gateway closed */, -3 /* gateway send failed */})
+        EXPECT_TRUE(isLinkLost(result)) << result;
+    for (const int result : {0, 13, kNoReply, kNoReplySearching, -4, -5, -6, -7})
+        EXPECT_FALSE(isLinkLost(result)) << result;
+}
+
 // A reply length beyond the receive buffer (or a chatty line) never reads past it.
 TEST(Exchange, ReadIsBoundedByTheReceiveBuffer)
 {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/pty_pair.h"
 
 namespace {
 
@@ -28,19 +29,16 @@ TEST(RxqctlSend, ShowsThePeersReply)
     const std::string program = rxqctlPath();
     ASSERT_EQ(::access(program.c_str(), X_OK), 0) << program << " is not built";
 
-    int master = -1;
-    int slave = -1;
-    char name[128] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    support::PtyPair pty;
+    ASSERT_FALSE(pty.path.empty()) << "openpty failed";
+    const int master = pty.master;
     int out[2];
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::vector<std::string> args{program, "send", "--device", name, "--baud", "19200", "$01M", "--reply-length", "8"};
+    std::vector<std::string> args{program, "send", "--device", pty.path, "--baud", "19200", "$01M", "--reply-length", "8"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -71,8 +69,6 @@ TEST(RxqctlSend, ShowsThePeersReply)
     for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
         printed.append(buffer, static_cast<size_t>(got));
     ::close(out[0]);
-    ::close(slave);
-    ::close(master);
 
     ASSERT_TRUE(WIFEXITED(status)) << printed;
     EXPECT_EQ(WEXITSTATUS(status), 0) << printed;

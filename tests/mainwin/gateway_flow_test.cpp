@@ -16,7 +16,6 @@
 #include "app_rig.h"
 #include "gateway_rig.h"
 #include "connection/gateway_discovery.h"
-#include "connection/gateway_messages.h"
 #include "mainwin/module_map.h"
 #include "resources/comm_dialog_1008.h"
 #include "resources/gateway_dialogs.h"
@@ -86,8 +85,8 @@ TEST(GatewayFlow, AGatewayAtAnotherRateIsChangedAndFoundAgainAtTheNewRate)
     d.expectMessage(kLoadFailed).menu(res::kCmdCommSettings).onScreen(res::kCommDialog);
     rig.takeTheGateway(19200);
     d.click(res::kCommOpen)
-        .expectMessage(std::string(gateway_text::kBaudMismatchQuestion), "系统提示", Icon::Warning, Answer::Yes)
-        .expectMessage(std::string(gateway_text::kBaudChangeDone), "系统提示", Icon::Warning)
+        .expectMessage(std::string("RXQ734X波特率与设定的5583模块波特率不同!,是否修改RXQ734X的波特率?\r\n注: 或可运行<搜索IP参数...>,重新查找RXQ734X模块参数."), "系统提示", Icon::Warning, Answer::Yes)
+        .expectMessage(std::string("RXQ734X波特率修改完毕!\r\n请等待8-10秒后重新运行<搜索IP参数...>"), "系统提示", Icon::Warning)
         .onScreen(res::kCommDialog)
         .inspect([&](ScriptedDialog&) {
             EXPECT_TRUE(rig.endedWithRestartWait());

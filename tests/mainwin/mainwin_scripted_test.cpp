@@ -253,6 +253,40 @@ TEST(MainWindowSearch, StopReadsWhatWasFoundAndAsksAgainForASilentModule)
     EXPECT_GE(d.waitCursorPushes(), 1);
 }
 
+// The converter pulled out mid-search: the dialog ends there with a message naming the link and
+// the address reached, and the module found before stays on the map.
+TEST(MainWindowSearch, AVanishedDeviceEndsTheSearchWithAMessage)
+{
+    AppRig rig(testrig::inlineBus(R"({"baud": 9600, "modules": [
+        {"address": "0x03", "model": 5584, "type": "0x82", "channels": [{"units": [{"family": "0x28", "temperature": 20.0}]}]},
+        {"address": "0x20", "model": 5585, "type": "0x82", "channels": [{"units": [{"family": "0x28", "temperature": 21.0}]}]}]})"));
+    auto& d = rig.desktop;
+    rig.clock.onAdvance([&](int64_t) {
+        if (!rig.line.writes().empty() && rig.line.writes().back().bytes == std::vector<uint8_t>{'$', '0', '8', 'M', '\r'})
+            rig.line.vanish();
+    });
+
+    d.expectMessage(kLoadFailed)
+        .menu(res::kCmdCommSettings)
+        .click(res::kCommOpen)
+        .onScreen(res::kSearchDialog)
+        .click(res::kSearchStart)
+        .waitUntil([&] { return !rig.app.state.searchActive; })
+        .expectMessage("通讯连接 COM1 (/fake/com1) 已断开，请检查连接后重新打开通讯!\r\n"
+                       "搜索在地址 08H 处中止，已找到的模块予以保留。",
+                       "系统提示", Icon::Warning)
+        .onScreen(0)
+        .inspectMain([&](ScriptedMainWindow& w) { EXPECT_EQ(w.raster().textsAt(20, 60).at(0).text, "03H"); })
+        .closeBox();
+
+    EXPECT_EQ(rig.run(), 0);
+    d.requireScriptDone();
+    EXPECT_EQ(d.lastDialog(res::kSearchDialog).result(), 301);
+    ASSERT_EQ(rig.app.modules.moduleCount, 1);
+    EXPECT_EQ(rig.app.modules.slots[0].address, 0x03);
+    EXPECT_FALSE(rig.app.state.searchActive);
+}
+
 TEST(MainWindowLink, TheTableOutlivesTheDialogOnlyWhileTheLinkStaysOpen)
 {
     AppRig rig;

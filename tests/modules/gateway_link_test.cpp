@@ -227,5 +227,38 @@ TEST_F(GatewayLink, SearchThroughTheGatewayFindsTheBus)
     EXPECT_TRUE(table.slots[0].numbersLoaded);
 }
 
+// The gateway going away mid-search (it closes the connection as it hears $10M): the search ends
+// there as a lost link, with the module found before it, and sends nothing more.
+TEST_F(GatewayLink, GatewayClosingMidSearchEndsItAsALostLink)
+{
+    testing::ScriptedBus bus;
+    bus.addModule("04", "00", "RXQ5884", "00");
+    bus.addModule("30", "00", "RXQ5884", "00");
+    platform::ScriptedFarEnd busEnd(bus.script());
+    platform::BusGatewayFarEnd busGateway(busEnd, 9600);
+    struct Closing final : platform::TcpFarEnd {
+        platform::TcpFarEnd& inner;
+        explicit Closing(platform::TcpFarEnd& to) : inner(to) {}
+        std::vector<TcpSegment> receive(std::span<const uint8_t> bytes, int64_t nowMs) override
+        {
+            if (std::string(bytes.begin(), bytes.end()) == "$10M\r")
+                return {{nowMs + 1, {}, true}};
+            return inner.receive(bytes, nowMs);
+        }
+    } closing(busGateway);
+    net.listen(kGateway, 10001, &closing);
+    ASSERT_EQ(openGatewayLink(link), 0);
+
+    ModuleTable table;
+    SearchEngine engine(link, table);
+    EXPECT_EQ(runSearch(engine, clock, {}), SearchEnd::LinkLost);
+
+    EXPECT_EQ(engine.lostAddress(), 0x10);
+    ASSERT_EQ(table.moduleCount, 1);
+    EXPECT_EQ(table.slots[0].address, 0x04);
+    const auto& sent = net.lastConnection()->sent;
+    EXPECT_EQ(std::string(sent.back().second.begin(), sent.back().second.end()), "$10M\r");
+}
+
 }  // namespace
 }  // namespace rxq

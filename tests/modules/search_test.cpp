@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,8 @@ protected:
             engine, f.clock,
             [&](const SearchProgress& p) {
                 progress.push_back(p);
+                if (p.address == vanishAfter)
+                    f.line.vanish();
                 return p.address != stopAfterAddress;
             },
             ask);
@@ -60,6 +63,7 @@ protected:
     testing::ScriptedBus bus;
     ModuleTable table;
     std::vector<SearchProgress> progress;
+    int vanishAfter = -1;  // the device goes away after the probe of this address
 };
 
 TEST_F(SearchOnFakeLine, FullSearchFindsEveryModuleInAddressOrder)
@@ -156,6 +160,41 @@ TEST_F(SearchOnFakeLine, ModuleFailingMidReadKeepsItsLaterFields)
         EXPECT_EQ(asked, expected);
         EXPECT_EQ(bus.count("$072"), stopped ? 2 : 1);
     }
+}
+
+// The device going away ends the search at the next address: no more probes, no parameter reads,
+// no retry question, and the modules found so far stay in the table.
+TEST_F(SearchOnFakeLine, VanishingDeviceEndsTheSearchKeepingWhatWasFound)
+{
+    bus.addModule("01", "00", "RXQ5584", "00");
+    bus.addModule("05", "00", "RXQ5584", "00");
+    bus.addModule("30", "00", "RXQ5584", "00");
+    vanishAfter = 0x10;
+    auto ask = [](int, uint8_t) -> bool { throw std::logic_error("asked after a lost link"); };
+
+    EXPECT_EQ(search(-1, ask), SearchEnd::LinkLost);
+
+    ASSERT_EQ(progress.size(), 0x12u);
+    EXPECT_TRUE(progress.back().linkLost);
+    EXPECT_EQ(progress.back().address, 0x11);
+    EXPECT_EQ(addresses(), (std::vector<uint8_t>{0x01, 0x05}));
+    EXPECT_EQ(bus.count("$012"), 0);
+    EXPECT_TRUE(table.modulesReady);
+    EXPECT_FALSE(f.state.searchActive);
+}
+
+TEST_F(SearchOnFakeLine, DeviceVanishingAtTheStopEndsTheReadsAtTheFirstModule)
+{
+    bus.addModule("03", "00", "RXQ5584", "00");
+    bus.addModule("07", "00", "RXQ5584", "00");
+    vanishAfter = 0x08;
+    auto ask = [](int, uint8_t) -> bool { throw std::logic_error("asked after a lost link"); };
+
+    EXPECT_EQ(search(0x08, ask), SearchEnd::LinkLost);
+
+    EXPECT_EQ(addresses(), (std::vector<uint8_t>{0x03, 0x07}));
+    EXPECT_EQ(bus.count("$032"), 0);
+    EXPECT_EQ(bus.count("$072"), 0);
 }
 
 TEST_F(SearchOnFakeLine, SearchFindingNothingClearsTheTable)

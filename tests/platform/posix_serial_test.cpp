@@ -9,30 +9,14 @@
 #include <string>
 
 #include "platform/posix_serial.h"
+#include "support/pty_pair.h"
 
 namespace platform {
 namespace {
 
 // A pty pair: the program opens the slave by path as it would a serial device; the test is the peer
 // on the master side.
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::string path;
-
-    Pty()
-    {
-        char name[128] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0)
-            path = name;
-    }
-    ~Pty()
-    {
-        if (slave >= 0)
-            ::close(slave);
-        if (master >= 0)
-            ::close(master);
-    }
+struct Pty : support::PtyPair {
     std::string readMaster(size_t n) const
     {
         std::string got;
@@ -113,6 +97,39 @@ TEST_F(PosixSerial, SecondOpenerIsRefusedUntilTheFirstCloses)
     EXPECT_NE(second.message.find(pty.path), std::string::npos);
     device.reset();
     EXPECT_TRUE(ports.open(pty.path).device);
+}
+
+// The far end going away (here the pty's master, as when rxqsim dies) is not a silent line.
+TEST_F(PosixSerial, DeviceWhoseFarEndClosedReadsAndWritesAsGone)
+{
+    ::close(pty.master);
+    pty.master = -1;
+
+    uint8_t buffer[13];
+    EXPECT_EQ(device->read(buffer, 13), kSerialDeviceGone);
+    EXPECT_EQ(device->write(reinterpret_cast<const uint8_t*>("$01M\r"), 5), kSerialDeviceGone);
+}
+
+TEST(PosixSerialAccess, AdviceNamesAGroupOnlyWhenJoiningItHelps)
+{
+    const std::string join = " (the device belongs to group 'dialout'; add your user to it, e.g. sudo usermod -aG "
+                             "dialout $USER, and log in again)";
+    const std::string admin = " (ask an administrator to grant access, e.g. with a udev rule that gives the device to "
+                              "a group of yours)";
+    struct Case {
+        unsigned mode;
+        unsigned gid;
+        const char* group;
+        const std::string& advice;
+    } cases[] = {
+        {0660, 20, "dialout", join},
+        {0600, 20, "dialout", admin},  // the group may not use it
+        {0640, 20, "dialout", admin},  // read only
+        {0660, 0, "root", admin},
+        {0660, 20, "", admin},         // a group id without a name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(accessAdvice(c.mode, c.gid, c.group), c.advice) << std::oct << c.mode << " " << c.group;
 }
 
 TEST(PosixSerialPorts, ClearErrorsForMissingAndNonSerialPaths)

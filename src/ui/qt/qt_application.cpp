@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTranslator>
 
 #include "ui/qt/qt_dialog.h"
 #include "ui/qt/qt_main_window.h"
@@ -44,6 +47,11 @@ QtApplication::QtApplication(int argc, char** argv) : argc_(argc), app_(std::mak
     QApplication::setQuitOnLastWindowClosed(false);  // the program ends through quit() and close only
     if (QFontDatabase::families().contains(QString::fromLatin1(kCjkFamily)))
         QApplication::setFont(QFont(QString::fromLatin1(kCjkFamily), kFontPointSize));
+    // The interface is Chinese: Qt's own texts (the standard buttons "确定", "取消") follow it.
+    qtChinese_ = std::make_unique<QTranslator>();
+    if (qtChinese_->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtChinese_.get());
 }
 
 QtApplication::~QtApplication()

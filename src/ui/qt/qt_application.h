@@ -6,6 +6,7 @@
 #include "ui/desktop.h"
 
 class QApplication;
+class QTranslator;
 class QWidget;
 
 namespace ui::qt {
@@ -41,6 +42,7 @@ private:
 
     int argc_;
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QTranslator> qtChinese_;
     std::unique_ptr<QtMainWindow> window_;
     int modalDepth_ = 0;
     int waitCursor_ = 0;

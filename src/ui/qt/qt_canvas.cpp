@@ -21,6 +21,14 @@ QtCanvas::QtCanvas(int width, int height, QFont font, std::function<void()> chan
     font_.setStyleStrategy(QFont::NoAntialias);
 }
 
+void QtCanvas::resize(int width, int height)
+{
+    QImage resized = image_.copy(0, 0, std::max(width, 1), std::max(height, 1));
+    resized.fill(Qt::white);
+    QPainter(&resized).drawImage(0, 0, image_);
+    image_ = std::move(resized);
+}
+
 void QtCanvas::plot(int x, int y, Color c)
 {
     if (x >= 0 && y >= 0 && x < image_.width() && y < image_.height())

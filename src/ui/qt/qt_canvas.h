@@ -25,6 +25,8 @@ public:
     Color pixel(int x, int y) const override;
 
     const QImage& image() const { return image_; }
+    // The client area changed (the window's frame became known): keeps the top left of the picture.
+    void resize(int width, int height);
 
 private:
     void plot(int x, int y, Color c);

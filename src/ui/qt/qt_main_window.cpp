@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_text.h"
@@ -95,10 +96,37 @@ QtMainWindow::QtMainWindow(QtApplication& app, const MainWindowSetup& setup, Win
     const int clientWidth = setup.width;
     const int clientHeight = std::max(setup.height - menuHeight, 1);
     view_ = new CanvasWidget(*this, this);
-    view_->setFixedSize(clientWidth, clientHeight);
+    // The view shows the canvas from its top left; once the frame is known it is what fits inside.
+    view_->setMinimumSize(1, 1);
     setCentralWidget(view_);
-    setFixedSize(setup.width, setup.height);
+    outerSize_ = QSize(setup.width, setup.height);
+    setFixedSize(outerSize_);
     canvas_ = std::make_unique<QtCanvas>(clientWidth, clientHeight, QApplication::font(), [this] { view_->update(); });
+}
+
+void QtMainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitOuterSize();
+    // A window manager frames the window after it is mapped: measure again then.
+    QTimer::singleShot(0, this, [this] { fitOuterSize(); });
+}
+
+// The setup's size is the outer one, frame and title bar included, as the window system of the
+// original counts it; the widget itself gets what is left inside the frame.
+void QtMainWindow::fitOuterSize()
+{
+    const QWindow* window = windowHandle();
+    if (!window)
+        return;
+    const QMargins frame = window->frameMargins();
+    const QSize inner = outerSize_ - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    if (!inner.isValid() || inner == size())
+        return;
+    const int menuHeight = size().height() - canvas_->height();
+    setFixedSize(inner);
+    canvas_->resize(inner.width(), std::max(inner.height() - menuHeight, 1));
+    invalidate();
 }
 
 QtMainWindow::~QtMainWindow()

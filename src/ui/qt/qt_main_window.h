@@ -56,15 +56,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class CanvasWidget;
     void finishClose();
+    void fitOuterSize();
 
     QtApplication& app_;
     WindowProc proc_;
     CanvasWidget* view_ = nullptr;
     std::unique_ptr<QtCanvas> canvas_;
+    QSize outerSize_;
     std::map<int, QAction*> actions_;
     std::map<int, QPushButton*> buttons_;
     std::deque<int> posted_;

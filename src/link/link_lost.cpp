@@ -1,0 +1,31 @@
+#include "link/link_lost.h"
+
+#include <cstdio>
+
+#include "platform/com_port_names.h"
+
+namespace rxq {
+
+std::string linkName(const LinkContext& link)
+{
+    if (link.settings.converterKind == ConverterKind::NetTo485)
+        return "网关 " + link.state.gatewayHostText + ":" + std::to_string(link.state.portEntry);
+    const int port = link.settings.comPort;
+    return "COM" + std::to_string(port) + " (" +
+           platform::comPortDevicePath(port, link.settings.converterKind == ConverterKind::UsbTo485, link.env) + ")";
+}
+
+std::string linkLostText(const LinkContext& link)
+{
+    return "通讯连接 " + linkName(link) + " 已断开，请检查连接后重新打开通讯!";
+}
+
+std::string searchLinkLostText(const LinkContext& link, int address)
+{
+    char reached[128];
+    std::snprintf(reached, sizeof reached, "搜索在地址 %02XH 处中止，已找到的模块予以保留。",
+                  static_cast<unsigned>(address & 0xFF));
+    return linkLostText(link) + "\r\n" + reached;
+}
+
+}  // namespace rxq
