@@ -214,9 +214,16 @@ void Server::onPty()
     }
     const int baud = ptyBaud(pty_.get());
     const int64_t now = nowMs();
+    // A long reply reaches the program as it crosses the wire, a few bytes at a time, as a real
+    // module's would: the first bytes come long before the last.
+    constexpr size_t kPtyChunk = 16;
     for (sim::Emission& e : ptyEndpoint_.receive(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), baud, now)) {
-        const int64_t due = std::max(now, e.startMs + sim::wireMs(baud, static_cast<int>(e.bytes.size())));
-        outbox_.add({due, kPtyId, std::move(e.bytes)});
+        for (size_t at = 0; at < e.bytes.size(); at += kPtyChunk) {
+            const size_t end = std::min(e.bytes.size(), at + kPtyChunk);
+            const int64_t due = std::max(now, e.startMs + sim::wireMs(baud, static_cast<int>(end)));
+            outbox_.add({due, kPtyId, std::vector<uint8_t>(e.bytes.begin() + static_cast<ptrdiff_t>(at),
+                                                           e.bytes.begin() + static_cast<ptrdiff_t>(end))});
+        }
     }
 }
 

@@ -20,6 +20,8 @@ int main(int argc, char** argv)
     rxq::ctl::addSendCommand(app, options);
     rxq::ctl::addSearchCommand(app, options);
     rxq::ctl::addInfoCommand(app, options);
+    rxq::ctl::addIdsCommand(app, options);
+    rxq::ctl::addValuesCommand(app, options);
     rxq::ctl::addNumbersCommand(app, options);
     rxq::ctl::addExportCommand(app, options);
     rxq::ctl::addConfigCommand(app, options);

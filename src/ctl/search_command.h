@@ -13,4 +13,12 @@ void addSearchCommand(CLI::App& app, CtlOptions& options);
 // search does. Exit status 1 when the module does not answer.
 void addInfoCommand(CLI::App& app, CtlOptions& options);
 
+// `rxqctl ids AA [--channel N|all]`: the ID-list lines of a channel, or JSON with --json.
+void addIdsCommand(CLI::App& app, CtlOptions& options);
+// `rxqctl values AA [--channel N|all]`: the value-list lines; --json, --watch SECONDS [--count K]
+// [--csv FILE] to repeat and log them.
+void addValuesCommand(CLI::App& app, CtlOptions& options);
+// The address argument and --channel of ids and values.
+void addUnitArguments(CLI::App& command, std::string& address, std::string& channel);
+
 }  // namespace rxq::ctl

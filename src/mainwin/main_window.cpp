@@ -16,6 +16,8 @@
 #include "resources/icons.h"
 #include "resources/menu_1004.h"
 #include "resources/menu_ids.h"
+#include "sensordata/data_display_dialog.h"
+#include "sensordata/numbering_buttons.h"
 
 namespace rxq {
 
@@ -101,6 +103,14 @@ void closing(App& app, ui::MainWindow& w)
     w.quit(0);
 }
 
+void runDataDisplay(App& app)
+{
+    SensorDataContext cx{app.link, app.modules, app.units, &app.desktop};
+    DataDisplayHooks hooks;
+    hooks.sortStep = autoNumberingHook(cx);
+    runDataDisplayDialog(cx, hooks);
+}
+
 void command(App& app, ui::MainWindow& w, int id)
 {
     switch (id) {
@@ -116,6 +126,10 @@ void command(App& app, ui::MainWindow& w, int id)
         runSearchDialog(app.desktop, app.link, app.modules);
         app.modules.currentModule = 0;
         w.paintNow();
+        break;
+    case res::kCmdData:
+        if (app.modules.modulesReady)
+            runDataDisplay(app);
         break;
     case res::kCmdParams:
         if (app.modules.modulesReady)
@@ -179,7 +193,8 @@ void mainWindowProc(App& app, ui::MainWindow& w, const ui::WindowEvent& e)
             runModuleParams(app, w);
         break;
     case ui::WindowEventKind::DoubleClick:
-        // The data display (on the current module's icon) is not built yet.
+        if (app.modules.modulesReady && hitCurrentModule(app.modules, e.pos) == 0)
+            runDataDisplay(app);
         break;
     case ui::WindowEventKind::NetReady:
         noteGatewayDataReady(app.state);

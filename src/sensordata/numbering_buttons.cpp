@@ -40,4 +40,17 @@ bool handleNumberingButton(ui::Dialog& dialog, const NumberingButtons& b, int co
     }
 }
 
+std::function<void(SortStepScope&, int unit, std::optional<float> sortValue, int& topLine)>
+autoNumberingHook(SensorDataContext& cx)
+{
+    return [&cx](SortStepScope& scope, int unit, std::optional<float> sortValue, int& topLine) {
+        const AutoSortOutcome outcome = autoNumberUnit(scope.dialog, cx.module(), cx.units, unit, sortValue, topLine);
+        topLine = outcome.topLine;
+        if (outcome.triggered)
+            scope.state.selectedIndex = unit;
+        if (outcome.stopRefresh && scope.stopAfterPass)
+            scope.stopAfterPass();
+    };
+}
+
 }  // namespace rxq

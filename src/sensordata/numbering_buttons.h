@@ -3,10 +3,13 @@
 // download, 1310 automatic numbering settings, 1330 save the sensor list. The data display hands
 // each command to handleNumberingButton and keeps the rest of its own work.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "link/link_state.h"
 #include "modules/module_table.h"
+#include "sensordata/data_display_dialog.h"
+#include "sensordata/list_sinks.h"
 #include "sensordata/sensor_tables.h"
 #include "ui/desktop.h"
 
@@ -34,5 +37,11 @@ struct NumberingButtons {
 // True when `controlId` was one of the five buttons (handled); a successful download ends the
 // dialog with 1074 after posting the reset command to the main window.
 bool handleNumberingButton(ui::Dialog& dialog, const NumberingButtons& buttons, int controlId);
+
+// The data display's automatic numbering step of a refresh for the current module of `cx`: what
+// it shows, the selected sensor following the last one that crossed, and the stop after the pass
+// once the range is used up.
+std::function<void(SortStepScope&, int unit, std::optional<float> sortValue, int& topLine)>
+autoNumberingHook(SensorDataContext& cx);
 
 }  // namespace rxq

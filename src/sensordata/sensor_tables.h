@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/commands.h"  // kAllChannels: the channel number that stands for ALL
+#include "link/commands.h"
 #include "modules/module_table.h"
 
 namespace rxq {
@@ -17,13 +17,16 @@ inline constexpr int kItuRecordedUnits = 32;  // units per channel whose version
 inline constexpr uint8_t kItuThKind = 0x89;   // RXQ4772 units on channels 1 and 2 of a 5786
 inline constexpr uint8_t kSensorMark = 0x80;  // added to a sensor's family code in a mixed ALL list
 
-// Automatic numbering settings (dialog 125); they last for the program run and are never saved.
+inline constexpr int kIdListTextMax = 59;     // characters of one ID-list line kept for the numbering
+
+// Automatic numbering while the values refresh: sensors crossing the trigger temperature receive
+// sortStart, sortStart + 1, ... up to sortEnd in the order they cross it.
 struct AutoSortSettings {
     bool autoSortEnabled = false;
-    int sortDirection = 1;        // 1: rising trigger, anything else: falling
-    float sortThreshold = 32.0f;  // degrees Celsius
-    uint8_t sortStart = 0;        // first number handed out, and lowest index that may receive one
-    uint8_t sortEnd = 63;         // last number handed out
+    int sortDirection = 1;         // 1: rising trigger, anything else: falling
+    float sortThreshold = 32.0f;   // degrees Celsius
+    uint8_t sortStart = 0;
+    uint8_t sortEnd = 63;
 };
 
 struct SensorTables {
@@ -43,18 +46,17 @@ struct SensorTables {
     uint8_t selectedItuKind = 0;
     int dataPeriodIndex = 1;  // into kDataRefreshPeriods
 
-    // --- Numbering of the selected channel (sensordata/numbering.h, auto_sort.h) ---
-    // The listing fills the line texts and the loaded numbers; the numbering edits the rest.
+    // Numbering of the selected channel: the ID-list lines as listed, the numbers read from the
+    // module and the numbers to download, and which sensors received a new one.
     std::array<std::string, kUnitsPerChannel> idListText{};
     std::array<uint8_t, kUnitsPerChannel> loadedNumbers{};
     std::array<uint8_t, kUnitsPerChannel> editedNumbers{};
     std::array<uint8_t, kUnitsPerChannel> numberChanged{};
     AutoSortSettings autoSort;
     int nextSortNumber = 0;
-    bool sortFollow = false;  // keep the lists scrolled to the last sensor that crossed the trigger
+    bool sortFollow = false;   // the lists follow the last sensor that crossed the trigger
     int sortFollowIndex = 0;
     bool downloadUnchanged = false;
-    // --- end of the numbering block ---
 };
 
 }  // namespace rxq

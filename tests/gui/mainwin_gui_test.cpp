@@ -24,6 +24,7 @@
 #include "resources/menu_ids.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_dialog.h"
+#include "template_checks.h"
 #include "ui/qt/qt_main_window.h"
 
 namespace rxq {
@@ -106,19 +107,7 @@ TEST(MainWindowGui, CommunicationDialogRendersFromItsTemplate)
         ASSERT_NE(d, nullptr);
         seen = true;
         EXPECT_EQ(d->windowTitle().toStdString(), "通讯设置");
-        for (const ui::ControlTemplate& c : tpl.controls) {
-            if (c.id < 0)
-                continue;
-            QWidget* w = d->widget(c.id);
-            ASSERT_NE(w, nullptr) << c.id;
-            EXPECT_TRUE(d->rect().contains(w->geometry())) << c.id;
-            if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-                EXPECT_EQ(b->text().toStdString(), c.text) << c.id;
-            }
-            if (auto* g = qobject_cast<QGroupBox*>(w)) {
-                EXPECT_EQ(g->title().toStdString(), c.text) << c.id;
-            }
-        }
+        guitest::expectBuiltFromTemplate(*d, tpl);
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(d->widget(1256))->isChecked());
         EXPECT_EQ(d->widget(1256)->toolTip().toStdString(), "/dev/ttyS1");
         EXPECT_EQ(qobject_cast<QComboBox*>(d->widget(800))->count(), 5);

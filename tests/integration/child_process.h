@@ -85,6 +85,12 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     const std::string& output() const { return output_; }
+    // Sends a signal to the running program (SIGINT: the operator's Ctrl-C).
+    void signal(int sig)
+    {
+        if (pid_ > 0)
+            ::kill(pid_, sig);
+    }
 
 private:
     pid_t pid_ = -1;

@@ -10,21 +10,13 @@
 #include "platform/clock.h"
 #include "platform/fake_serial_line.h"
 #include "support/sim_far_end.h"
+#include "support/sim_serial_link.h"
 
 namespace rxq {
 namespace {
 
-struct SimLink {
-    explicit SimLink(std::unique_ptr<support::SimulatedBus> simulated) : sim(std::move(simulated))
-    {
-        ports.add("/fake/com1", line);
-        link.env = [](std::string_view name) -> std::optional<std::string> {
-            return name == "RXQ5300_COM1" ? std::optional<std::string>("/fake/com1") : std::nullopt;
-        };
-        settings.comPort = 1;
-        settings.baudIndex = 2;
-        opened = openSerialLink(link) == 1;
-    }
+struct SimLink : support::SimSerialLink {
+    explicit SimLink(std::unique_ptr<support::SimulatedBus> simulated) : SimSerialLink(std::move(simulated)) {}
 
     std::vector<uint8_t> search(int stopAfterAddress = -1)
     {
@@ -36,15 +28,7 @@ struct SimLink {
         return found;
     }
 
-    std::unique_ptr<support::SimulatedBus> sim;
-    platform::VirtualClock clock;
-    platform::FakeSerialLine line{clock, &sim->farEnd, false};
-    platform::FakeSerialPorts ports;
-    LinkSettings settings;
-    LinkState state;
-    LinkContext link{settings, state, clock, ports};
     ModuleTable table;
-    bool opened = false;
 };
 
 std::unique_ptr<support::SimulatedBus> busOf(const std::string& json)

@@ -1,0 +1,59 @@
+// The value decoders of every unit kind on any four bytes, and the #AAn reply of the three readers
+// on any bytes and counts. Layout: kind byte, four value bytes, then the module as in
+// fuzz_unit_listing, channel byte, reply offset byte, 64 kinds for the channel, and the reply.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "byte_reader.h"
+#include "sensordata/value_decoding.h"
+#include "sensordata/value_records.h"
+#include "unit_module.h"
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void checkReading(const rxq::ValueReading& r)
+{
+    check(r.text.size() < 128);
+    if (r.sortValue)
+        check(r.temperature.has_value());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::ByteReader in({data, size});
+    const uint8_t kind = in.byte();
+    const rxq::ValueBytes b{in.byte(), in.byte(), in.byte(), in.byte()};
+    const rxq::ModuleRecord m = fuzz::unitModule(in);
+    checkReading(rxq::decodeSensorReading(kind, m.modelCode, b));
+    checkReading(rxq::decodeItuReading(kind, m.modelCode, b));
+    checkReading(rxq::decodeMixedReading(kind, m.modelCode, b));
+
+    const int channel = in.byte() % 9;
+    const int offset = in.byte() % 16;
+    auto tables = std::make_unique<rxq::SensorTables>();
+    for (int i = 0; i < rxq::kUnitsPerChannel; ++i) {
+        const uint8_t k = in.byte();
+        tables->allSensorKind[static_cast<size_t>(i)] = k;
+        for (auto& ch : tables->sensorKind)
+            ch[static_cast<size_t>(i)] = k;
+    }
+    const auto reply = in.rest();
+    for (rxq::ValueReader reader : {rxq::ValueReader::Sensor, rxq::ValueReader::Itu, rxq::ValueReader::Mixed}) {
+        const rxq::ValueListing l = rxq::decodeValueReply(reader, m, channel, offset, reply, *tables);
+        check(l.units.size() * 4 + 5 <= reply.size() || l.units.empty());
+        check(l.units.size() <= static_cast<size_t>(rxq::kAllUnits));
+        for (const auto& u : l.units)
+            checkReading(u.reading);
+    }
+    return 0;
+}

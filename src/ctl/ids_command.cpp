@@ -1,0 +1,51 @@
+// `rxqctl ids AA [--channel N|all]`: the ID list of a channel as the data display shows it.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ctl/exit_codes.h"
+#include "ctl/search_command.h"
+#include "ctl/unit_readout.h"
+
+namespace rxq::ctl {
+namespace {
+
+struct IdsArgs {
+    std::string address;
+    std::string channel = "0";
+    std::string gateway;
+    bool json = false;
+};
+
+int runIds(const CtlOptions& options, const IdsArgs& args)
+{
+    UnitReadout r;
+    r.channel = *parseChannel(args.channel);
+    int code = openReadout(options, args.gateway, parseModuleAddress(args.address), r);
+    if (code == kExitOk)
+        code = listUnits(r);
+    closeCtlBus(r.bus);
+    if (code != kExitOk)
+        return code;
+    if (args.json) {
+        std::printf("%s\n", idsJson(r).dump(2).c_str());
+    } else {
+        for (const std::string& line : r.ids.lines)
+            std::printf("%s\n", line.c_str());
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void addIdsCommand(CLI::App& app, CtlOptions& options)
+{
+    auto args = std::make_shared<IdsArgs>();
+    CLI::App* ids = app.add_subcommand("ids", "list the unit IDs of a module's channel");
+    addUnitArguments(*ids, args->address, args->channel);
+    addBusOptions(*ids, options, args->gateway);
+    ids->add_flag("--json", args->json, "machine-readable output");
+    ids->callback([&options, args] { throw CLI::RuntimeError(runIds(options, *args)); });
+}
+
+}  // namespace rxq::ctl

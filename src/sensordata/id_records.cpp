@@ -1,0 +1,211 @@
+#include "sensordata/id_records.h"
+
+#include <cstdio>
+
+#include "link/commands.h"
+#include "modules/format_text.h"
+#include "sensordata/reply_units.h"
+#include "sensordata/value_decoding.h"
+
+namespace rxq {
+
+namespace {
+
+std::string indexPrefix(int i, int number = -1)
+{
+    return number < 0 ? formatText("%02d(--)->", i) : formatText("%02d(%02d)->", i, number);
+}
+
+std::span<const uint8_t, 8> record(std::span<const uint8_t> reply, int i)
+{
+    return reply.subspan(static_cast<size_t>(kReplyHeader + kIdRecordSize * i)).first<8>();
+}
+
+bool refused(std::span<const uint8_t> reply) { return reply.empty() || reply[0] != static_cast<uint8_t>(kDataFollows); }
+
+IdListing refusal()
+{
+    IdListing l;
+    l.result = 3;
+    l.lines.push_back(kRefusedLine);
+    return l;
+}
+
+UnitSpan idUnits(const ModuleRecord& m, int channel, int replyOffset, std::span<const uint8_t> reply)
+{
+    const int reported = reportedUnits(m, channel);
+    const int capacity = unitCapacity(channel, kIdRecordSize, replyOffset);
+    return replyUnits(std::min(reported, capacity), kIdRecordSize, reply, reported > capacity);
+}
+
+void addNotes(IdListing& l, const UnitSpan& s)
+{
+    if (s.capped)
+        l.lines.push_back(cappedLine(s.count));
+    if (s.shortReply)
+        l.lines.push_back(shortReplyLine(s.count));
+}
+
+size_t at(int i) { return static_cast<size_t>(i); }
+
+}  // namespace
+
+std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting)
+{
+    const char* fmt = nullptr;
+    switch (kind) {
+    case 0: fmt = "4771单湿度ITU---%02X-%02X "; break;
+    case 1: fmt = "4772温湿度ITU---%02X-%02X "; break;
+    case 2: fmt = "4773高温型ITU---%02X-%02X "; break;
+    case 3: fmt = "4774-8温度ITU---%02X-%02X "; break;
+    case 4: fmt = "4775-8输入ITU---%02X-%02X "; break;
+    case 5: fmt = "4776-8输出ITU---%02X-%02X "; break;
+    case 6: fmt = "4777-4入4出ITU---%02X-%02X "; break;
+    case 11: fmt = "4782-4模拟量ITU---%02X-%02X "; break;
+    default: break;
+    }
+    char text[64];
+    if (fmt)
+        std::snprintf(text, sizeof text, fmt, version, setting);
+    else
+        std::snprintf(text, sizeof text, "(%02X ]未知ITU---%02X-%02X ", kind, version, setting);
+    return text;
+}
+
+std::string idBytesText(std::span<const uint8_t, 8> r)
+{
+    std::string s;
+    char group[4];
+    for (uint8_t b : r) {
+        std::snprintf(group, sizeof group, "%02X ", b);
+        s += group;
+    }
+    return s;
+}
+
+std::string idHex(std::span<const uint8_t, 8> r)
+{
+    std::string s;
+    char pair[3];
+    for (uint8_t b : r) {
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        s += pair;
+    }
+    return s;
+}
+
+bool channelIdsEmpty(const ModuleRecord& m, int channel)
+{
+    if (channel < kAllChannels && reportedUnits(m, channel) == 0)
+        return true;
+    if ((m.modelCode == 5784 || m.modelCode == 5785) && channel >= 1 && channel <= 7)
+        return true;
+    return m.modelCode == 5786 && channel >= 3 && channel <= 7;
+}
+
+IdListing decodeChannelIds(const ModuleRecord& m, int c, int replyOffset, std::span<const uint8_t> reply, SensorTables& t)
+{
+    const bool storage5786 = isStorageHumidityModel(m.modelCode);
+    if (!storage5786 && refused(reply))
+        return refusal();
+    const UnitSpan s = idUnits(m, c, replyOffset, reply);
+    // The 4772 units of a 5786 follow channel 0's sensors in the all-channels list.
+    const int channel0 = std::min<int>(m.channelSensorCount[0], kUnitsPerChannel);
+    if (storage5786 && c == kAllChannels)
+        for (int i = 0; i < std::min(reportedUnits(m, c), kAllUnits); ++i)
+            t.allSensorKind[at(i)] = kItuThKind;
+
+    IdListing l;
+    for (int i = 0; i < s.count; ++i) {
+        const auto r = record(reply, i);
+        l.records.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
+        std::string text;
+        if (storage5786 && (c == 1 || c == 2)) {
+            t.sensorKind[at(c)][at(i)] = kItuThKind;
+            text = kThUnitLine;
+        } else if (storage5786 && c == kAllChannels) {
+            if (i < channel0) {
+                t.allSensorKind[at(i)] = r[0];
+                text = indexPrefix(i) + idBytesText(r);
+            } else {
+                text = kThUnitLine;
+            }
+        } else {
+            if (c == kAllChannels) {
+                t.allSensorKind[at(i)] = r[0];
+                text = indexPrefix(i);
+            } else {
+                t.sensorKind[at(c)][at(i)] = r[0];
+                if (m.numbersLoaded) {
+                    const uint8_t number = m.sensorNumbers[at(c)][at(i)];
+                    t.editedNumbers[at(i)] = t.loadedNumbers[at(i)] = number;
+                    text = indexPrefix(i, number);
+                } else {
+                    text = indexPrefix(i);
+                }
+            }
+            text += idBytesText(r);
+        }
+        if (c < kAllChannels)
+            t.idListText[at(i)] = text.substr(0, kIdListTextMax);
+        l.lines.push_back(std::move(text));
+    }
+    addNotes(l, s);
+    return l;
+}
+
+IdListing decodeItuIds(const ModuleRecord& m, int slot, int c, int replyOffset, std::span<const uint8_t> reply,
+                       SensorTables& t)
+{
+    if (refused(reply))
+        return refusal();
+    const UnitSpan s = idUnits(m, c, replyOffset, reply);
+    const bool keepVersions = isMixedModule(m) && slot >= 0 && slot < kMaxModules;
+    IdListing l;
+    for (int i = 0; i < s.count; ++i) {
+        const auto r = record(reply, i);
+        l.records.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
+        std::string prefix;
+        if (c == kAllChannels) {
+            t.allSensorKind[at(i)] = r[0];
+            prefix = indexPrefix(i);
+        } else {
+            t.sensorKind[at(c)][at(i)] = r[0];
+            if (keepVersions && i < kItuRecordedUnits) {
+                t.ituVersion[at(slot)][at(c)][at(i)] = r[1];
+                t.ituSetting[at(slot)][at(c)][at(i)] = r[2];
+            }
+            prefix = indexPrefix(i, m.sensorNumbers[at(c)][at(i)]);
+        }
+        l.lines.push_back(prefix + ituLabel(r[0], r[1], r[2]));
+    }
+    addNotes(l, s);
+    return l;
+}
+
+IdListing decodeMixedIds(const ModuleRecord& m, int replyOffset, std::span<const uint8_t> reply, SensorTables& t)
+{
+    if (refused(reply))
+        return refusal();
+    const UnitSpan s = idUnits(m, kAllChannels, replyOffset, reply);
+    IdListing l;
+    for (int i = 0; i < s.count; ++i) {
+        const auto r = record(reply, i);
+        l.records.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
+        bool sensor = false;
+        for (int k = 3; k < 8; ++k)
+            sensor = sensor || r[at(k)] != 0;
+        const auto kind = static_cast<uint8_t>(sensor ? r[0] + kSensorMark : r[0]);
+        t.allSensorKind[at(i)] = kind;
+        std::string text = indexPrefix(i);
+        if (isMarkedSensorKind(kind))
+            text += idBytesText(r);
+        else
+            text += ituLabel(kind, r[1], r[2]);  // unknown kinds get the unrecognised label with k
+        l.lines.push_back(std::move(text));
+    }
+    addNotes(l, s);
+    return l;
+}
+
+}  // namespace rxq

@@ -1,0 +1,45 @@
+#pragma once
+// The &AAn reply decoded: the ID-list lines and the kind, text, number and ITU tables they fill.
+// Pure: the reply bytes (from the reply offset on, as many as were received) and the module record
+// in, lines and tables out. A refused reply leaves the tables as they were.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "modules/module_table.h"
+#include "sensordata/sensor_tables.h"
+
+namespace rxq {
+
+inline constexpr const char* kNoSensorsLine = "无传感器!";
+inline constexpr const char* kRefusedLine = "应答错误或不支持此命令!";
+inline constexpr const char* kThUnitLine = "RXQ4772-ITU温湿度模块";
+
+struct IdListing {
+    int result = 0;  // 0, or 3 when the reply was refused
+    std::vector<std::string> lines;                  // units, then any note
+    std::vector<std::array<uint8_t, 8>> records;     // the ID record of each unit listed
+};
+
+// The label of an ITU kind, formatted with its version and setting bytes.
+std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting);
+// Eight "%02X " groups.
+std::string idBytesText(std::span<const uint8_t, 8> record);
+// The 16 hexadecimal digits of an ID.
+std::string idHex(std::span<const uint8_t, 8> record);
+
+// Channels that listChannelIds shows nothing for, without asking the module.
+bool channelIdsEmpty(const ModuleRecord& m, int channel);
+
+// Channels of ID-listed sensors, of the 5786 and of the sensor channels of mixed modules.
+IdListing decodeChannelIds(const ModuleRecord& m, int channel, int replyOffset, std::span<const uint8_t> reply,
+                           SensorTables& t);
+// Channels of ITU units; `slot` is the module's place in the table (ITU versions are kept per slot).
+IdListing decodeItuIds(const ModuleRecord& m, int slot, int channel, int replyOffset, std::span<const uint8_t> reply,
+                       SensorTables& t);
+// All units of a mixed module (channel 8).
+IdListing decodeMixedIds(const ModuleRecord& m, int replyOffset, std::span<const uint8_t> reply, SensorTables& t);
+
+}  // namespace rxq

@@ -1,0 +1,138 @@
+// rxqctl ids and values against a running rxqsim, over its pty and through its gateway, and a
+// --watch --csv log ended by the operator's Ctrl-C. Skipped when rxqsim or rxqctl is not built.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "support/sim_far_end.h"
+#include "support/sim_process.h"
+
+namespace rxq {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UnitsAgainstRxqsim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(built("sim/app/rxqsim")) || !fs::exists(built("src/ctl/rxqctl")))
+            GTEST_SKIP() << "rxqsim or rxqctl is not built";
+        ptyLink = fs::temp_directory_path() / ("rxq-units-" + std::to_string(::getpid()));
+        sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
+            .args = {"-s", support::scenarioPath("demo"), "--pty", ptyLink, "--tcp", "127.0.0.1:0"}});
+        ASSERT_TRUE(sim->ready()) << sim->error();
+        links = {{"--device", ptyLink}, {"--gateway", "127.0.0.1:" + std::to_string(sim->port("tcp"))}};
+    }
+
+    std::vector<std::string> ctl(std::vector<std::string> args, const std::vector<std::string>& link)
+    {
+        args.insert(args.begin(), built("src/ctl/rxqctl"));
+        args.insert(args.end(), link.begin(), link.end());
+        return args;
+    }
+
+    std::unique_ptr<support::SimProcess> sim;
+    std::string ptyLink;
+    std::vector<std::vector<std::string>> links;
+};
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(UnitsAgainstRxqsim, IdsAndValuesOverPtyAndGateway)
+{
+    for (const auto& link : links) {
+        Child ids(ctl({"ids", "78", "--channel", "1"}, link));
+        ASSERT_EQ(ids.exitStatus(std::chrono::seconds(60)), 0) << link[0];
+        const auto idLines = linesOf(ids.output());
+        ASSERT_EQ(idLines.size(), 5u) << ids.output();
+        EXPECT_EQ(idLines[1].substr(0, 8), "01(02)->") << link[0];
+
+        Child values(ctl({"values", "01", "--channel", "0", "--json"}, link));
+        ASSERT_EQ(values.exitStatus(std::chrono::seconds(60)), 0) << link[0];
+        const auto out = nlohmann::json::parse(values.output());
+        ASSERT_EQ(out["units"].size(), 4u);
+        const auto& first = out["units"][0];
+        EXPECT_EQ(first["index"], 0);
+        EXPECT_EQ(first["number"], 0);
+        EXPECT_EQ(first["id"].get<std::string>().size(), 16u);
+        EXPECT_EQ(first["kind"], "28");
+        EXPECT_EQ(first["bytes"].size(), 4u);
+        EXPECT_EQ(first["text"], "(--B20--)(+21.500)℃");
+        EXPECT_EQ(first["temperature"], 21.5);
+        EXPECT_TRUE(first["humidity"].is_null());
+    }
+
+    // The failed sensor of module F0 reads without a value; an empty channel is an error.
+    Child failed(ctl({"values", "F0", "--channel", "1", "--json"}, links[0]));
+    ASSERT_EQ(failed.exitStatus(std::chrono::seconds(60)), 0);
+    const auto out = nlohmann::json::parse(failed.output());
+    EXPECT_EQ(out["units"][0]["text"], "(--------------)");
+    EXPECT_TRUE(out["units"][0]["temperature"].is_null());
+    Child empty(ctl({"values", "01", "--channel", "3"}, links[0]));
+    EXPECT_EQ(empty.exitStatus(std::chrono::seconds(60)), 1);
+    Child usage(ctl({"values", "01", "--channel", "9"}, links[0]));
+    EXPECT_EQ(usage.exitStatus(std::chrono::seconds(60)), 4);
+}
+
+TEST_F(UnitsAgainstRxqsim, WatchWritesACompleteCsvUntilCtrlC)
+{
+    const fs::path csv = fs::temp_directory_path() / ("rxq-units-" + std::to_string(::getpid()) + ".csv");
+    {
+        Child counted(ctl({"values", "01", "--channel", "1", "--watch", "0.2", "--count", "3", "--csv", csv}, links[0]));
+        ASSERT_EQ(counted.exitStatus(std::chrono::seconds(60)), 0);
+    }
+    auto rows = [&] {
+        std::ifstream f(csv);
+        std::stringstream s;
+        s << f.rdbuf();
+        return linesOf(s.str());
+    };
+    auto lines = rows();
+    ASSERT_EQ(lines.size(), 1u + 3u * 3u);
+    EXPECT_EQ(lines[0], "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs");
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 12) << lines[i];
+        EXPECT_EQ(lines[i][10], 'T') << lines[i];       // 2026-12-24T08:00:00.000+00:00
+        EXPECT_EQ(lines[i][19], '.') << lines[i];
+        EXPECT_NE(lines[i].find(",01,1,"), std::string::npos) << lines[i];
+    }
+    EXPECT_NE(lines[3].find("\"(+23.000℃)(+44.9%)\",23.0000,44.85"), std::string::npos) << lines[3];
+
+    // Without a count it runs until Ctrl-C and leaves whole rows behind.
+    fs::remove(csv);
+    Child open(ctl({"values", "01", "--channel", "1", "--watch", "0.2", "--csv", csv}, links[0]));
+    for (int i = 0; i < 100 && rows().size() < 4; ++i)
+        ::usleep(100000);
+    open.signal(SIGINT);
+    EXPECT_EQ(open.exitStatus(std::chrono::seconds(30)), 0);
+    lines = rows();
+    EXPECT_GE(lines.size(), 4u);
+    EXPECT_EQ((lines.size() - 1) % 3, 0u);
+    fs::remove(csv);
+}
+
+TEST_F(UnitsAgainstRxqsim, WatchStopsWhenTheGatewayGoes)
+{
+    Child watching(ctl({"values", "01", "--watch", "0.3"}, links[1]));
+    ASSERT_TRUE(watching.readUntil("03->", std::chrono::seconds(30)));
+    sim->terminate();
+    EXPECT_EQ(watching.exitStatus(std::chrono::seconds(30)), 3);
+}
+
+}  // namespace
+}  // namespace rxq
