@@ -16,17 +16,14 @@
 #include "platform/fake_serial_line.h"
 #include "sensordata/sensor_tables.h"
 #include "support/sim_far_end.h"
+#include "support/sim_serial_link.h"
 
 namespace rxq::numbering_test {
 
-struct SimRig {
-    explicit SimRig(const std::string& scenario, uint8_t address = 0x01) : sim(support::simulatedBus(scenario))
+struct SimRig : support::SimSerialLink {
+    explicit SimRig(const std::string& scenario, uint8_t address = 0x01) : SimSerialLink(support::simulatedBus(scenario))
     {
-        ports.add("/fake/com1", line);
-        link.env = [](std::string_view name) -> std::optional<std::string> {
-            return name == "RXQ5300_COM1" ? std::optional<std::string>("/fake/com1") : std::nullopt;
-        };
-        opened = openSerialLink(link) == 1 && echoTest(link) == 0;
+        opened = opened && echoTest(link) == 0;
         table->slots[0].address = address;
         table->moduleCount = 1;
         read = readModuleParams(link, *table, 0) == 0;
@@ -44,16 +41,8 @@ struct SimRig {
         return readModuleParams(link, *table, 0) == 0;
     }
 
-    std::unique_ptr<support::SimulatedBus> sim;
-    platform::VirtualClock clock;
-    platform::FakeSerialLine line{clock, &sim->farEnd, false};
-    platform::FakeSerialPorts ports;
-    LinkSettings settings;
-    LinkState state;
-    LinkContext link{settings, state, clock, ports};
     std::unique_ptr<ModuleTable> table = std::make_unique<ModuleTable>();
     std::unique_ptr<SensorTables> units = std::make_unique<SensorTables>();
-    bool opened = false;
     bool read = false;
 };
 
