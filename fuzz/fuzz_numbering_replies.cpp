@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "byte_reader.h"
-#include "piece_link.h"
+#include "input_serial_link.h"
 #include "link/commands.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int channel = input.byte() % rxq::kChannels;
     const std::vector<uint8_t> codes = input.bytes(64);
 
-    fuzz::PieceLink piece(input, kLongestAnswer, flags & 1);
-    if (!piece.open())
+    fuzz::InputSerialLink serial(input, flags & 1, kLongestAnswer);
+    rxq::LinkContext& link = serial.link;
+    rxq::LinkState& state = serial.state;
+    if (rxq::openSerialLink(link) != 1)
         return 0;
-    rxq::LinkContext& link = piece.link;
-    rxq::LinkState& state = piece.state;
     state.echoPresent = flags & 1;
     state.replyOffset = rxq::shortFrameOffset(state);
 

@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "byte_reader.h"
-#include "piece_link.h"
-#include "link/link_state.h"
+#include "input_serial_link.h"
 #include "link/serial_port.h"
 #include "modules/search.h"
-#include "platform/clock.h"
-#include "platform/fake_serial_line.h"
-#include "platform/scripted_far_end.h"
 
 namespace {
 
@@ -36,11 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int baudIndex = input.byte() % 5;
     const uint8_t address = input.byte();
 
-    fuzz::PieceLink piece(input, kLongestAnswer, echo, baudIndex);
-    if (!piece.open())
+    fuzz::InputSerialLink serial(input, echo, kLongestAnswer);
+    serial.settings.baudIndex = baudIndex;
+    rxq::LinkContext& link = serial.link;
+    rxq::LinkState& state = serial.state;
+    if (rxq::openSerialLink(link) != 1)
         return 0;
-    rxq::LinkContext& link = piece.link;
-    rxq::LinkState& state = piece.state;
 
     rxq::ModuleTable table;
     if (tableAlmostFull)

@@ -1,6 +1,7 @@
 #include "core/control.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -43,7 +44,7 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
     const std::string& verb = w[0];
     if (verb == "quit")
         return {"ok", true};
-    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "refuse"};
+    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs", "refuse"};
     if (std::find(kVerbs.begin(), kVerbs.end(), verb) == kVerbs.end())
         return {"error: unknown command " + verb};
     long address = 0;
@@ -62,6 +63,13 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
             return {"error: usage: inputs ADDR BYTE"};
         bus.module(a)->dioInputs = static_cast<uint8_t>(value);
         return {"ok"};
+    }
+    if (verb == "outputs") {
+        if (w.size() != 2)
+            return {"error: usage: outputs ADDR"};
+        char text[16];
+        std::snprintf(text, sizeof text, "ok 0x%02X", static_cast<unsigned>(bus.module(a)->dioOutputs));
+        return {text};
     }
     if (verb == "refuse") {
         long count = 0;

@@ -6,6 +6,7 @@
 
 #include "connection/gateway_select_dialog.h"
 #include "connection/gateway_table.h"
+#include "io/io_state.h"
 #include "link/link_state.h"
 #include "mainwin/module_map.h"
 #include "modules/module_table.h"
@@ -41,6 +42,7 @@ struct App {
     ModuleTable modules;
     GatewayTable gateways;
     SensorTables units;  // kind, ITU and channel tables of the current module
+    IoState io;          // what the IO dialogs keep between openings
 
     LinkContext link;
     GatewayDialogContext gatewayDialogs;

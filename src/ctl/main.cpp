@@ -4,6 +4,8 @@
 #include "ctl/change_commands.h"
 #include "ctl/bus_link.h"
 #include "ctl/exit_codes.h"
+#include "ctl/io_command.h"
+#include "ctl/itu_command.h"
 #include "ctl/link_options.h"
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
     rxq::ctl::addInfoCommand(app, options);
     rxq::ctl::addIdsCommand(app, options);
     rxq::ctl::addValuesCommand(app, options);
+    rxq::ctl::addIoCommand(app, options);
+    rxq::ctl::addItuCommand(app, options);
     rxq::ctl::addNumbersCommand(app, options);
     rxq::ctl::addExportCommand(app, options);
     rxq::ctl::addConfigCommand(app, options);

@@ -4,6 +4,10 @@
 
 #include "app/app.h"
 #include "connection/comm_dialog.h"
+#include "io/dio_dialog.h"
+#include "io/io_test_dialog.h"
+#include "io/itu_output_dialog.h"
+#include "io/itu_settings_dialog.h"
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
 #include "link/settings_file.h"
@@ -107,6 +111,8 @@ void runDataDisplay(App& app)
 {
     SensorDataContext cx{app.link, app.modules, app.units, &app.desktop};
     DataDisplayHooks hooks;
+    hooks.openItuSettings = [&app] { runItuSettingsDialog(app); };
+    hooks.openItuOutput = [&app] { runItuOutputDialog(app); };
     hooks.sortStep = autoNumberingHook(cx);
     runDataDisplayDialog(cx, hooks);
 }
@@ -150,6 +156,15 @@ void command(App& app, ui::MainWindow& w, int id)
     case res::kCmdExit:
         closeLink(app);
         w.close();
+        break;
+    case res::kCmdDigitalIo:
+        // A table left from another bus is not a module to talk to.
+        if (!app.modules.modulesReady)
+            break;
+        if (isHumidityIoModule(app.modules.current()))
+            runDioDialog(app);
+        else if (isIoUnitModule(app.modules.current()))
+            runIoTestDialog(app);
         break;
     default:
         // 102, 103, 105, 106, 107 and 109 open dialogs that are not built yet.

@@ -168,6 +168,7 @@ bool decodeNumbering(ModuleRecord& module, int channel, const ReplyView& reply)
         for (size_t i = 0; i < count; ++i)
             numbers[i] = reply.at(5 + i);
     }
+    module.numbersRead[static_cast<size_t>(channel)] = static_cast<uint8_t>(count);
     module.numbersLoaded = true;
     return true;
 }

@@ -3,6 +3,7 @@
 // the parameter read found (the alarm values of a storage module too). The model groupings are
 // pure predicates so the rest of the program never repeats model-code tests.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace rxq {
@@ -49,6 +50,8 @@ struct ModuleRecord {
     StorageAlarmParams alarms;  // storage modules only
     bool numbersLoaded = false;
     std::array<std::array<uint8_t, kMaxNumbersPerChannel>, kChannels> sensorNumbers{};
+    // How many numbers of each channel the last numbering read delivered: the others are not known.
+    std::array<uint8_t, kChannels> numbersRead{};
 };
 
 struct ModuleTable {

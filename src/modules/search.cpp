@@ -68,6 +68,7 @@ int readSensorNumbers(LinkContext& link, ModuleTable& table, int slot, int chann
         return 1;
     ModuleRecord& module = table.slots[static_cast<size_t>(slot)];
     module.numbersLoaded = false;
+    module.numbersRead.fill(0);
     for (int ch = 0; ch < std::min(channelCount, kChannels); ++ch) {
         int count = module.channelSensorCount[static_cast<size_t>(ch)];
         if (count == 0) {

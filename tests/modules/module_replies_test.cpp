@@ -221,6 +221,7 @@ TEST(ModuleReplies, NumberingCountIsBoundedByChannelAndReply)
     ASSERT_TRUE(decodeNumbering(m, 3, Reply(reply).view()));
     EXPECT_TRUE(std::all_of(m.sensorNumbers[3].begin(), m.sensorNumbers[3].end(), [](uint8_t b) { return b == 0x21; }));
     EXPECT_EQ(m.sensorNumbers[4][0], 0x55);
+    EXPECT_EQ(m.numbersRead[3], 64);
 
     // A count that lies about a reply at the end of the buffer copies only what is there.
     std::array<uint8_t, kRxBufferSize> buffer{};
@@ -235,6 +236,7 @@ TEST(ModuleReplies, NumberingCountIsBoundedByChannelAndReply)
     EXPECT_EQ(n.sensorNumbers[0][0], 1);
     EXPECT_EQ(n.sensorNumbers[0][1], 2);
     EXPECT_EQ(n.sensorNumbers[0][2], 0x55);
+    EXPECT_EQ(n.numbersRead[0], 2);  // only these two numbers are known
 }
 
 TEST(ModuleReplies, ReadsPastTheBufferGiveZero)

@@ -129,6 +129,8 @@ TEST(Control, LinesChangeTheBus)
         {"temp 2 0 0 20", "error: no module at address 2"},
         {"temp 1 0 0 warm", "error: usage: temp ADDR CH INDEX VALUE"},
         {"jump 1", "error: unknown command jump"},
+        {"outputs 1", "ok 0xFF"},
+        {"outputs 1 2", "error: usage: outputs ADDR"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sim::applyControlLine(b, c.line).answer, c.answer) << c.line;

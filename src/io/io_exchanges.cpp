@@ -1,0 +1,151 @@
+#include "io/io_exchanges.h"
+
+#include <algorithm>
+
+#include "io/io_frames.h"
+#include "link/exchange.h"
+#include "modules/module_table.h"
+#include "platform/clock.h"
+
+namespace rxq {
+namespace {
+
+int exchangeFrame(LinkContext& link, const CommandFrame& frame, int replyLength)
+{
+    return exchangeCommand(link, frame.length, frame.data(), replyLength);
+}
+
+ByteReply byteExchange(LinkContext& link, const CommandFrame& frame, Command command)
+{
+    resetReceive(link);
+    ByteReply reply;
+    reply.result = exchangeFrame(link, frame, commandInfo(command).reply.of(link.state.replyOffset));
+    if (reply.result >= 0)
+        reply.byte = replyByte(link.state, 3);
+    resetReceive(link);
+    return reply;
+}
+
+int confirmed(LinkContext& link, int result)
+{
+    const int outcome = result < 0 ? result : replyAccepted(link.state) ? 0 : kAnsweredOtherwise;
+    resetReceive(link);
+    return outcome;
+}
+
+}  // namespace
+
+ByteReply readDioInputs(LinkContext& link, uint8_t address)
+{
+    return byteExchange(link, dioInputsFrame(address), Command::Inputs6183);
+}
+
+ByteReply writeDioOutputs(LinkContext& link, uint8_t address, uint8_t outputs)
+{
+    return byteExchange(link, dioOutputsFrame(address, outputs), Command::Outputs6183);
+}
+
+int cappedUnitCount(int reported) { return std::clamp(reported, 0, kMaxNumbersPerChannel); }
+
+namespace {
+
+// One channel read of n units, the reply length as the command list gives it for n; `take(i)`
+// reads unit i from the reply once one has come.
+template <typename Take>
+int readUnits(LinkContext& link, const CommandFrame& frame, Command command, int n, Take take)
+{
+    resetReceive(link);
+    const int result = exchangeFrame(link, frame, commandInfo(command).reply.of(link.state.replyOffset, n));
+    if (result >= 0)
+        for (int i = 0; i < n; ++i)
+            take(i);
+    resetReceive(link);
+    return std::min(result, 0);
+}
+
+}  // namespace
+
+int readIoUnitIds(LinkContext& link, uint8_t address, int channel, int count, std::vector<UnitId>& ids)
+{
+    const int n = cappedUnitCount(count);
+    ids.assign(static_cast<size_t>(n), UnitId{});
+    return readUnits(link, ioUnitIdsFrame(address, channel), Command::IoUnitIds, n, [&](int i) {
+        for (int b = 0; b < 8; ++b)
+            ids[static_cast<size_t>(i)][static_cast<size_t>(b)] = replyByte(link.state, 5 + 8 * i + b);
+    });
+}
+
+int readIoUnitStates(LinkContext& link, uint8_t address, int channel, int count, std::vector<IoUnitState>& states)
+{
+    const int n = cappedUnitCount(count);
+    states.assign(static_cast<size_t>(n), IoUnitState{});
+    return readUnits(link, ioUnitStatesFrame(address, channel), Command::IoUnitStates, n, [&](int i) {
+        states[static_cast<size_t>(i)] = {replyByte(link.state, 5 + 2 * i), replyByte(link.state, 6 + 2 * i)};
+    });
+}
+
+int setIoUnitOutput(LinkContext& link, uint8_t address, int channel, int position, bool on)
+{
+    resetReceive(link);
+    EchoOffsetGuard echo(link.state, kIoUnitOutputLength);
+    const int result = exchangeFrame(link, ioUnitOutputFrame(address, channel, position, on),
+                                     commandInfo(Command::IoUnitOutput).reply.of(link.state.replyOffset));
+    return confirmed(link, result);
+}
+
+int sendItuOutputFrame(LinkContext& link, uint8_t address, int channel, int number, uint8_t value)
+{
+    EchoOffsetGuard echo(link.state, kItuOutputLength);
+    resetReceive(link);
+    const int result = exchangeFrame(link, ituOutputFrame(address, channel, number, value),
+                                     commandInfo(Command::ItuOutput).reply.of(link.state.replyOffset));
+    return confirmed(link, result);
+}
+
+namespace {
+
+int ituChangeStep(LinkContext& link, const CommandFrame& frame)
+{
+    const int replyLength = commandInfo(Command::ItuAddress).reply.of(link.state.replyOffset);
+    link.state.replyOffset = link.state.echoPresent ? kItuChangeLength : 0;
+    return confirmed(link, exchangeFrame(link, frame, replyLength));
+}
+
+}  // namespace
+
+int changeItuAddress(LinkContext& link, uint8_t address, int channel, int oldAddress, int newAddress)
+{
+    return ituChangeStep(link, ituAddressFrame(address, channel, oldAddress, newAddress));
+}
+
+int changeItuOffset(LinkContext& link, uint8_t address, int channel, int unitAddress, uint8_t code)
+{
+    return ituChangeStep(link, ituOffsetFrame(address, channel, unitAddress, code));
+}
+
+void restoreNormalOffset(LinkState& state) { state.replyOffset = shortFrameOffset(state); }
+
+int downloadItuChange(LinkContext& link, uint8_t moduleAddress, const ItuChange& change)
+{
+    struct NormalOffsetAtEnd {
+        LinkState& state;
+        ~NormalOffsetAtEnd() { restoreNormalOffset(state); }
+    } normal{link.state};
+    if (change.oldAddress != change.newAddress) {
+        resetReceive(link);
+        link.clock.sleepMs(kItuStepPauseMs);
+        if (const int r = changeItuAddress(link, moduleAddress, change.channel, change.oldAddress, change.newAddress))
+            return r;
+        link.clock.sleepMs(kItuAfterAddressMs);
+    }
+    if (change.offsetCode) {
+        resetReceive(link);
+        link.clock.sleepMs(kItuStepPauseMs);
+        if (const int r = changeItuOffset(link, moduleAddress, change.channel, change.newAddress, *change.offsetCode))
+            return r;
+        link.clock.sleepMs(kItuAfterOffsetMs);
+    }
+    return 0;
+}
+
+}  // namespace rxq

@@ -1,0 +1,145 @@
+#include "io/io_test_dialog.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "app/app.h"
+#include "io/io_exchanges.h"
+#include "io/io_texts.h"
+#include "io/io_warnings.h"
+#include "io/io_unit_lines.h"
+#include "link/exchange.h"
+#include "platform/clock.h"
+#include "resources/io_dialogs.h"
+
+namespace rxq {
+
+namespace res = resources;
+
+namespace {
+
+int unitCount(const ModuleRecord& m, int channel)
+{
+    return cappedUnitCount(m.channelItuCount[static_cast<size_t>(std::clamp(channel, 0, kChannels - 1))]);
+}
+
+void checkChannel(ui::Dialog& d, int channel)
+{
+    for (int c = 0; c < kChannels; ++c)
+        d.setChecked(res::kIoTestFirstChannel + c, c == channel);
+}
+
+void showChannel(App& app, ui::Dialog& d, int channel)
+{
+    app.units.selectedChannel = channel;
+    listIoUnits(app, d, channel);
+    readIoStates(app, d, channel);
+}
+
+}  // namespace
+
+int listIoUnits(App& app, ui::Dialog&, int channel)
+{
+    const ModuleRecord& m = app.modules.current();
+    const int n = unitCount(m, channel);
+    if (n == 0)
+        return 2;
+    std::vector<UnitId> ids;
+    if (const int r = readIoUnitIds(app.link, m.address, channel, n, ids); r < 0) {
+        exchangeWarning(app, r, kNoAnswerText);
+        return 2;
+    }
+    const auto ch = static_cast<size_t>(channel);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        app.units.sensorKind[ch][i] = ids[i][0];
+        const std::optional<int> number =
+            m.numbersLoaded ? std::optional<int>(m.sensorNumbers[ch][i]) : std::nullopt;
+        app.io.idListText[i] = ioUnitIdText(static_cast<int>(i), number, ids[i]);
+    }
+    return 0;
+}
+
+int readIoStates(App& app, ui::Dialog& d, int channel)
+{
+    const ModuleRecord& m = app.modules.current();
+    checkChannel(d, channel);
+    d.listClear(res::kIoTestList);
+    const int n = unitCount(m, channel);
+    if (n == 0) {
+        d.listAdd(res::kIoTestList, kNoSensorsText);
+        app.desktop.beep(ui::BeepKind::Warning);
+        return 2;
+    }
+    std::vector<IoUnitState> states;
+    if (const int r = readIoUnitStates(app.link, m.address, channel, n, states); r < 0) {
+        exchangeWarning(app, r, kNoAnswerText);
+        return 2;
+    }
+    for (size_t i = 0; i < states.size(); ++i)
+        d.listAdd(res::kIoTestList, ioUnitStateText(app.io.idListText[i], states[i].input, states[i].output));
+    if (app.io.ioTestRow >= 0 && app.io.ioTestRow < n) {
+        d.listSelect(res::kIoTestList, app.io.ioTestRow);
+        d.listSetTopIndex(res::kIoTestList, app.io.ioTestRow);
+    }
+    return 0;
+}
+
+int setIoOutput(App& app, ui::Dialog& d)
+{
+    const ModuleRecord& m = app.modules.current();
+    const int result = setIoUnitOutput(app.link, m.address, app.units.selectedChannel, app.io.ioTestRow,
+                                       d.isChecked(res::kIoTestOn));
+    if (result == 0)
+        return 0;
+    if (result < 0)
+        exchangeWarning(app, result, kNoAnswerText);
+    else
+        ioWarning(app, kWrongAnswerText);
+    return 2;
+}
+
+int runIoTestDialog(App& app)
+{
+    return app.desktop.runModal(res::ioTestDialogTemplate(), [&app](ui::Dialog& d, const ui::Event& e) {
+        const bool ioModule = isIoUnitModule(app.modules.current());
+        switch (e.kind) {
+        case ui::EventKind::Init:
+            if (!ioModule)
+                break;
+            d.setChecked(res::kIoTestOff, true);
+            d.setChecked(res::kIoTestOn, false);
+            showChannel(app, d, 0);
+            break;
+        case ui::EventKind::Command:
+            if (e.id >= res::kIoTestFirstChannel && e.id < res::kIoTestFirstChannel + kChannels &&
+                e.code == ui::notify::kClicked) {
+                ui::WaitCursor wait(app.desktop);
+                if (ioModule) {
+                    app.io.ioTestRow = 0;
+                    showChannel(app, d, e.id - res::kIoTestFirstChannel);
+                }
+            } else if (e.id == res::kIoTestList && e.code == ui::notify::kSelChange) {
+                if (const int row = d.listSelection(res::kIoTestList); row >= 0)
+                    app.io.ioTestRow = row;
+            } else if (e.id == res::kIoTestSet && e.code == ui::notify::kClicked && ioModule) {
+                ui::WaitCursor wait(app.desktop);
+                if (setIoOutput(app, d) == 0) {
+                    app.platform.clock.sleepMs(kIoTestSettleMs);
+                    readIoStates(app, d, app.units.selectedChannel);
+                }
+            } else if (e.id == res::kIoTestExit && e.code == ui::notify::kClicked) {
+                d.end(kIoTestEnded);
+            }
+            break;
+        case ui::EventKind::Close:
+            d.end(kIoTestEnded);
+            break;
+        case ui::EventKind::Timer:
+        case ui::EventKind::Scroll:
+            break;
+        }
+    });
+}
+
+}  // namespace rxq

@@ -1,0 +1,102 @@
+#include "io/itu_output_dialog.h"
+
+#include "app/app.h"
+#include "io/io_bits.h"
+#include "io/io_exchanges.h"
+#include "io/io_texts.h"
+#include "io/io_warnings.h"
+#include "io/itu_unit.h"
+#include "link/exchange.h"
+#include "resources/io_dialogs.h"
+
+namespace rxq {
+
+namespace res = resources;
+
+namespace {
+
+constexpr const char* kNoNumberText = "此ITU编号未读取,请重新查找模块!";
+
+void notice(App& app, const char* text)
+{
+    app.desktop.message({text, kIoCaption, ui::Icon::None, ui::Buttons::Ok});
+}
+
+uint8_t& shownOutputs(App& app)
+{
+    const auto place = selectedItuPlace(app.units);
+    return app.units.ituOutputState[static_cast<size_t>(place ? place->index : 0)];
+}
+
+void showState(App& app, ui::Dialog& d)
+{
+    const uint8_t value = shownOutputs(app);
+    d.setText(res::kItuOutputHex, hexByteText(value));
+    const int boxes = app.units.selectedItuKind == 6 ? 4 : app.units.selectedItuKind == 5 ? 8 : 0;
+    if (boxes == 0)
+        return;  // not an output unit: the boxes stay as they are
+    const ChannelFlags bits = bitsSet(value);
+    for (int i = 0; i < 8; ++i) {
+        d.show(res::kItuOutputFirstBox + i, i < boxes);
+        if (i < boxes)
+            d.setChecked(res::kItuOutputFirstBox + i, bits[static_cast<size_t>(i)]);
+    }
+}
+
+}  // namespace
+
+int sendItuOutput(App& app, uint8_t value)
+{
+    const ModuleRecord& m = app.modules.current();
+    const auto place = selectedItuPlace(app.units);
+    if (!place || cappedUnitCount(m.channelSensorCount[static_cast<size_t>(place->channel)]) <= place->index) {
+        notice(app, kNoSensorsText);
+        return 1;
+    }
+    // Without its number the frame would reach whichever unit has number 00.
+    const auto number = ituUnitNumber(m, *place);
+    if (!number) {
+        notice(app, kNoNumberText);
+        return 1;
+    }
+    const int result = sendItuOutputFrame(app.link, m.address, place->channel, *number, value);
+    if (isLinkLost(result))
+        exchangeWarning(app, result, kNoAnswerText);
+    return result < 0 ? 1 : result == 0 ? 0 : 3;
+}
+
+int runItuOutputDialog(App& app)
+{
+    return app.desktop.runModal(res::ituOutputDialogTemplate(), [&app](ui::Dialog& d, const ui::Event& e) {
+        switch (e.kind) {
+        case ui::EventKind::Init:
+            showState(app, d);
+            d.setFocus(res::kItuOutputExit);
+            break;
+        case ui::EventKind::Command:
+            if (e.code != ui::notify::kClicked)
+                break;
+            if (e.id == res::kItuOutputSet) {
+                ChannelFlags set{};
+                for (int i = 0; i < 8; ++i)
+                    set[static_cast<size_t>(i)] = d.isChecked(res::kItuOutputFirstBox + i);
+                const uint8_t value = byteOfBits(set);
+                shownOutputs(app) = value;
+                if (sendItuOutput(app, value) != 0)
+                    notice(app, kOutputFailedText);
+                showState(app, d);
+            } else if (e.id == res::kItuOutputExit) {
+                d.end(kItuOutputEnded);
+            }
+            break;
+        case ui::EventKind::Close:
+            d.end(kItuOutputEnded);
+            break;
+        case ui::EventKind::Timer:
+        case ui::EventKind::Scroll:
+            break;
+        }
+    });
+}
+
+}  // namespace rxq

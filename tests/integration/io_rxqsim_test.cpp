@@ -1,0 +1,139 @@
+// rxqctl io against a running rxqsim on a pty: the demo's 6183 and 6184 read, switched and read
+// back, and the refusals. Skipped when rxqsim or rxqctl has not been built.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "support/sim_process.h"
+
+namespace rxq {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+class IoAgainstRxqsim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(built("sim/app/rxqsim")) || !fs::exists(built("src/ctl/rxqctl")))
+            GTEST_SKIP() << "rxqsim or rxqctl is not built";
+        const char* source = std::getenv("RXQ_SOURCE_DIR");
+        pty = fs::temp_directory_path() / ("rxq-io-" + std::to_string(::getpid()));
+        sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
+            .args = {"-s", (fs::path(source ? source : ".") / "sim/scenarios/demo.json").string(), "--pty", pty}});
+        ASSERT_TRUE(sim->ready()) << sim->error();
+    }
+
+    ToolRun io(std::vector<std::string> more, const char* subcommand = "io")
+    {
+        std::vector<std::string> args{built("src/ctl/rxqctl"), subcommand};
+        args.insert(args.end(), more.begin(), more.end());
+        args.insert(args.end(), {"--device", pty});
+        const std::string errors = pty + ".err";
+        ToolRun run;
+        {
+            Child child(args, errors);
+            run.exitStatus = child.exitStatus(std::chrono::seconds(60));
+            run.out = child.output();
+        }
+        std::ifstream in(errors);
+        run.err.assign(std::istreambuf_iterator<char>(in), {});
+        fs::remove(errors);
+        return run;
+    }
+
+    std::unique_ptr<support::SimProcess> sim;
+    std::string pty;
+};
+
+TEST_F(IoAgainstRxqsim, DigitalIoOfThe6183)
+{
+    auto shown = io({"56"});
+    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+    EXPECT_EQ(shown.out, "56H  inputs FE  outputs FF  (active low)\n");
+
+    auto set = io({"56", "--set-outputs", "0x7E", "--json"});
+    ASSERT_EQ(set.exitStatus, 0) << set.err;
+    const auto j = nlohmann::json::parse(set.out);
+    EXPECT_EQ(j["outputs"], "7E");
+    EXPECT_EQ(j["outputsOn"], nlohmann::json::array({0, 7}));
+    EXPECT_EQ(j["inputsOn"], nlohmann::json::array({0}));
+    // The module keeps them: the next parameter read reports them.
+    EXPECT_EQ(io({"56"}).out, "56H  inputs FE  outputs 7E  (active low)\n");
+}
+
+TEST_F(IoAgainstRxqsim, IoUnitsOfThe6184)
+{
+    auto before = io({"67", "--channel", "0"});
+    ASSERT_EQ(before.exitStatus, 0) << before.err;
+    EXPECT_EQ(before.out, "00(00)->3A 77 01 00 00 67 A5 EB --0/1\n"
+                          "01(00)->3A 77 02 00 00 67 A5 A5 --1/1\n");
+    auto on = io({"67", "--channel", "0", "--unit", "1", "--on", "--json"});
+    ASSERT_EQ(on.exitStatus, 0) << on.err;
+    const auto j = nlohmann::json::parse(on.out);
+    EXPECT_EQ(j["units"][1]["output"], 0);
+    EXPECT_EQ(j["units"][1]["input"], 1);
+    EXPECT_EQ(j["units"][1]["id"], "3A7702000067A5A5");
+}
+
+TEST_F(IoAgainstRxqsim, Refusals)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"78"}, 1, "rxqctl: module 78H (model 6243) has no digital IO\n"},
+        {{"67"}, 4, "rxqctl: a 6184: give --channel N\n"},
+        {{"67", "--channel", "2"}, 1, "rxqctl: channel 2 has no IO units\n"},
+        {{"67", "--channel", "1", "--unit", "5", "--off"}, 4, "rxqctl: channel 1 has 1 IO units\n"},
+        {{"56", "--channel", "0"}, 4, "rxqctl: a 6183 has no IO units: leave out --channel\n"},
+        {{"55"}, 1, "rxqctl: module 55H did not answer on the device "},
+    };
+    for (const Case& c : cases) {
+        const auto run = io(c.args);
+        EXPECT_EQ(run.exitStatus, c.status) << c.args[0];
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << run.err;  // the message, or its start
+        EXPECT_EQ(run.out, "") << c.args[0];
+    }
+}
+
+TEST_F(IoAgainstRxqsim, ItuUnitsOfTheMixedModule)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"89", "--channel", "1", "--unit", "8", "--set-outputs", "5A"}, 0, "89H channel 1 unit 08: outputs 5A\n"},
+        {{"89", "--channel", "1", "--unit", "7", "--new-address", "12", "--offset", "-2"}, 0,
+         "89H channel 1 unit 07: settings downloaded; reset the module for them to take effect\n"},
+        {{"89", "--channel", "1", "--unit", "9", "--offset", "3"}, 1, ""},  // a 4773 has no offset
+        {{"89", "--channel", "1", "--unit", "7"}, 4, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = io(c.args, "itu");
+        EXPECT_EQ(run.exitStatus, c.status) << c.args[4] << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[4];
+    }
+}
+
+}  // namespace
+}  // namespace rxq
