@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/scenario.h"
+#include "rxq_version.h"
 #include "server.h"
 
 int main(int argc, char** argv)
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
                  "Serves one scenario's bus over a pty, a TCP gateway and the gateway's UDP responder; any of them\n"
                  "may run at once. On start it prints one line per service (\"pty DEVICE\", \"link PATH\",\n"
                  "\"tcp ADDR:PORT\", \"udp ADDR:PORT\", \"control PATH\") and then \"ready\". Stops on SIGTERM or SIGINT."};
+    app.set_version_flag("--version", "rxqsim " RXQ_VERSION);
     simapp::Options options;
     std::vector<std::string> tcp;
     std::string udp;

@@ -5,16 +5,38 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "app/discovery_interface.h"
 #include "platform/clock.h"
 #include "platform/com_port_names.h"
 #include "platform/posix_serial.h"
 #include "platform/posix_tcp.h"
 #include "platform/posix_udp.h"
+#include "link/traffic_log.h"
+#include "link/traffic_log_udp.h"
+#include "rxq_version.h"
 #include "ui/qt/qt_application.h"
 
 int main(int argc, char** argv)
 {
+    rxq::CommandLine line = rxq::parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (!line.error.empty()) {
+        std::cerr << "rxq5300: " << line.error << "\n" << rxq::commandLineHelp();
+        return 2;
+    }
+    if (line.help || line.version) {
+        std::cout << (line.version ? std::string("rxq5300 " RXQ_VERSION "\n") : rxq::commandLineHelp());
+        return 0;
+    }
+    std::unique_ptr<rxq::TrafficLog> traffic;
+    if (line.trafficLog) {
+        std::string error;
+        traffic = rxq::TrafficLog::open(*line.trafficLog, error);
+        if (!traffic) {
+            std::cerr << "rxq5300: " << error << "\n";
+            return 2;
+        }
+    }
     platform::RealClock clock;
     platform::PosixSerialPorts ports(clock);
     platform::PosixTcpNet tcp;
@@ -28,12 +50,23 @@ int main(int argc, char** argv)
             std::cerr << "rxq5300: " << rxq::kDiscoveryInterfaceVariable << "=" << *text
                       << " is not ADDRESS/MASK; discovery uses every interface\n";
     }
-    platform::UdpNet& udp = fixedUdp ? static_cast<platform::UdpNet&>(*fixedUdp) : posixUdp;
+    platform::UdpNet& baseUdp = fixedUdp ? static_cast<platform::UdpNet&>(*fixedUdp) : posixUdp;
+    std::unique_ptr<rxq::TrafficLogUdpNet> loggedUdp;
+    if (traffic)
+        loggedUdp = std::make_unique<rxq::TrafficLogUdpNet>(baseUdp, *traffic);
+    platform::UdpNet& udp = loggedUdp ? static_cast<platform::UdpNet&>(*loggedUdp) : baseUdp;
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
 
-    ui::qt::QtApplication application(argc, argv);
+    // Qt keeps the argument vector it was given for as long as it runs.
+    std::vector<char*> qtArgs;
+    for (std::string& arg : line.rest)
+        qtArgs.push_back(arg.data());
+    qtArgs.push_back(nullptr);
+    int qtArgc = static_cast<int>(line.rest.size());
+    ui::qt::QtApplication application(qtArgc, qtArgs.data());
     rxq::App app(application.desktop(),
                  rxq::AppPlatform{clock, ports, tcp, udp, env, ec ? std::string(".") : cwd.string()});
+    app.link.traffic = traffic.get();
     return rxq::runProgram(app, application);
 }

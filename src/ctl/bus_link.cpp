@@ -85,6 +85,8 @@ bool openCtlBus(const CtlOptions& options, const std::string& subcommandGateway,
         error = "bad gateway " + gateway;
         return false;
     }
+    if (!openCtlTrafficLog(options, *bus.ctl, error))
+        return false;
     LinkContext& link = bus.link();
     link.tcp = &bus.net;
     link.settings.converterKind = ConverterKind::NetTo485;

@@ -1,12 +1,9 @@
 #pragma once
-// Bytes as one line of text: printable ASCII as it is, CR, LF and TAB as \r \n \t, a backslash
-// doubled, anything else as \xNN.
-#include <cstdint>
-#include <span>
-#include <string>
+// The link's byte escaping, as rxqctl prints replies and module fields.
+#include "link/escape_text.h"
 
 namespace rxq::ctl {
 
-std::string escapeBytes(std::span<const uint8_t> bytes);
+using rxq::escapeBytes;
 
 }  // namespace rxq::ctl

@@ -66,10 +66,24 @@ void addLinkOptions(CLI::App& command, CtlOptions& options)
         ->check(CLI::IsMember({"rs232", "usb", "com", "plm"}))
         ->each(serialGiven)
         ->capture_default_str();
+    command.add_option("--traffic-log", options.trafficLog,
+                       "append one line per frame sent or received (time, direction, link, result, elapsed ms, hex, "
+                       "text; tab-separated) to this file, - for standard error");
+}
+
+bool openCtlTrafficLog(const CtlOptions& options, CtlLink& ctl, std::string& error)
+{
+    if (options.trafficLog.empty() || ctl.traffic)
+        return true;
+    ctl.traffic = TrafficLog::open(options.trafficLog, error);
+    ctl.link.traffic = ctl.traffic.get();
+    return ctl.traffic != nullptr;
 }
 
 bool openCtlLink(const CtlOptions& options, CtlLink& ctl, std::string& error)
 {
+    if (!openCtlTrafficLog(options, ctl, error))
+        return false;
     ctl.settings.converterKind = converterKindOf(options.converter);
     ctl.settings.baudIndex =
         static_cast<int>(std::find(kBaudRates.begin(), kBaudRates.end(), options.baud) - kBaudRates.begin());

@@ -2,9 +2,11 @@
 // The link options every rxqctl subcommand that talks to the bus shares, and the link they open.
 #include <CLI/CLI.hpp>
 
+#include <memory>
 #include <string>
 
 #include "link/link_state.h"
+#include "link/traffic_log.h"
 #include "platform/clock.h"
 #include "platform/posix_serial.h"
 
@@ -17,10 +19,12 @@ struct CtlOptions {
     std::string converter = "rs232";  // rs232 | usb | com | plm
     std::string gateway;              // --gateway given before the subcommand
     bool serialGiven = false;         // --port, --device or --converter given, on either side
+    std::string trafficLog;           // empty: no traffic log; "-": standard error
 };
 
-// Adds --port, --device, --baud and --converter to a subcommand, or to rxqctl itself so they may
-// come before the subcommand. A value given empty (an unset variable) is refused as a usage error.
+// Adds --port, --device, --baud, --converter and --traffic-log to a subcommand, or to rxqctl itself
+// so they may come before the subcommand. A value given empty (an unset variable) is refused as a
+// usage error.
 void addLinkOptions(CLI::App& command, CtlOptions& options);
 
 // Refuses an empty value, naming the option (CLI11 prefixes it).
@@ -34,7 +38,12 @@ struct CtlLink {
     LinkState state;
     LinkContext link{settings, state, clock, ports};
     std::string devicePath;
+    std::unique_ptr<TrafficLog> traffic;
 };
+
+// Opens the traffic log the options ask for (if any) and hands it to the link. false with one
+// operator line in error when it cannot be opened.
+bool openCtlTrafficLog(const CtlOptions& options, CtlLink& link, std::string& error);
 
 // Opens the serial link the options describe. false with one operator line in error on failure.
 bool openCtlLink(const CtlOptions& options, CtlLink& link, std::string& error);

@@ -10,10 +10,12 @@
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
 #include "ctl/sensor_commands.h"
+#include "rxq_version.h"
 
 int main(int argc, char** argv)
 {
     CLI::App app{"rxqctl: talk to RXQ5300 bus modules from the command line"};
+    app.set_version_flag("--version", "rxqctl " RXQ_VERSION);
     app.require_subcommand(1);
     rxq::ctl::CtlOptions options;
     // The link options may also come before the subcommand.

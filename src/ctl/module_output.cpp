@@ -38,6 +38,34 @@ std::string workModeName(uint8_t workMode)
     }
 }
 
+std::string moduleNameText(const ModuleRecord& m)
+{
+    return fieldText(m.moduleName);
+}
+
+std::string firmwareText(const ModuleRecord& m)
+{
+    return fieldText(m.firmwareVersion);
+}
+
+nlohmann::json storageAlarmJson(const ModuleRecord& m)
+{
+    const StorageAlarmParams& a = m.alarms;
+    nlohmann::json j{
+        {"highTemp", a.highTempLimit},
+        {"lowTemp", a.lowTempLimit},
+        {"tempHysteresis", a.tempHysteresis},
+        {"tempAlarmEnable", a.tempAlarmEnable},
+    };
+    if (isStorageHumidityModel(m.modelCode)) {
+        j["highHum"] = a.highHumLimit;
+        j["lowHum"] = a.lowHumLimit;
+        j["humHysteresis"] = a.humHysteresis;
+        j["humAlarmEnable"] = a.humAlarmEnable;
+    }
+    return j;
+}
+
 namespace {
 
 constexpr const char* kColumns = "%4s  %4s  %-8s  %5s  %4s  %6s  %-8s  %5s  %3s  %4s  %-15s  %s";

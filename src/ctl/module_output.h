@@ -14,5 +14,10 @@ std::string moduleHeader();
 std::string moduleLine(int slot, const ModuleRecord& module);
 nlohmann::json moduleJson(int slot, const ModuleRecord& module);
 std::string workModeName(uint8_t workMode);
+// The name and firmware fields as printable text.
+std::string moduleNameText(const ModuleRecord& module);
+std::string firmwareText(const ModuleRecord& module);
+// The alarm values a storage module holds (the humidity ones only for the humidity model).
+nlohmann::json storageAlarmJson(const ModuleRecord& module);
 
 }  // namespace rxq::ctl

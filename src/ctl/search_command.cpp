@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ctl/bus_link.h"
 #include "ctl/exit_codes.h"
 #include "ctl/module_output.h"
+#include "ctl/search_csv.h"
 #include "link/exchange.h"
+#include "modules/quick_search.h"
 #include "modules/search.h"
 
 namespace rxq::ctl {
@@ -17,6 +20,8 @@ struct SearchArgs {
     std::string gateway;
     bool json = false;
     int last = kLastSearchAddress;
+    bool quick = false;
+    std::string csv;  // empty: no CSV; "-": the CSV replaces the table on standard output
 };
 
 int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
@@ -29,15 +34,24 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
     }
     auto table = std::make_unique<ModuleTable>();
     bool full = false;
-    SearchEnd end;
+    SearchEnd end = SearchEnd::Completed;
     int lostAt = -1;
-    {
+    // The reads after the probes take a second or more per module: show them too.
+    auto readProgress = [&](int slot, int count) {
+        std::fprintf(stderr, "\rreading module %d of %d (%02XH)          ", slot + 1, count,
+                     table->slots[static_cast<size_t>(slot)].address);
+    };
+    if (args.quick) {
+        auto progress = [&](const QuickSearchProgress& p) {
+            std::fprintf(stderr, "\rquick search pass %d address %02XH, found %02d", p.pass, p.address, p.found);
+            full = p.tableFull;
+        };
+        const QuickSearchOutcome outcome = runQuickSearch(bus.link(), *table, {args.last, progress, readProgress});
+        end = outcome.end;
+        lostAt = outcome.lostAddress;
+    } else {
         SearchEngine engine(bus.link(), *table);
-        // The reads after the probes take a second or more per module: show them too.
-        engine.onReadProgress([&](int slot, int count) {
-            std::fprintf(stderr, "\rreading module %d of %d (%02XH)          ", slot + 1, count,
-                         table->slots[static_cast<size_t>(slot)].address);
-        });
+        engine.onReadProgress(readProgress);
         end = runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
             std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
             full = p.tableFull;
@@ -53,10 +67,16 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         std::fprintf(stderr, "rxqctl: more than %d modules answered; only the first %d are listed\n", kMaxModules,
                      kMaxModules);
 
-    if (args.json) {
+    if (args.csv == "-") {
+        // The CSV takes the table's place; it is written below, once the search has succeeded.
+    } else if (args.json) {
         nlohmann::json modules = nlohmann::json::array();
-        for (int slot = 0; slot < table->moduleCount; ++slot)
-            modules.push_back(moduleJson(slot, table->slots[static_cast<size_t>(slot)]));
+        for (int slot = 0; slot < table->moduleCount; ++slot) {
+            const ModuleRecord& module = table->slots[static_cast<size_t>(slot)];
+            modules.push_back(moduleJson(slot, module));
+            if (isStorageModule(module))
+                modules.back()["alarms"] = storageAlarmJson(module);
+        }
         nlohmann::json out{{"link", bus.description}, {"tableFull", full}, {"modules", modules}};
         if (end == SearchEnd::LinkLost)
             out["linkLostAt"] = lostAt;
@@ -71,6 +91,11 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         return kExitLinkLost;
     if (table->moduleCount == 0) {
         std::fprintf(stderr, "rxqctl: no module answered on the %s\n", busTried(options, bus).c_str());
+        return kExitNoAnswer;
+    }
+    // Only a search that succeeded replaces an earlier file.
+    if (!args.csv.empty() && !writeTextOutput(args.csv, searchCsv(*table, options.baud), error)) {
+        std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
         return kExitNoAnswer;
     }
     return kExitOk;
@@ -89,7 +114,25 @@ void addSearchCommand(CLI::App& app, CtlOptions& options)
             return parseModuleAddress(value) >= 0 ? std::string() : std::string("expected a hex address 00..FF");
         })
         ->transform([](const std::string& value) { return std::to_string(parseModuleAddress(value)); });
-    search->callback([&options, args] { throw CLI::RuntimeError(runSearchCommand(options, *args)); });
+    search->add_flag("--quick", args->quick,
+                     "quick search: probe each address once with a short wait (the wire time of the probe and "
+                     "of the shortest reply at the bus rate plus 10 ms, plus the converter's delay; through a "
+                     "gateway 10 ms more for the round trip), then the silent ones once more, and read the "
+                     "modules found as the full search does. Trades certainty for time: a module slower to "
+                     "answer than that wait is missed, which the full search would find");
+    auto* csv = search->add_option("--csv", args->csv,
+                                   "also write the table as CSV (a header row, one row per module) to this file; "
+                                   "- or no file: instead of the table on standard output")
+                    ->expected(0, 1);
+    search->callback([&options, args, csv] {
+        if (csv->count() && args->csv.empty())
+            args->csv = "-";
+        if (args->csv == "-" && args->json) {
+            std::fprintf(stderr, "rxqctl: --csv on standard output excludes --json; give --csv a file\n");
+            throw CLI::RuntimeError(kExitUsage);
+        }
+        throw CLI::RuntimeError(runSearchCommand(options, *args));
+    });
 }
 
 }  // namespace rxq::ctl

@@ -5,6 +5,7 @@
 
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
+#include "link/traffic_log.h"
 #include "link/wait_formulas.h"
 #include "platform/clock.h"
 #include "platform/serial_device.h"
@@ -35,9 +36,12 @@ int linkLost(LinkContext& link)
 
 int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
 {
-    if (link.settings.converterKind == ConverterKind::NetTo485)
-        return networkExchange(link, requestLength, frame, replyLength);
-    return serialExchange(link, requestLength, frame, replyLength);
+    const int64_t start = exchangeLogStart(link);
+    const int result = link.settings.converterKind == ConverterKind::NetTo485
+                           ? networkExchange(link, requestLength, frame, replyLength)
+                           : serialExchange(link, requestLength, frame, replyLength);
+    logExchangeEnd(link, result, start);
+    return result;
 }
 
 int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
@@ -79,6 +83,7 @@ int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int 
         resetReceive(link);
         if (writeFrame(state, state.serialHandle.get(), frame, n) == platform::kSerialDeviceGone)
             return kSendAndWaitLinkLost;
+        logFrameSent(link, std::span(frame, static_cast<size_t>(n)));
         link.clock.sleepMs(waitMs);
         // The echo of the frame, if any, comes first: a reply shows as one byte beyond it.
         const int queued = state.serialHandle ? state.serialHandle->queuedInput() : 0;
@@ -109,9 +114,12 @@ int echoTest(LinkContext& link)
     LinkState& state = link.state;
     link.clock.sleepMs(200);
     resetReceive(link);
+    const int64_t start = exchangeLogStart(link);
     writeFrame(state, state.serialHandle.get(), kProbe, 3);
+    logFrameSent(link, kProbe);
     link.clock.sleepMs(50);
     const int got = readSerial(state.serialHandle.get(), state.rxBuffer.data(), 18);
+    logExchangeEnd(link, got, start);
     const bool echoed = got > 2 && std::memcmp(state.rxBuffer.data(), kProbe, 3) == 0;
     state.echoPresent = echoed;
     state.replyOffset = echoed ? 5 : 0;

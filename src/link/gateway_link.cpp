@@ -6,6 +6,7 @@
 
 #include "link/commands.h"
 #include "link/ipv4_text.h"
+#include "link/traffic_log.h"
 #include "platform/clock.h"
 #include "platform/tcp.h"
 
@@ -94,6 +95,7 @@ int gatewaySend(LinkContext& link, int requestLength, const uint8_t* frame)
     }
     if (requestLength < 0 || socket.send(frame, requestLength) < 0)
         return kGatewaySendFailed;
+    logFrameSent(link, std::span(frame, static_cast<size_t>(requestLength)));
     if (!socket.armReadNotification())
         return kGatewayArmFailed;
     return 0;

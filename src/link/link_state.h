@@ -21,6 +21,8 @@ class TcpNet;
 
 namespace rxq {
 
+class TrafficLog;
+
 inline constexpr std::array<int, 5> kBaudRates{2400, 4800, 9600, 19200, 38400};
 inline constexpr int kRxBufferSize = 4200;
 inline constexpr int kDefaultComPort = 1;
@@ -92,6 +94,7 @@ struct LinkContext {
     LinkHooks hooks{};
     // The environment that maps COM<n> to a device path (RXQ5300_COM<n>); empty: no overrides.
     platform::EnvLookup env{};
+    TrafficLog* traffic = nullptr;  // the traffic log, when one was asked for
 };
 
 }  // namespace rxq

@@ -1,8 +1,8 @@
-#include "ctl/escape_text.h"
+#include "link/escape_text.h"
 
 #include <cstdio>
 
-namespace rxq::ctl {
+namespace rxq {
 
 std::string escapeBytes(std::span<const uint8_t> bytes)
 {
@@ -26,4 +26,18 @@ std::string escapeBytes(std::span<const uint8_t> bytes)
     return text;
 }
 
-}  // namespace rxq::ctl
+std::string hexBytes(std::span<const uint8_t> bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (const uint8_t b : bytes) {
+        if (!text.empty())
+            text += ' ';
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0x0F];
+    }
+    return text;
+}
+
+}  // namespace rxq

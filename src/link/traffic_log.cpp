@@ -1,0 +1,106 @@
+#include "link/traffic_log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "link/escape_text.h"
+#include "link/link_state.h"
+#include "platform/clock.h"
+
+namespace rxq {
+
+std::string formatTrafficLine(const TrafficEntry& entry)
+{
+    std::string line = entry.time;
+    line += entry.direction == TrafficDirection::Sent ? "\ttx\t" : "\trx\t";
+    line += entry.link;
+    line += '\t';
+    line += entry.result ? std::to_string(*entry.result) : "-";
+    line += '\t';
+    line += entry.elapsedMs ? std::to_string(*entry.elapsedMs) : "-";
+    line += '\t';
+    line += hexBytes(entry.bytes);
+    line += '\t';
+    line += escapeBytes(entry.bytes);
+    return line;
+}
+
+std::string localIsoTime(std::chrono::system_clock::time_point when)
+{
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[40];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+    const int offset = static_cast<int>(local.tm_gmtoff / 60);
+    const int magnitude = (offset < 0 ? -offset : offset) % (24 * 60);
+    char tail[24];
+    std::snprintf(tail, sizeof tail, ".%03d%c%02d:%02d", static_cast<int>(ms % 1000), offset < 0 ? '-' : '+',
+                  magnitude / 60, magnitude % 60);
+    return std::string(stamp) + tail;
+}
+
+std::unique_ptr<TrafficLog> TrafficLog::open(const std::string& path, std::string& error)
+{
+    if (path == "-")
+        return std::make_unique<TrafficLog>(stderr, false);
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (file == nullptr) {
+        error = "cannot open traffic log " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<TrafficLog>(file, true);
+}
+
+TrafficLog::TrafficLog(std::FILE* out, bool owned, TimeSource now)
+    : out_(out), owned_(owned), now_(now ? std::move(now) : [] { return localIsoTime(std::chrono::system_clock::now()); })
+{
+}
+
+TrafficLog::~TrafficLog()
+{
+    if (owned_)
+        std::fclose(out_);
+}
+
+void TrafficLog::write(TrafficDirection direction, std::string_view link, std::span<const uint8_t> bytes,
+                       std::optional<int> result, std::optional<int64_t> elapsedMs)
+{
+    const std::string line = formatTrafficLine({now_(), direction, link, bytes, result, elapsedMs}) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
+}
+
+std::string trafficLinkName(const LinkContext& link)
+{
+    if (link.settings.converterKind == ConverterKind::NetTo485)
+        return link.state.gatewayHostText + ":" + std::to_string(link.settings.gatewayPort);
+    return platform::comPortDevicePath(link.settings.comPort, link.settings.converterKind == ConverterKind::UsbTo485,
+                                       link.env);
+}
+
+void logFrameSent(LinkContext& link, std::span<const uint8_t> frame)
+{
+    if (link.traffic)
+        link.traffic->write(TrafficDirection::Sent, trafficLinkName(link), frame);
+}
+
+int64_t exchangeLogStart(LinkContext& link)
+{
+    return link.traffic ? link.clock.nowMs() : 0;
+}
+
+void logExchangeEnd(LinkContext& link, int result, int64_t startMs)
+{
+    if (!link.traffic)
+        return;
+    const size_t count = static_cast<size_t>(std::clamp(result, 0, kRxBufferSize));
+    link.traffic->write(TrafficDirection::Received, trafficLinkName(link), std::span(link.state.rxBuffer.data(), count),
+                        result, link.clock.nowMs() - startMs);
+}
+
+}  // namespace rxq
