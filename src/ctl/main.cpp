@@ -9,6 +9,7 @@
 #include "ctl/link_options.h"
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
+#include "ctl/sensor_commands.h"
 #include "rxq_version.h"
 
 int main(int argc, char** argv)
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     rxq::ctl::addValuesCommand(app, options);
     rxq::ctl::addIoCommand(app, options);
     rxq::ctl::addItuCommand(app, options);
+    rxq::ctl::addNumbersCommand(app, options);
+    rxq::ctl::addExportCommand(app, options);
     rxq::ctl::addConfigCommand(app, options);
     rxq::ctl::addModeCommand(app, options);
     rxq::ctl::addResetCommand(app, options);

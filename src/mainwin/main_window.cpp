@@ -23,6 +23,7 @@
 #include "resources/menu_ids.h"
 #include "sensordata/data_display_dialog.h"
 #include "sensordata/id_listings.h"
+#include "sensordata/numbering_buttons.h"
 
 namespace rxq {
 
@@ -162,6 +163,7 @@ void runDataDisplay(App& app)
     DataDisplayHooks hooks;
     hooks.openItuSettings = [&app] { runItuSettingsDialog(app); };
     hooks.openItuOutput = [&app] { runItuOutputDialog(app); };
+    hooks.sortStep = autoNumberingHook(cx);
     runDataDisplayDialog(cx, hooks);
 }
 

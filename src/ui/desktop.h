@@ -16,7 +16,7 @@ namespace ui {
 enum class Icon { None, Warning, Question, Information, Error };
 enum class Buttons { Ok, OkCancel, YesNo };
 enum class Answer { Ok, Cancel, Yes, No };
-enum class BeepKind { Default, Warning, Error, Information };
+enum class BeepKind { Default, Warning, Error, Information, Question };
 
 struct MessageBox {
     std::string text;  // "\r\n" shows as a line break
