@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     app.add_option("--log", options.logFile, "Append every frame heard and reply sent to this file as JSON lines");
     auto* seedOption = app.add_option("--seed", seed, "Seed of the fault generator (overrides the scenario's seed)");
     app.add_option("--control-socket", options.controlSocket,
-                   "Accept control lines (temp, hum, unplug, plug, silence, wake, inputs, quit) on this Unix socket");
+                   "Accept control lines (temp, hum, unplug, plug, silence, wake, inputs, refuse, quit) on this Unix socket");
     app.add_flag("--stdin-control", options.stdinControl,
                  "Read control lines from standard input and stop at its end (off by default, so a background run "
                  "with no input keeps going)");

@@ -44,7 +44,7 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
     const std::string& verb = w[0];
     if (verb == "quit")
         return {"ok", true};
-    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs"};
+    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs", "refuse"};
     if (std::find(kVerbs.begin(), kVerbs.end(), verb) == kVerbs.end())
         return {"error: unknown command " + verb};
     long address = 0;
@@ -70,6 +70,13 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
         char text[16];
         std::snprintf(text, sizeof text, "ok 0x%02X", static_cast<unsigned>(bus.module(a)->dioOutputs));
         return {text};
+    }
+    if (verb == "refuse") {
+        long count = 0;
+        if (w.size() != 3 || !integerOf(w[2], 0, 1000000, count))
+            return {"error: usage: refuse ADDR COUNT"};
+        bus.module(a)->faults.refuseNumberEntries = static_cast<int>(count);
+        return {"ok"};
     }
     long ch = 0;
     long index = 0;

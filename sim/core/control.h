@@ -5,6 +5,7 @@
 //   silence ADDR                  wake ADDR
 //   inputs ADDR BYTE              (a 6183's digital inputs)
 //   outputs ADDR                  (a 6183's digital outputs, answered "ok 0xNN")
+//   refuse ADDR COUNT             (the next COUNT number downloads are refused)
 //   quit
 // Numbers take C notation (0x1F or 31). The answer is "ok" or "error: ...".
 #include <string>

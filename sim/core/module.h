@@ -32,6 +32,7 @@ struct Faults {
     double garbageProbability = 0.0;
     int extraDelayMs = 0;
     int silentAfterFrames = -1;  // -1: never
+    int refuseNumberEntries = 0;  // the next N number downloads (/AAn, ^AAn) are refused
 };
 
 struct Channel {

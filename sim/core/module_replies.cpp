@@ -297,6 +297,10 @@ std::optional<Bytes> downloadNumber(Module& m, std::span<const uint8_t> f)
     const int number = f[5] - 0x10;
     if (index < 0 || index >= static_cast<int>(units.size()) || number < 0 || number > 64)
         return refused(m);
+    if (m.faults.refuseNumberEntries > 0) {
+        --m.faults.refuseNumberEntries;
+        return refused(m);
+    }
     units[index]->pendingNumber = static_cast<uint8_t>(number);
     return accepted(m);
 }

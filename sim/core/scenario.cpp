@@ -110,7 +110,7 @@ ValueSource valueSource(const json& j, const std::string& path)
 
 Faults faults(const json& j, const std::string& path)
 {
-    checkKeys(j, path, {"drop", "corrupt", "garbage", "delayMs", "silentAfter"});
+    checkKeys(j, path, {"drop", "corrupt", "garbage", "delayMs", "silentAfter", "refuseNumbers"});
     Faults f;
     auto probability = [&](const char* key) {
         if (!j.contains(key))
@@ -127,6 +127,8 @@ Faults faults(const json& j, const std::string& path)
         f.extraDelayMs = static_cast<int>(integer(j["delayMs"], path + ".delayMs", 0, 60000));
     if (j.contains("silentAfter"))
         f.silentAfterFrames = static_cast<int>(integer(j["silentAfter"], path + ".silentAfter", 0, 1000000000));
+    if (j.contains("refuseNumbers"))
+        f.refuseNumberEntries = static_cast<int>(integer(j["refuseNumbers"], path + ".refuseNumbers", 0, 1000000));
     return f;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/serial_device.h"
 #include "platform/tcp.h"
 #include "platform/udp.h"
+#include "realtime/curve_settings.h"
 #include "sensordata/sensor_tables.h"
 #include "ui/desktop.h"
 
@@ -42,6 +43,8 @@ struct App {
     ModuleTable modules;
     GatewayTable gateways;
     SensorTables units;  // kind, ITU and channel tables of the current module
+    CurveSettings curves;
+    RealTimeView realtime;
     IoState io;          // what the IO dialogs keep between openings
 
     LinkContext link;

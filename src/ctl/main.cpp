@@ -9,6 +9,7 @@
 #include "ctl/link_options.h"
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
+#include "ctl/sensor_commands.h"
 #include "ctl/watch_command.h"
 #include "rxq_version.h"
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     rxq::ctl::addWatchCommand(app, options);
     rxq::ctl::addIoCommand(app, options);
     rxq::ctl::addItuCommand(app, options);
+    rxq::ctl::addNumbersCommand(app, options);
+    rxq::ctl::addExportCommand(app, options);
     rxq::ctl::addConfigCommand(app, options);
     rxq::ctl::addModeCommand(app, options);
     rxq::ctl::addResetCommand(app, options);

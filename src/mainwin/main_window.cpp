@@ -17,10 +17,13 @@
 #include "modules/module_reset_flow.h"
 #include "modules/search_dialog.h"
 #include "modules/terminal_dialog.h"
+#include "realtime/realtime_commands.h"
 #include "resources/icons.h"
 #include "resources/menu_1004.h"
 #include "resources/menu_ids.h"
 #include "sensordata/data_display_dialog.h"
+#include "sensordata/id_listings.h"
+#include "sensordata/numbering_buttons.h"
 
 namespace rxq {
 
@@ -32,6 +35,39 @@ constexpr const char* kScreenTooSmallText = "Your Screen size must > 800 X 600!"
 constexpr const char* kScreenTooSmallCaption = "错误提示!";
 constexpr int kRealTimeButtons[] = {res::kCmdRealTimeStart, res::kCmdRealTimeParams, res::kCmdRealTimeExit,
                                     res::kCmdRealTimeSave};
+
+// The menu commands the real-time view grays while it is shown; 108 stays.
+constexpr int kRealTimeGrayedCommands[] = {res::kCmdCommSettings, res::kCmdSearch, res::kCmdParams, res::kCmdData,
+                                           res::kCmdRealTime, res::kCmdTerminal, res::kCmdDigitalIo, res::kCmdReset};
+
+RealTimeContext realTime(App& app)
+{
+    return {app.desktop, app.link, app.modules, app.units, app.curves, app.realtime, app.realTimeMode};
+}
+
+void enterRealTime(App& app, ui::MainWindow& w)
+{
+    const ModuleRecord& m = app.modules.current();
+    if (faultNeedsWarning(m.faultCode))
+        app.desktop.message({faultWarningText(m.errorChannels, m.warningChannels), "系统提示", ui::Icon::Warning,
+                             ui::Buttons::Ok});
+    for (int c : kRealTimeGrayedCommands)
+        w.enableMenu(c, false);
+    w.redrawMenuBar();
+    RealTimeContext rt = realTime(app);
+    enterRealTimeView(rt);
+    w.paintNow();
+}
+
+void leaveRealTime(App& app, ui::MainWindow& w)
+{
+    RealTimeContext rt = realTime(app);
+    leaveRealTimeView(rt, w);
+    for (int c : kRealTimeGrayedCommands)
+        w.enableMenu(c, true);
+    w.redrawMenuBar();
+    w.paintNow();
+}
 
 void closeLink(App& app)
 {
@@ -62,6 +98,16 @@ void create(App& app, ui::MainWindow& w)
     app.state.rxBuffer.fill(app.state.rxFillByte);
     app.state.linkOpen = false;
     app.icons.emplace();
+    placeRealTimeView(app.realtime, w.clientRect());
+    // Dialog 110 refreshes the kinds of the channel it offers through the listings, with no list.
+    app.realtime.listings.listChannelIds = [&app](int channel) {
+        SensorDataContext cx{app.link, app.modules, app.units, &app.desktop};
+        listChannelIds(cx, channel);
+    };
+    app.realtime.listings.listItuIds = [&app](int channel) {
+        SensorDataContext cx{app.link, app.modules, app.units, &app.desktop};
+        listItuIds(cx, channel);
+    };
     app.started = true;
     app.link.hooks.updateTitle();
     app.link.hooks.updateMenus();
@@ -82,8 +128,13 @@ void runModuleParams(App& app, ui::MainWindow& w)
 
 void paint(App& app, ui::MainWindow& w)
 {
-    if (!app.started || app.realTimeMode)
+    if (!app.started)
         return;
+    if (app.realTimeMode) {
+        RealTimeContext rt = realTime(app);
+        paintRealTime(rt, w);
+        return;
+    }
     drawModuleMap(w.canvas(), w.clientRect(), app.modules, *app.icons);
 }
 
@@ -112,6 +163,7 @@ void runDataDisplay(App& app)
     DataDisplayHooks hooks;
     hooks.openItuSettings = [&app] { runItuSettingsDialog(app); };
     hooks.openItuOutput = [&app] { runItuOutputDialog(app); };
+    hooks.sortStep = autoNumberingHook(cx);
     runDataDisplayDialog(cx, hooks);
 }
 
@@ -155,6 +207,28 @@ void command(App& app, ui::MainWindow& w, int id)
         closeLink(app);
         w.close();
         break;
+    case res::kCmdRealTime:
+        if (app.modules.modulesReady)
+            enterRealTime(app, w);
+        break;
+    case res::kCmdRealTimeStart: {
+        RealTimeContext rt = realTime(app);
+        startSweep(rt, w);
+        break;
+    }
+    case res::kCmdRealTimeParams: {
+        RealTimeContext rt = realTime(app);
+        editCurveSettings(rt, w);
+        break;
+    }
+    case res::kCmdRealTimeExit:
+        leaveRealTime(app, w);
+        break;
+    case res::kCmdRealTimeSave: {
+        RealTimeContext rt = realTime(app);
+        saveCurvePictureCommand(rt, w);
+        break;
+    }
     case res::kCmdDigitalIo:
         // A table left from another bus is not a module to talk to.
         if (!app.modules.modulesReady)
@@ -165,7 +239,7 @@ void command(App& app, ui::MainWindow& w, int id)
             runIoTestDialog(app);
         break;
     default:
-        // 102, 103, 105, 106, 107 and 109 open dialogs that are not built yet.
+        // 102, 103, 106, 107 and 109 open dialogs that are not built yet.
         break;
     }
 }
@@ -197,16 +271,23 @@ void mainWindowProc(App& app, ui::MainWindow& w, const ui::WindowEvent& e)
             command(app, w, e.id);
         break;
     case ui::WindowEventKind::Timer:
-        w.killTimer(e.id);  // sampling of the real-time view is not built yet
+        if (e.id == kRefreshTimer && app.started && !app.closed) {
+            RealTimeContext rt = realTime(app);
+            realTimeTick(rt, w);
+        } else {
+            w.killTimer(e.id);
+        }
         break;
     case ui::WindowEventKind::MouseDown:
-        if (app.modules.modulesReady && e.button == ui::MouseButton::Left && selectModuleAt(app.modules, e.pos) == 0)
+        // In the real-time view only its buttons and 108 act: no click switches modules or opens a
+        // dialog mid-sweep.
+        if (!app.realTimeMode && app.modules.modulesReady && e.button == ui::MouseButton::Left && selectModuleAt(app.modules, e.pos) == 0)
             w.paintNow();
-        if (app.modules.modulesReady && e.button == ui::MouseButton::Right && hitCurrentModule(app.modules, e.pos) == 0)
+        if (!app.realTimeMode && app.modules.modulesReady && e.button == ui::MouseButton::Right && hitCurrentModule(app.modules, e.pos) == 0)
             runModuleParams(app, w);
         break;
     case ui::WindowEventKind::DoubleClick:
-        if (app.modules.modulesReady && hitCurrentModule(app.modules, e.pos) == 0)
+        if (!app.realTimeMode && app.modules.modulesReady && hitCurrentModule(app.modules, e.pos) == 0)
             runDataDisplay(app);
         break;
     case ui::WindowEventKind::NetReady:

@@ -6,6 +6,8 @@
 #include "connection/gateway_discovery.h"
 #include "link/gateway_link.h"
 #include "link/ipv4_text.h"
+#include "link/exchange.h"
+#include "link/link_lost.h"
 #include "link/serial_port.h"
 #include "modules/fault_warning.h"
 #include "modules/module_commands.h"
@@ -103,6 +105,10 @@ struct ModuleParamsDialog {
         if (result == kConfigWrongAnswer) {
             c.warn(text::kReceiveError, text::kCaptionNotice);
             return kConfigNotAccepted;
+        }
+        if (result == kLinkLost) {
+            c.warn(linkLostText(c.link), kLinkLostCaption);
+            return kConfigUnanswered;
         }
         if (result != kModuleAccepted) {
             c.warn(text::kBusy, text::kCaptionNotice);

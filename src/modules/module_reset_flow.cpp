@@ -1,5 +1,7 @@
 #include "modules/module_reset_flow.h"
 
+#include "link/exchange.h"
+#include "link/link_lost.h"
 #include "modules/countdown_dialog.h"
 #include "modules/module_commands.h"
 #include "modules/module_reset.h"
@@ -14,6 +16,10 @@ int runModuleReset(ModuleDialogContext& c)
 {
     const ModuleRecord& module = c.modules.current();
     const int result = resetModule(c.link, module.address);
+    if (result == kLinkLost) {
+        c.warn(linkLostText(c.link), kLinkLostCaption);
+        return result;
+    }
     if (result != kModuleAccepted) {
         c.warn(kResetFailedText, "系统提示");
         return result;

@@ -1,5 +1,7 @@
 #include "modules/more_params_dialogs.h"
 
+#include "link/exchange.h"
+#include "link/link_lost.h"
 #include "modules/countdown_dialog.h"
 #include "modules/format_text.h"
 #include "modules/module_commands.h"
@@ -55,7 +57,12 @@ int runPortStorageDialog(ModuleDialogContext& c)
             notice(c.desktop, storage ? kAlreadyStorageText : kAlreadySearchText);
             return false;
         }
-        if ((storage ? setStorageMode(c.link, module.address) : setSearchMode(c.link, module.address)) != 0) {
+        const int result = storage ? setStorageMode(c.link, module.address) : setSearchMode(c.link, module.address);
+        if (result == kLinkLost) {
+            c.warn(linkLostText(c.link), kLinkLostCaption);
+            return false;
+        }
+        if (result != 0) {
             c.warn(kModeAnswerWrongText, kNoticeCaption);
             return false;
         }

@@ -6,6 +6,7 @@
 
 #include "link/commands.h"
 #include "link/exchange.h"
+#include "link/link_lost.h"
 #include "modules/terminal.h"
 #include "platform/clock.h"
 #include "resources/menu_ids.h"
@@ -66,7 +67,10 @@ int runTerminalDialog(ModuleDialogContext& c)
             ui::WaitCursor wait(c.desktop);
             EchoOffsetGuard offset(state, n);
             const int result = exchangeCommand(c.link, n, frame.data(), kTerminalReplyLength);
-            if (result < 0) {
+            if (isLinkLost(result)) {
+                d.setText(res::kTerminalAnswer, kNoResponseText);
+                c.warn(linkLostText(c.link), kLinkLostCaption);
+            } else if (result < 0) {
                 c.desktop.beep(ui::BeepKind::Warning);
                 d.setText(res::kTerminalAnswer, kNoResponseText);
                 resetReceive(c.link);

@@ -11,6 +11,7 @@
 #include "sensordata/channel_kinds.h"
 #include "sensordata/id_listings.h"
 #include "sensordata/module_groups.h"
+#include "sensordata/numbering_buttons.h"
 #include "sensordata/value_readers.h"
 
 namespace rxq {
@@ -260,6 +261,18 @@ private:
         d_.setFocus(res::kDataExit);
     }
 
+    // Before the download's questions: no refresh, and the period radios usable again (the
+    // 0.5 s one on a 5586, 5886 or 6246 only).
+    void stopForDownload()
+    {
+        stopTimer();
+        const int model = m().modelCode;
+        if (model == 5586 || model == 5886 || model == 6246)
+            d_.enable(res::kDataPeriod0, true);
+        d_.enable(res::kDataPeriod0 + 1, true);
+        d_.enable(res::kDataPeriod0 + 2, true);
+    }
+
     void stopTimer()
     {
         d_.killTimer(kDataRefreshTimer);
@@ -437,16 +450,13 @@ private:
         case res::kDataNumberSet:
         case res::kDataNumberCancel:
         case res::kDataNumberDownload:
-            // The numbering acts on a channel 0..7 with sensors; its actions are not built yet.
-            if (channel() >= kAllChannels || !channelHasUnits())
-                desktop().message({kNoSensorsMessage, kNoticeCaption, ui::Icon::None, ui::Buttons::Ok});
-            break;
         case res::kDataSortSettings:
-            if (channel() < kAllChannels)
-                requireUnits();  // then the automatic numbering settings, not built yet
-            break;
         case res::kDataSave:
-            break;  // the sensor list export is not built yet
+            handleNumberingButton(d_,
+                                  NumberingButtons{desktop(), cx_.link, m(), t(), st_.selectedIndex,
+                                                   cx_.link.state.startDirectory, [this] { stopForDownload(); }},
+                                  id);
+            break;
         default:
             break;
         }

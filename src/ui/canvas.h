@@ -25,6 +25,9 @@ public:
     // An icon (alpha-blended, alpha 0 leaves the background) with its top-left corner at (x,y).
     virtual void drawImage(int x, int y, const Image& image) = 0;
     virtual Color pixel(int x, int y) const = 0;
+    // The pixels of r in one read, row by row as 0xFFRRGGBB; pixels outside the canvas, which the
+    // window cannot report, have alpha 0.
+    virtual Image readRect(const Rect& r) const = 0;
 };
 
 }  // namespace ui

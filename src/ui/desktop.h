@@ -16,7 +16,7 @@ namespace ui {
 enum class Icon { None, Warning, Question, Information, Error };
 enum class Buttons { Ok, OkCancel, YesNo };
 enum class Answer { Ok, Cancel, Yes, No };
-enum class BeepKind { Default, Warning, Error, Information };
+enum class BeepKind { Default, Warning, Error, Information, Question };
 
 struct MessageBox {
     std::string text;  // "\r\n" shows as a line break
@@ -100,6 +100,8 @@ public:
     virtual void addButton(int id, std::string_view utf8, const Rect& pixels) = 0;
     virtual void removeButton(int id) = 0;
     virtual bool hasButton(int id) const = 0;
+    // Gives one of those buttons the keyboard focus.
+    virtual void focusButton(int id) = 0;
     // Delivers NetReady when the descriptor has data to read (the gateway socket); -1 stops watching.
     // After a report the next one comes only once the data has been read or some time has passed.
     virtual void watchReadable(int fd) = 0;

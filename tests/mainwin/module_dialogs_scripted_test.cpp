@@ -608,6 +608,34 @@ TEST(ModuleReset, CountsDownAndSearchesAgain)
     EXPECT_GE(countOf(rig.heard(), "&019\r"), 2);
 }
 
+// The converter pulled out before a module command: the dialog names the lost link instead of
+// calling the module busy, and nothing follows (no countdown, no search).
+TEST(ModuleReset, AVanishedDeviceIsNamedAndNothingFollows)
+{
+    ModuleRig rig;
+    auto& d = rig.desktop;
+    rig.openAndSearch()
+        .inspectMain([&](ScriptedMainWindow&) { rig.line.vanish(); })
+        .menu(res::kCmdReset)
+        .expectMessage("通讯连接 COM1 (/fake/com1) 已断开，请检查连接后重新打开通讯!", kCaption, Icon::Warning)
+        .onScreen(0)
+        .menu(res::kCmdTerminal)
+        .onScreen(res::kTerminalDialog)
+        .type(res::kTerminalCommand, "$01M")
+        .click(res::kTerminalSend)
+        .expectMessage("通讯连接 COM1 (/fake/com1) 已断开，请检查连接后重新打开通讯!", kCaption, Icon::Warning)
+        .inspect([](ScriptedDialog& t) { EXPECT_EQ(t.text(res::kTerminalAnswer), "No response!"); })
+        .click(res::kTerminalLeave)
+        .onScreen(0)
+        .menu(res::kCmdExit);
+
+    rig.run();
+    d.requireScriptDone();
+    EXPECT_EQ(rig.searchesEnded(), 1);
+    for (const auto& dlg : d.dialogs())
+        EXPECT_NE(dlg->templateId(), res::kResetWaitDialog);
+}
+
 TEST(ModuleReset, ResetTypedInTheTerminalResetsTheModuleTyped)
 {
     ModuleRig rig;

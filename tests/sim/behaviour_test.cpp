@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bus_fixture.h"
+#include "core/control.h"
 
 using namespace std::string_literals;
 
@@ -51,6 +52,17 @@ TEST(Behaviour, DownloadedNumbersTakeEffectAfterTheResetPause)
     EXPECT_EQ(bus.ask("*010\r", 2000 + 3120), ">01\0\3\x05\1\x05\r"s);
     // Two sensors now share number 5: warning bit of channel 0, fault code with the warning flag.
     EXPECT_EQ(bus.ask("$01E\r", 6000), "!01020001\r");
+}
+
+TEST(Behaviour, InjectedRefusalsRefuseTheNextNumberDownloadsOnly)
+{
+    simtest::BusFixture bus(kTwoModules);
+    EXPECT_EQ(sim::applyControlLine(bus.simulation.bus(), "refuse 1 2").answer, "ok");
+    EXPECT_EQ(bus.ask("/010\x10\x15\r"), "?01\r");
+    EXPECT_EQ(bus.ask("/010\x10\x15\r"), "?01\r");
+    EXPECT_EQ(bus.ask("/010\x10\x15\r"), "!01\r");
+    EXPECT_EQ(bus.ask("$01M\r"), "!01RXQ5586\r");  // other commands are never refused
+    EXPECT_EQ(sim::applyControlLine(bus.simulation.bus(), "refuse 1").answer, "error: usage: refuse ADDR COUNT");
 }
 
 TEST(Behaviour, WorkModeIsStoredWithAPause)

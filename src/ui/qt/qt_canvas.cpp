@@ -1,5 +1,8 @@
 #include "ui/qt/qt_canvas.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QPainter>
 
 #include "ui/qt/qt_text.h"
@@ -95,6 +98,21 @@ Color QtCanvas::pixel(int x, int y) const
         return kBlack;
     const QRgb c = image_.pixel(x, y);
     return Color{uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))};
+}
+
+Image QtCanvas::readRect(const Rect& r) const
+{
+    Image out(std::max(r.width(), 0), std::max(r.height(), 0));
+    // RGB32 scan lines are 0xFFRRGGBB words already: whole row segments are copied at once.
+    const int x0 = std::max(r.left, 0), x1 = std::min(r.right, image_.width());
+    if (x1 <= x0)
+        return out;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, image_.height()); ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(image_.constScanLine(y));
+        std::memcpy(&out.pixels[size_t(y - r.top) * size_t(out.width) + size_t(x0 - r.left)], line + x0,
+                    size_t(x1 - x0) * sizeof(uint32_t));
+    }
+    return out;
 }
 
 }  // namespace ui::qt

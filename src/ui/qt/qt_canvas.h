@@ -23,6 +23,7 @@ public:
     void text(int x, int y, std::string_view utf8, Color color) override;
     void drawImage(int x, int y, const Image& image) override;
     Color pixel(int x, int y) const override;
+    Image readRect(const Rect& r) const override;
 
     const QImage& image() const { return image_; }
     // The client area changed (the window's frame became known): keeps the top left of the picture.

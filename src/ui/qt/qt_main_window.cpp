@@ -227,6 +227,13 @@ void QtMainWindow::removeButton(int id)
     buttons_.erase(it);
 }
 
+void QtMainWindow::focusButton(int id)
+{
+    auto it = buttons_.find(id);
+    if (it != buttons_.end())
+        it->second->setFocus(Qt::OtherFocusReason);
+}
+
 void QtMainWindow::quit(int exitCode)
 {
     if (exitCode_)

@@ -42,6 +42,7 @@ public:
     void addButton(int id, std::string_view utf8, const Rect& pixels) override;
     void removeButton(int id) override;
     bool hasButton(int id) const override { return buttons_.count(id) != 0; }
+    void focusButton(int id) override;
     void quit(int exitCode) override;
     void close() override;
     void watchReadable(int fd) override;

@@ -39,6 +39,7 @@ void RasterCanvas::rectangle(const Rect& r, Color pen, Color brush)
         return;
     fillRect(parts.interior, brush);
     forEachOutlinePixel(r, [&](int x, int y) { plot(x, y, pen); });
+    erase(r);  // a text starting on the outline is painted over as well
 }
 
 void RasterCanvas::line(int x0, int y0, int x1, int y1, Color pen)
@@ -69,6 +70,15 @@ Color RasterCanvas::pixel(int x, int y) const
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return kBlack;
     return pixels_[size_t(y) * size_t(width_) + size_t(x)];
+}
+
+Image RasterCanvas::readRect(const Rect& r) const
+{
+    Image out(std::max(r.width(), 0), std::max(r.height(), 0));
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, height_); ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, width_); ++x)
+            out.set(x - r.left, y - r.top, argb(pixels_[size_t(y) * size_t(width_) + size_t(x)]));
+    return out;
 }
 
 std::vector<TextRecord> RasterCanvas::textsAt(int x, int y) const

@@ -1,7 +1,7 @@
 #pragma once
 // A software canvas with the window system's pixel rules, for tests: every pixel can be read back,
 // and texts are kept as draw records (position, text, colour) instead of glyphs. A fill or a
-// rectangle interior that covers a text's origin removes its record, as it would paint over it.
+// rectangle that covers a text's origin removes its record, as it would paint over it.
 #include <string>
 #include <vector>
 
@@ -29,6 +29,7 @@ public:
     void text(int x, int y, std::string_view utf8, Color color) override;
     void drawImage(int x, int y, const Image& image) override;
     Color pixel(int x, int y) const override;
+    Image readRect(const Rect& r) const override;
 
     // The texts now on the canvas, in drawing order.
     const std::vector<TextRecord>& texts() const { return texts_; }

@@ -358,6 +358,7 @@ public:
     void addButton(int id, std::string_view utf8, const Rect& pixels) override;
     void removeButton(int id) override;
     bool hasButton(int id) const override;
+    void focusButton(int id) override { focusedButton_ = hasButton(id) ? id : focusedButton_; }
     void quit(int exitCode) override;
     void close() override;
     void watchReadable(int fd) override { watchedFd_ = fd; }
@@ -373,6 +374,7 @@ public:
         Rect rect;
     };
     const std::vector<Button>& buttons() const { return buttons_; }
+    int focusedButton() const { return hasButton(focusedButton_) ? focusedButton_ : -1; }
     bool quitRequested() const { return quit_.has_value(); }
     bool closed() const { return closed_; }
     std::string describe() const;
@@ -402,6 +404,7 @@ private:
     bool closing_ = false;
     int menuRedraws_ = 0;
     int watchedFd_ = -1;
+    int focusedButton_ = -1;
 };
 
 }  // namespace ui::testing
