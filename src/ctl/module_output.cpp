@@ -17,14 +17,14 @@ std::string fieldText(const std::array<char, N>& field)
     return escapeBytes(std::span(reinterpret_cast<const uint8_t*>(field.data()), length));
 }
 
+}  // namespace
+
 std::string hex2(int value)
 {
     char text[8];
     std::snprintf(text, sizeof text, "%02X", value & 0xFF);
     return text;
 }
-
-}  // namespace
 
 std::string workModeName(uint8_t workMode)
 {

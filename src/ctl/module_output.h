@@ -14,6 +14,8 @@ std::string moduleHeader();
 std::string moduleLine(int slot, const ModuleRecord& module);
 nlohmann::json moduleJson(int slot, const ModuleRecord& module);
 std::string workModeName(uint8_t workMode);
+// The low byte of value as two upper-case hex digits.
+std::string hex2(int value);
 // The name and firmware fields as printable text.
 std::string moduleNameText(const ModuleRecord& module);
 std::string firmwareText(const ModuleRecord& module);

@@ -13,13 +13,6 @@
 namespace rxq::ctl {
 namespace {
 
-std::string hex2(int value)
-{
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
-
 template <typename T, size_t N>
 std::string joined(const std::array<T, N>& values)
 {
