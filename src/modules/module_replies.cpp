@@ -18,6 +18,12 @@ ReplyView replyIn(const LinkState& state)
     return ReplyView(std::span<const uint8_t>(state.rxBuffer).subspan(offset));
 }
 
+bool replyFrom(const ReplyView& reply, char lead, uint8_t address)
+{
+    const auto digits = formatAddressDigits(address);
+    return reply.begins(lead) && reply.character(1) == digits[0] && reply.character(2) == digits[1];
+}
+
 int modelCodeFromName(const std::array<char, 8>& name)
 {
     int value = 0;

@@ -29,6 +29,9 @@ private:
 // The reply in rxBuffer: from replyOffset (clamped into the buffer) to the end of the buffer.
 ReplyView replyIn(const LinkState& state);
 
+// The reply begins with lead followed by the two address digits of address.
+bool replyFrom(const ReplyView& reply, char lead, uint8_t address);
+
 void decodeTypeCodes(ModuleRecord& module, const ReplyView& reply);      // $AA2
 void decodeName(ModuleRecord& module, const ReplyView& reply);           // $AAM
 void decodeFirmware(ModuleRecord& module, const ReplyView& reply);       // $AAF

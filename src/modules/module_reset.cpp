@@ -8,8 +8,7 @@ namespace rxq {
 
 bool resetConfirmed(const ReplyView& reply, uint8_t address)
 {
-    const auto digits = formatAddressDigits(address);
-    return reply.begins(kDataFollows) && reply.character(1) == digits[0] && reply.character(2) == digits[1];
+    return replyFrom(reply, kDataFollows, address);
 }
 
 int resetWaitSeconds(const ModuleRecord& m)

@@ -19,10 +19,7 @@ Probe quickProbe(LinkContext& link, uint8_t address)
     const CommandFrame frame = shortFrame('$', address, 'M');
     const int result =
         quickProbeExchange(link, frame.length, frame.data(), commandInfo(Command::Probe).reply.of(0));
-    const ReplyView reply = replyIn(link.state);
-    const auto digits = formatAddressDigits(address);
-    const bool answered = result > 0 && reply.begins(kAccepted) && reply.character(1) == digits[0] &&
-                          reply.character(2) == digits[1];
+    const bool answered = result > 0 && replyFrom(replyIn(link.state), kAccepted, address);
     resetReceive(link);
     if (isLinkLost(result))
         return Probe::LinkLost;
