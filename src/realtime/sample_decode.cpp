@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include "realtime/text_format.h"
+#include "modules/format_text.h"
 #include "sensordata/value_decoding.h"
 
 namespace rxq {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "realtime/text_format.h"
+#include "modules/format_text.h"
 #include "realtime/view_layout.h"
 
 namespace rxq {
