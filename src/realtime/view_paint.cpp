@@ -86,13 +86,13 @@ void drawRealTimeView(ui::Canvas& c, const ui::Rect& client, const PlotRect& plo
 
 void setRealTimeButtons(ui::MainWindow& w, RealTimeView& view, bool show)
 {
-    for (const ButtonSpec& b : realTimeButtons(view.plot))
+    const auto buttons = realTimeButtons(view.plot);
+    for (const ButtonSpec& b : buttons)
         if (w.hasButton(b.id))
             w.removeButton(b.id);
     view.buttonsShown = false;
     if (!show)
         return;
-    const auto buttons = realTimeButtons(view.plot);
     for (const ButtonSpec& b : buttons)
         w.addButton(b.id, b.caption, b.rect);
     w.focusButton(buttons[0].id);
