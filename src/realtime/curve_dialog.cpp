@@ -1,8 +1,8 @@
 #include "realtime/curve_dialog.h"
 
 #include <algorithm>
+#include "modules/format_text.h"
 #include "realtime/curve_scroll.h"
-#include "realtime/text_format.h"
 #include "resources/curve_dialogs.h"
 #include "sensordata/channel_kinds.h"
 

@@ -1,6 +1,6 @@
 #include "realtime/curve_scroll.h"
 
-#include "realtime/text_format.h"
+#include "modules/format_text.h"
 
 namespace rxq {
 

@@ -32,7 +32,10 @@ Reply exchangeValues(RealTimeContext& rt, int channel, int replyLength)
     return {kCycleDone, std::span<const uint8_t>(link.state.rxBuffer.data() + offset, size_t(end - offset))};
 }
 
-int channelReplyLength(RealTimeContext& rt, int units) { return rt.link.state.replyOffset + 4 * units + 6; }
+int channelReplyLength(RealTimeContext& rt, int units)
+{
+    return commandInfo(Command::Values).reply.of(rt.link.state.replyOffset, units);
+}
 
 const std::array<uint8_t, kUnitsPerChannel>& channelKinds(RealTimeContext& rt)
 {
@@ -89,7 +92,7 @@ int runItuCycle(RealTimeContext& rt, ui::Canvas& c)
 
 int runHumidityModuleCycle(RealTimeContext& rt, ui::Canvas& c)
 {
-    const Reply reply = exchangeValues(rt, 2, rt.link.state.replyOffset + 19);
+    const Reply reply = exchangeValues(rt, 2, commandInfo(Command::Humidity6183).reply.of(rt.link.state.replyOffset));
     if (reply.result == kCycleNoReply)
         rt.desktop.message({kNoAnswerText, kSampleNoticeCaption, ui::Icon::Warning, ui::Buttons::Ok});
     if (reply.result != kCycleDone)

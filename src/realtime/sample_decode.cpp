@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include "realtime/text_format.h"
+#include "modules/format_text.h"
 #include "sensordata/value_decoding.h"
 
 namespace rxq {
@@ -103,12 +103,10 @@ DecodedValue sensorHumidity(uint8_t kind, const ValueBytes& b)
         return kInvalid;
     switch (kind) {
     case 0x1E:
-    case 0x26: {
+    case 0x26:
         if (b[2] == 0xFF || b[3] == 0xFF)
             return kInvalid;
-        const double rh = ((double(b[2]) + 112.0) / (double(b[3]) + 336.0) - 0.2354) * 210.97046413502107;
-        return value(rh <= 0.0 ? 0.0f : rh >= 100.0 ? 100.0f : float(rh));
-    }
+        return value(float(humidity2438(b[2], b[3])));
     case kItuThKind:
         if (b[1] == 0xFF)
             return kInvalid;

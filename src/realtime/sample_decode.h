@@ -7,6 +7,7 @@
 #include <string>
 
 #include "realtime/curve_settings.h"
+#include "sensordata/value_decoding.h"
 
 namespace rxq {
 
@@ -17,8 +18,6 @@ struct DecodedValue {
     float v = 0.0f;
     friend bool operator==(const DecodedValue&, const DecodedValue&) = default;
 };
-
-using ValueBytes = std::array<uint8_t, 4>;  // B0..B3 of one position
 
 // Sensor cycle, temperature mode: by the sensor's kind byte. A repeated-value pattern after the
 // first sample of a sweep gives `lastTemperature` (that slot's own).

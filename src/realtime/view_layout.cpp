@@ -1,6 +1,6 @@
 #include "realtime/view_layout.h"
 
-#include "realtime/text_format.h"
+#include "modules/format_text.h"
 #include "resources/menu_ids.h"
 
 namespace rxq {

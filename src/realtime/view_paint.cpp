@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "realtime/text_format.h"
+#include "modules/format_text.h"
 #include "realtime/view_layout.h"
 
 namespace rxq {
@@ -86,13 +86,13 @@ void drawRealTimeView(ui::Canvas& c, const ui::Rect& client, const PlotRect& plo
 
 void setRealTimeButtons(ui::MainWindow& w, RealTimeView& view, bool show)
 {
-    for (const ButtonSpec& b : realTimeButtons(view.plot))
+    const auto buttons = realTimeButtons(view.plot);
+    for (const ButtonSpec& b : buttons)
         if (w.hasButton(b.id))
             w.removeButton(b.id);
     view.buttonsShown = false;
     if (!show)
         return;
-    const auto buttons = realTimeButtons(view.plot);
     for (const ButtonSpec& b : buttons)
         w.addButton(b.id, b.caption, b.rect);
     w.focusButton(buttons[0].id);

@@ -84,8 +84,7 @@ ValueReading ds2438(int modelCode, const ValueBytes& b)
         r.volts = v;
         r.text += format("%04.2fV)", v);
     } else {
-        double rh = (static_cast<double>(b[2] + 112) / (b[3] + 336) - 0.2354) * 210.97046413502107;
-        rh = rh <= 0 ? 0 : rh >= 100 ? 100 : rh;
+        const double rh = humidity2438(b[2], b[3]);
         r.humidity = rh;
         r.text += format("%+04.1f%%)", rh);
     }
@@ -185,6 +184,12 @@ float temperatureSignMagnitude(uint8_t lo, uint8_t hi)
 {
     const int m = (hi & 7) * 256 + lo;
     return static_cast<float>((hi & 8) ? -m * 0.0625 : m * 0.0625);
+}
+
+double humidity2438(uint8_t lo, uint8_t hi)
+{
+    const double rh = (static_cast<double>(lo + 112) / (hi + 336) - 0.2354) * 210.97046413502107;
+    return rh <= 0 ? 0 : rh >= 100 ? 100 : rh;
 }
 
 ValueReading decodeSensorReading(uint8_t kind, int modelCode, const ValueBytes& b)

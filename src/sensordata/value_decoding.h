@@ -25,6 +25,8 @@ struct ValueReading {
 float temperature12(uint8_t lo, uint8_t hi);          // 12-bit two's complement, 1/16 degree
 float temperature13(uint8_t lo, uint8_t hi);          // 13-bit two's complement, 1/32 degree
 float temperatureSignMagnitude(uint8_t lo, uint8_t hi);  // 11 bits of 1/16 degree, sign in bit 3 of hi
+// The DS2438's humidity from its second pair, clamped to 0..100 %RH.
+double humidity2438(uint8_t lo, uint8_t hi);
 
 // Models whose DS2437/DS2438 report a voltage in the second pair instead of a humidity.
 constexpr bool hasVoltageForm(int modelCode) { return modelCode == 5883 || modelCode == 6245 || modelCode == 6246; }
