@@ -16,6 +16,7 @@
 #include "io/io_unit_lines.h"
 #include "link/exchange.h"
 #include "modules/search.h"
+#include "sensordata/id_records.h"
 #include "platform/clock.h"
 
 namespace rxq::ctl {
@@ -122,11 +123,8 @@ int runIoUnits(CtlBus& bus, ModuleRecord& m, const IoArgs& args)
             std::printf("%s\n", ioUnitStateText(idText, states[i].input, states[i].output).c_str());
             continue;
         }
-        std::string id;
-        for (uint8_t b : ids[i])
-            id += hexByteText(b);
         units.push_back({{"position", i}, {"number", number ? nlohmann::json(*number) : nlohmann::json()},
-                         {"id", id}, {"input", static_cast<int8_t>(states[i].input)},
+                         {"id", idHex(ids[i])}, {"input", static_cast<int8_t>(states[i].input)},
                          {"output", static_cast<int8_t>(states[i].output)}});
     }
     if (args.json) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ctl/module_output.h"
+#include "watch/reading.h"
 
 namespace rxq::ctl {
 namespace {
@@ -60,13 +61,7 @@ std::string csvField(std::string_view text)
 {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
+    return watch::csvQuoted(text);
 }
 
 std::string csvRow(const std::vector<std::string>& fields)

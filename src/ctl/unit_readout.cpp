@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ctl/exit_codes.h"
+#include "io/io_bits.h"
 #include "link/exchange.h"
 #include "modules/search.h"
 #include "sensordata/channel_kinds.h"
@@ -53,13 +54,6 @@ int failure(const UnitReadout& r, int result, const char* what)
 
 nlohmann::json optionalNumber(const std::optional<double>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 nlohmann::json optionalNumber(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
-
-std::string hexByte(int v)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
-    return text;
-}
 
 std::string unitId(const UnitReadout& r, size_t i)
 {
@@ -169,13 +163,13 @@ nlohmann::json idsJson(const UnitReadout& r)
         units.push_back({{"index", i},
                          {"number", number < 0 ? nlohmann::json(nullptr) : nlohmann::json(number)},
                          {"id", idHex(r.ids.records[i])},
-                         {"kind", hexByte(r.ids.records[i][0])},
+                         {"kind", hexByteText(r.ids.records[i][0])},
                          {"line", r.ids.lines[i]}});
     }
     nlohmann::json notes = nlohmann::json::array();
     for (size_t i = r.ids.records.size(); i < r.ids.lines.size(); ++i)
         notes.push_back(r.ids.lines[i]);
-    return {{"address", hexByte(r.table->slots[0].address)}, {"channel", r.channel}, {"units", units}, {"notes", notes}};
+    return {{"address", hexByteText(r.table->slots[0].address)}, {"channel", r.channel}, {"units", units}, {"notes", notes}};
 }
 
 nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
@@ -191,7 +185,7 @@ nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
         units.push_back({{"index", i},
                          {"number", number < 0 ? nlohmann::json(nullptr) : nlohmann::json(number)},
                          {"id", id.empty() ? nlohmann::json(nullptr) : nlohmann::json(id)},
-                         {"kind", hexByte(u.kind)},
+                         {"kind", hexByteText(u.kind)},
                          {"bytes", bytes},
                          {"line", u.text()},
                          {"text", u.reading.text},
@@ -202,7 +196,7 @@ nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
                          {"inputs", optionalNumber(u.reading.inputs)},
                          {"outputs", optionalNumber(u.reading.outputs)}});
     }
-    return {{"address", hexByte(r.table->slots[0].address)},
+    return {{"address", hexByteText(r.table->slots[0].address)},
             {"channel", r.channel},
             {"units", units},
             {"notes", values.notes}};

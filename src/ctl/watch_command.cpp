@@ -8,20 +8,29 @@
 #include "ctl/watch_command.h"
 
 namespace rxq::ctl {
+
+std::vector<int> parseAddressList(const std::string& text)
+{
+    std::vector<int> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const int a = parseModuleAddress(text.substr(start, comma - start));
+        if (a < 0)
+            return {};
+        out.push_back(a);
+        start = comma + 1;
+    }
+    return out;
+}
+
 namespace {
 
 std::string checkAddresses(const std::string& value)
 {
-    if (value == "all" || value == "ALL")
+    if (value == "all" || value == "ALL" || !parseAddressList(value).empty())
         return {};
-    size_t start = 0;
-    while (start <= value.size()) {
-        const size_t comma = std::min(value.find(',', start), value.size());
-        if (parseModuleAddress(value.substr(start, comma - start)) < 0)
-            return "expected all or hex addresses separated by commas, such as 01,1F";
-        start = comma + 1;
-    }
-    return {};
+    return "expected all or hex addresses separated by commas, such as 01,1F";
 }
 
 // A topic level of our own: no separators or wildcards in it.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "ctl/link_options.h"
 
@@ -25,6 +26,9 @@ struct WatchArgs {
     std::string mqttAuth;
     size_t queueLimit = 10000;
 };
+
+// The addresses of "01,1f,7A"; empty when one of them is not an address.
+std::vector<int> parseAddressList(const std::string& text);
 
 // Runs the watch to its end; the rxqctl exit code. SIGINT and SIGTERM end it after the module
 // being read, with every sink flushed, and exit 0.

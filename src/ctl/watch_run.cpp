@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -31,20 +30,6 @@ int64_t wallMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-// The addresses of "01,1f,7A"; empty when one of them is not an address.
-std::vector<int> parseAddressList(const std::string& text)
-{
-    std::vector<int> out;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        const int a = parseModuleAddress(item);
-        if (a < 0)
-            return {};
-        out.push_back(a);
-    }
-    return out;
 }
 
 struct Watched {

@@ -1,6 +1,6 @@
 #include "io/io_bits.h"
 
-#include <cstdio>
+#include "modules/format_text.h"
 
 namespace rxq {
 
@@ -27,9 +27,7 @@ uint8_t activeLowByte(const ChannelFlags& on) { return static_cast<uint8_t>(~byt
 
 std::string hexByteText(uint8_t value)
 {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(value));
-    return text;
+    return formatText("%02X", static_cast<unsigned>(value));
 }
 
 }  // namespace rxq

@@ -1,8 +1,9 @@
 #include "io/io_frames.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
+
+#include "modules/format_text.h"
 
 namespace rxq {
 namespace {
@@ -11,16 +12,12 @@ char channelDigit(int channel) { return static_cast<char>('0' + std::clamp(chann
 
 std::string decimal2(int value)
 {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02d", std::clamp(value, 0, 99));
-    return text;
+    return formatText("%02d", std::clamp(value, 0, 99));
 }
 
 std::string hex2(int value)
 {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(std::clamp(value, 0, 255)));
-    return text;
+    return formatText("%02X", static_cast<unsigned>(std::clamp(value, 0, 255)));
 }
 
 }  // namespace

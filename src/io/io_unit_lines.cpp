@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sensordata/id_records.h"
+
 namespace rxq {
 
 std::string ioUnitIdText(int position, std::optional<int> number, std::span<const uint8_t, 8> id)
@@ -9,12 +11,7 @@ std::string ioUnitIdText(int position, std::optional<int> number, std::span<cons
     char text[96];
     int n = number ? std::snprintf(text, sizeof text, "%02d(%02d)->", position, *number)
                    : std::snprintf(text, sizeof text, "%02d(--)->", position);
-    std::string line(text, static_cast<size_t>(n));
-    for (uint8_t b : id) {
-        std::snprintf(text, sizeof text, "%02X ", static_cast<unsigned>(b));
-        line += text;
-    }
-    return line;
+    return std::string(text, static_cast<size_t>(n)) + idBytesText(id);
 }
 
 std::string ioUnitStateText(const std::string& idText, uint8_t input, uint8_t output)

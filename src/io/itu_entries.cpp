@@ -1,9 +1,9 @@
 #include "io/itu_entries.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "io/io_state.h"
+#include "modules/format_text.h"
 
 namespace rxq {
 
@@ -23,9 +23,7 @@ uint8_t offsetCodeOfPosition(int position)
 
 std::string offsetText(int position)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%+d", position - kOffsetCentre);
-    return text;
+    return formatText("%+d", position - kOffsetCentre);
 }
 
 AddressEntry parseItuAddress(std::string_view text)

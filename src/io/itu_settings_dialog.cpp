@@ -1,6 +1,5 @@
 #include "io/itu_settings_dialog.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/app.h"
@@ -10,6 +9,7 @@
 #include "io/itu_entries.h"
 #include "io/itu_unit.h"
 #include "link/exchange.h"
+#include "modules/format_text.h"
 #include "resources/io_dialogs.h"
 
 namespace rxq {
@@ -49,11 +49,8 @@ void init(App& app, ui::Dialog& d)
     const auto place = selectedItuPlace(app.units);
     d.setText(res::kItuChannel, std::to_string(app.units.selectedChannel));
     const auto number = place ? ituUnitNumber(app.modules.current(), *place) : std::nullopt;
-    if (number) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%02d", *number);
-        d.setText(res::kItuOldAddress, text);
-    }
+    if (number)
+        d.setText(res::kItuOldAddress, formatText("%02d", *number));
     const bool offset = selectedKind(app) == kTempHumidityKind;
     d.enable(res::kItuOffset, offset);
     d.enable(res::kItuOffsetBar, offset);

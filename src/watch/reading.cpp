@@ -15,14 +15,6 @@ std::string hexByte(int v)
     return text;
 }
 
-std::string csvField(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s)
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 std::string csvNumber(const std::optional<double>& v)
 {
     if (!v)
@@ -48,6 +40,17 @@ std::string millis(int64_t epochMs)
 }
 
 }  // namespace
+
+std::string csvQuoted(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
 
 std::string isoUtcTime(int64_t epochMs)
 {
@@ -81,7 +84,7 @@ std::string csvRow(const Reading& r)
                               "," + std::to_string(r.index) + "," + r.unitId + ",";
     if (r.failed)
         return where + ",\"no answer\",,,,,,\n";
-    return where + hexByte(r.kind) + "," + csvField(r.text) + "," + csvNumber(r.temperature) + "," +
+    return where + hexByte(r.kind) + "," + csvQuoted(r.text) + "," + csvNumber(r.temperature) + "," +
            csvNumber(r.humidity) + "," + csvNumber(r.volts) + "," + csvNumber(r.milliamps) + "," +
            csvNumber(r.inputs) + "," + csvNumber(r.outputs) + "\n";
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rxq::watch {
@@ -27,6 +28,9 @@ using Pass = std::vector<Reading>;
 std::string isoUtcTime(int64_t epochMs);
 // Local time with milliseconds and the UTC offset: "2026-12-24T08:15:02.125+01:00".
 std::string isoLocalTime(int64_t epochMs);
+
+// The text as a CSV field in double quotes, each quote in it doubled.
+std::string csvQuoted(std::string_view text);
 
 // The CSV columns of a watch log and one row of it (a failed reading has no kind nor values).
 std::string csvHeader();
