@@ -14,6 +14,7 @@
 #include "ctl/change_commands.h"
 #include "ctl/sensor_commands.h"
 #include "link/exchange.h"
+#include "sensordata/id_records.h"
 #include "sensordata/number_download.h"
 #include "sensordata/numbering.h"
 #include "sensordata/sensor_list_export.h"
@@ -106,14 +107,14 @@ int runNumbers(const CtlOptions& options, const NumbersArgs& args)
     nlohmann::json doc{{"address", address}, {"channel", args.channel}, {"sensors", nlohmann::json::array()}};
     for (int i = 0; i < count; ++i) {
         const size_t at = static_cast<size_t>(i);
-        nlohmann::json sensor{{"index", i}, {"id", idHex(read.ids[at], "")}};
+        nlohmann::json sensor{{"index", i}, {"id", idHex(read.ids[at])}};
         sensor["number"] = module.numbersLoaded ? nlohmann::json(module.sensorNumbers[static_cast<size_t>(args.channel)][at])
                                                 : nlohmann::json(nullptr);
         if (tables->numberChanged[at])
             sensor["newNumber"] = tables->editedNumbers[at];
         doc["sensors"].push_back(sensor);
         if (!args.json)
-            std::printf("%02d  %s  %s%s\n", i, idHex(read.ids[at], "").c_str(), numberText(module, args.channel, i).c_str(),
+            std::printf("%02d  %s  %s%s\n", i, idHex(read.ids[at]).c_str(), numberText(module, args.channel, i).c_str(),
                         tables->numberChanged[at] ? ("--" + twoDigits(tables->editedNumbers[at])).c_str() : "");
     }
 

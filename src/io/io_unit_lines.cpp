@@ -11,7 +11,7 @@ std::string ioUnitIdText(int position, std::optional<int> number, std::span<cons
     char text[96];
     int n = number ? std::snprintf(text, sizeof text, "%02d(%02d)->", position, *number)
                    : std::snprintf(text, sizeof text, "%02d(--)->", position);
-    return std::string(text, static_cast<size_t>(n)) + idBytesText(id);
+    return std::string(text, static_cast<size_t>(n)) + idHex(id, " ");
 }
 
 std::string ioUnitStateText(const std::string& idText, uint8_t input, uint8_t output)

@@ -11,6 +11,7 @@
 #include "sensordata/channel_kinds.h"
 #include "sensordata/id_listings.h"
 #include "sensordata/module_groups.h"
+#include "sensordata/numbering.h"
 #include "sensordata/numbering_buttons.h"
 #include "sensordata/value_readers.h"
 
@@ -183,7 +184,7 @@ private:
     void setSortEnd(int c)
     {
         if (c < kAllChannels) {
-            const int count = std::min<int>(m().channelSensorCount[at(c)], kUnitsPerChannel);
+            const int count = numberedSensorCount(m(), c);
             t().autoSort.sortEnd = static_cast<uint8_t>(count > 0 ? count - 1 : 0);
         }
     }

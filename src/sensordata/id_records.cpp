@@ -31,21 +31,6 @@ IdListing refusal()
     return l;
 }
 
-UnitSpan idUnits(const ModuleRecord& m, int channel, int replyOffset, std::span<const uint8_t> reply)
-{
-    const int reported = reportedUnits(m, channel);
-    const int capacity = unitCapacity(channel, kIdRecordSize, replyOffset);
-    return replyUnits(std::min(reported, capacity), kIdRecordSize, reply, reported > capacity);
-}
-
-void addNotes(IdListing& l, const UnitSpan& s)
-{
-    if (s.capped)
-        l.lines.push_back(cappedLine(s.count));
-    if (s.shortReply)
-        l.lines.push_back(shortReplyLine(s.count));
-}
-
 size_t at(int i) { return static_cast<size_t>(i); }
 
 }  // namespace
@@ -72,24 +57,12 @@ std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting)
     return text;
 }
 
-std::string idBytesText(std::span<const uint8_t, 8> r)
+std::string idHex(std::span<const uint8_t, 8> r, std::string_view after)
 {
     std::string s;
-    char group[4];
     for (uint8_t b : r) {
-        std::snprintf(group, sizeof group, "%02X ", b);
-        s += group;
-    }
-    return s;
-}
-
-std::string idHex(std::span<const uint8_t, 8> r)
-{
-    std::string s;
-    char pair[3];
-    for (uint8_t b : r) {
-        std::snprintf(pair, sizeof pair, "%02X", b);
-        s += pair;
+        s += formatText("%02X", b);
+        s += after;
     }
     return s;
 }
@@ -108,7 +81,7 @@ IdListing decodeChannelIds(const ModuleRecord& m, int c, int replyOffset, std::s
     const bool storage5786 = isStorageHumidityModel(m.modelCode);
     if (!storage5786 && refused(reply))
         return refusal();
-    const UnitSpan s = idUnits(m, c, replyOffset, reply);
+    const UnitSpan s = channelReplyUnits(m, c, kIdRecordSize, replyOffset, reply);
     // The 4772 units of a 5786 follow channel 0's sensors in the all-channels list.
     const int channel0 = std::min<int>(m.channelSensorCount[0], kUnitsPerChannel);
     if (storage5786 && c == kAllChannels)
@@ -126,7 +99,7 @@ IdListing decodeChannelIds(const ModuleRecord& m, int c, int replyOffset, std::s
         } else if (storage5786 && c == kAllChannels) {
             if (i < channel0) {
                 t.allSensorKind[at(i)] = r[0];
-                text = indexPrefix(i) + idBytesText(r);
+                text = indexPrefix(i) + idHex(r, " ");
             } else {
                 text = kThUnitLine;
             }
@@ -144,13 +117,13 @@ IdListing decodeChannelIds(const ModuleRecord& m, int c, int replyOffset, std::s
                     text = indexPrefix(i);
                 }
             }
-            text += idBytesText(r);
+            text += idHex(r, " ");
         }
         if (c < kAllChannels)
             t.idListText[at(i)] = text.substr(0, kIdListTextMax);
         l.lines.push_back(std::move(text));
     }
-    addNotes(l, s);
+    addUnitNotes(l.lines, s);
     return l;
 }
 
@@ -159,7 +132,7 @@ IdListing decodeItuIds(const ModuleRecord& m, int slot, int c, int replyOffset, 
 {
     if (refused(reply))
         return refusal();
-    const UnitSpan s = idUnits(m, c, replyOffset, reply);
+    const UnitSpan s = channelReplyUnits(m, c, kIdRecordSize, replyOffset, reply);
     const bool keepVersions = isMixedModule(m) && slot >= 0 && slot < kMaxModules;
     IdListing l;
     for (int i = 0; i < s.count; ++i) {
@@ -179,7 +152,7 @@ IdListing decodeItuIds(const ModuleRecord& m, int slot, int c, int replyOffset, 
         }
         l.lines.push_back(prefix + ituLabel(r[0], r[1], r[2]));
     }
-    addNotes(l, s);
+    addUnitNotes(l.lines, s);
     return l;
 }
 
@@ -187,7 +160,7 @@ IdListing decodeMixedIds(const ModuleRecord& m, int replyOffset, std::span<const
 {
     if (refused(reply))
         return refusal();
-    const UnitSpan s = idUnits(m, kAllChannels, replyOffset, reply);
+    const UnitSpan s = channelReplyUnits(m, kAllChannels, kIdRecordSize, replyOffset, reply);
     IdListing l;
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
@@ -199,12 +172,12 @@ IdListing decodeMixedIds(const ModuleRecord& m, int replyOffset, std::span<const
         t.allSensorKind[at(i)] = kind;
         std::string text = indexPrefix(i);
         if (isMarkedSensorKind(kind))
-            text += idBytesText(r);
+            text += idHex(r, " ");
         else
             text += ituLabel(kind, r[1], r[2]);  // unknown kinds get the unrecognised label with k
         l.lines.push_back(std::move(text));
     }
-    addNotes(l, s);
+    addUnitNotes(l.lines, s);
     return l;
 }
 

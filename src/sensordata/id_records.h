@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modules/module_table.h"
@@ -25,10 +26,8 @@ struct IdListing {
 
 // The label of an ITU kind, formatted with its version and setting bytes.
 std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting);
-// Eight "%02X " groups.
-std::string idBytesText(std::span<const uint8_t, 8> record);
-// The 16 hexadecimal digits of an ID.
-std::string idHex(std::span<const uint8_t, 8> record);
+// The eight bytes of an ID as "%02X", each followed by `after`: idHex(r) gives its 16 digits.
+std::string idHex(std::span<const uint8_t, 8> record, std::string_view after = {});
 
 // Channels that listChannelIds shows nothing for, without asking the module.
 bool channelIdsEmpty(const ModuleRecord& m, int channel);

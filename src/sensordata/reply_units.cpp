@@ -33,6 +33,14 @@ UnitSpan replyUnits(int requested, int recordSize, std::span<const uint8_t> repl
     return s;
 }
 
+UnitSpan channelReplyUnits(const ModuleRecord& m, int channel, int recordSize, int replyOffset,
+                           std::span<const uint8_t> reply)
+{
+    const int reported = reportedUnits(m, channel);
+    const int capacity = unitCapacity(channel, recordSize, replyOffset);
+    return replyUnits(std::min(reported, capacity), recordSize, reply, reported > capacity);
+}
+
 std::string cappedLine(int shown)
 {
     char text[96];
@@ -45,6 +53,14 @@ std::string shortReplyLine(int shown)
     char text[96];
     std::snprintf(text, sizeof text, "模块应答不完整,只显示收到的%d个!", shown);
     return text;
+}
+
+void addUnitNotes(std::vector<std::string>& lines, const UnitSpan& s)
+{
+    if (s.capped)
+        lines.push_back(cappedLine(s.count));
+    if (s.shortReply)
+        lines.push_back(shortReplyLine(s.count));
 }
 
 }  // namespace rxq

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "modules/module_table.h"
 
@@ -28,9 +29,14 @@ struct UnitSpan {
 
 // `reply` holds the bytes received from the reply offset on.
 UnitSpan replyUnits(int requested, int recordSize, std::span<const uint8_t> reply, bool capped);
+// The records of channel c's reply that may be read: reported, cut to the capacity and to the reply.
+UnitSpan channelReplyUnits(const ModuleRecord& m, int channel, int recordSize, int replyOffset,
+                           std::span<const uint8_t> reply);
 
 // The lines that say why fewer units are shown than the module reported.
 std::string cappedLine(int shown);
 std::string shortReplyLine(int shown);
+// Those lines, as they apply to `s`, appended to `lines`.
+void addUnitNotes(std::vector<std::string>& lines, const UnitSpan& s);
 
 }  // namespace rxq

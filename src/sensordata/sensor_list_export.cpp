@@ -8,6 +8,8 @@
 
 #include "link/commands.h"
 #include "link/exchange.h"
+#include "sensordata/id_records.h"
+#include "sensordata/numbering.h"
 #include "sensordata/sensor_tables.h"
 
 namespace rxq {
@@ -62,18 +64,6 @@ private:
 
 }  // namespace
 
-std::string idHex(const IdRecord& id, std::string_view after)
-{
-    std::string text;
-    char pair[4];
-    for (uint8_t b : id) {
-        std::snprintf(pair, sizeof pair, "%02X", b);
-        text += pair;
-        text += after;
-    }
-    return text;
-}
-
 std::vector<int> exportedChannels(int typeCode)
 {
     if (typeCode == 128 || typeCode == 131 || typeCode == 134)
@@ -111,9 +101,7 @@ std::string exportSensorLine(const ModuleRecord& module, int channel, int index,
 
 int exportedSensorCount(const ModuleRecord& module, int channel)
 {
-    if (channel < 0 || channel >= kChannels)
-        return 0;
-    return std::min<int>(module.channelSensorCount[static_cast<size_t>(channel)], kUnitsPerChannel);
+    return numberedSensorCount(module, channel);
 }
 
 std::string sensorListText(const ModuleRecord& module, const std::array<std::vector<IdRecord>, kChannels>& ids)

@@ -21,9 +21,6 @@ using IdRecord = std::array<uint8_t, 8>;
 
 inline constexpr std::string_view kExportSeparator = "\r\n --------------------------------------\r\n";
 
-// The eight bytes of an ID as "%02X", each followed by `after`.
-std::string idHex(const IdRecord& id, std::string_view after);
-
 // The channels written for a type code: 128, 131, 134 all eight, 130 channel 0, others none.
 std::vector<int> exportedChannels(int typeCode);
 // "model%02d.txt" with the address in decimal.

@@ -1,8 +1,6 @@
 #include "sensordata/value_decoding.h"
 
-#include <cstdarg>
-#include <cstdio>
-
+#include "modules/format_text.h"
 #include "sensordata/sensor_tables.h"
 
 namespace rxq {
@@ -11,17 +9,6 @@ namespace {
 
 constexpr const char* kFailedSensor = "(--------------)";
 constexpr const char* kFailedItu = "(----------)";
-
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...)
-{
-    char text[128];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    return text;
-}
 
 ValueReading textOnly(std::string text)
 {
@@ -61,32 +48,32 @@ ValueReading ds18s20(const ValueBytes& b)
         precise = static_cast<float>(b[1] == 0xFF ? fraction - ((256 - truncated) * 0.5 + 0.25)
                                                   : fraction + (truncated * 0.5 - 0.25));
     }
-    return temperatureReading(format("%+04.1f(", static_cast<double>(half)) +
-                                  format("%+05.2f)℃", static_cast<double>(precise)),
+    return temperatureReading(formatText("%+04.1f(", static_cast<double>(half)) +
+                                  formatText("%+05.2f)℃", static_cast<double>(precise)),
                               precise);
 }
 
 ValueReading twelveBit(const char* head, const ValueBytes& b)
 {
     const float t = temperature12(b[0], b[1]);
-    return temperatureReading(head + format("%+06.3f)℃", static_cast<double>(t)), t);
+    return temperatureReading(head + formatText("%+06.3f)℃", static_cast<double>(t)), t);
 }
 
 ValueReading ds2438(int modelCode, const ValueBytes& b)
 {
     const float t = temperature13(b[0], b[1]);
-    ValueReading r = temperatureReading("(" + format("%+06.3f℃)(", static_cast<double>(t)), t);
+    ValueReading r = temperatureReading("(" + formatText("%+06.3f℃)(", static_cast<double>(t)), t);
     if (b[2] == 0xFF || b[3] == 0xFF) {
         r.text += "-----)";
     } else if (hasVoltageForm(modelCode)) {
         double v = (b[3] * 256 + b[2]) * 0.01;
         v = v <= 0 ? 0 : v >= 10 ? 10 : v;
         r.volts = v;
-        r.text += format("%04.2fV)", v);
+        r.text += formatText("%04.2fV)", v);
     } else {
         const double rh = humidity2438(b[2], b[3]);
         r.humidity = rh;
-        r.text += format("%+04.1f%%)", rh);
+        r.text += formatText("%+04.1f%%)", rh);
     }
     return r;
 }
@@ -100,13 +87,13 @@ ValueReading thUnit(const ValueBytes& b)
     } else {
         const float t = temperatureSignMagnitude(b[2], b[3]);
         r.temperature = t;
-        r.text = format("(%+06.3f℃-", static_cast<double>(t));
+        r.text = formatText("(%+06.3f℃-", static_cast<double>(t));
     }
     if (b[1] == 0xFF) {
         r.text += "----%RH)";
     } else {
         r.humidity = b[1] * 0.5;
-        r.text += format("%04.1f%%RH)", b[1] * 0.5);
+        r.text += formatText("%04.1f%%RH)", b[1] * 0.5);
     }
     return r;
 }
@@ -121,7 +108,7 @@ ValueReading sensorByKind(uint8_t kind, int modelCode, const ValueBytes& b)
     case 0x28:
         return twelveBit("(--B20--)(", b);
     case 0x42:
-        return twelveBit(format("(-IO %02X-)(", b[2]).c_str(), b);
+        return twelveBit(formatText("(-IO %02X-)(", b[2]).c_str(), b);
     case 0x1E:
     case 0x26:
         return ds2438(modelCode, b);
@@ -142,7 +129,7 @@ ValueReading ituTemperatureHumidity(int modelCode, const ValueBytes& b)
         const float first = static_cast<float>(b[0] + 20) * 0.1f;
         r.temperature = t;
         r.humidity = b[1] * 0.5;
-        r.text = format("%03.1f%%(%+4.1fc-%04.1f%%-%d)", static_cast<double>(first), static_cast<double>(t), b[1] * 0.5,
+        r.text = formatText("%03.1f%%(%+4.1fc-%04.1f%%-%d)", static_cast<double>(first), static_cast<double>(t), b[1] * 0.5,
                         b[3] >> 4);
         return r;
     }
@@ -153,13 +140,13 @@ ValueReading ituTemperatureHumidity(int modelCode, const ValueBytes& b)
     } else {
         const float t = temperatureSignMagnitude(b[2], b[3]);
         r.temperature = t;
-        r.text = format("%+06.3f℃", static_cast<double>(t));
+        r.text = formatText("%+06.3f℃", static_cast<double>(t));
     }
     if (b[1] == 0xFF) {
         r.text += "(------%RH)";
     } else {
         r.humidity = b[1] * 0.5;
-        r.text += format("(%+04.1f%%RH)", b[1] * 0.5);
+        r.text += formatText("(%+04.1f%%RH)", b[1] * 0.5);
     }
     return r;
 }
@@ -207,7 +194,7 @@ ValueReading decodeItuReading(uint8_t kind, int modelCode, const ValueBytes& b)
         if (lastTwoFf(b))
             return textOnly(kFailedItu);
         r.humidity = b[1] * 0.5;
-        r.text = format("%+04.1f%%RH", b[1] * 0.5);
+        r.text = formatText("%+04.1f%%RH", b[1] * 0.5);
         return r;
     case 1:
         return ituTemperatureHumidity(modelCode, b);
@@ -218,7 +205,7 @@ ValueReading decodeItuReading(uint8_t kind, int modelCode, const ValueBytes& b)
             return textOnly("--热电偶开路!--");
         const float t = static_cast<float>((b[2] * 256 + b[1]) * 0.25);
         r.temperature = t;
-        r.text = format("%+06.2f℃", static_cast<double>(t));
+        r.text = formatText("%+06.2f℃", static_cast<double>(t));
         return r;
     }
     case 3:
@@ -227,18 +214,18 @@ ValueReading decodeItuReading(uint8_t kind, int modelCode, const ValueBytes& b)
             return textOnly(kFailedItu);
         const int input = b[2] >> 5;
         if ((b[2] & 0x10) && b[1] == 0xFF)
-            return textOnly(format("CH%d --------", input));
+            return textOnly(formatText("CH%d --------", input));
         if (kind == 3) {
             const float t = temperatureSignMagnitude(b[1], b[2]);
             r.temperature = t;
-            r.text = format("CH%d--%+06.3f℃", input, static_cast<double>(t));
+            r.text = formatText("CH%d--%+06.3f℃", input, static_cast<double>(t));
             return r;
         }
         const int raw = (b[2] & 3) * 256 + b[1];
         const double v = raw * 5.0 / 1023;
         r.volts = v;
         r.milliamps = 4 * v;
-        r.text = format("C%d- %4.3fV/%5.3fmA", input, v, 4 * v);
+        r.text = formatText("C%d- %4.3fV/%5.3fmA", input, v, 4 * v);
         return r;
     }
     case 4:
@@ -261,7 +248,7 @@ ValueReading decodeItuReading(uint8_t kind, int modelCode, const ValueBytes& b)
         r.text = "(4  I)" + bits(b[1], 3, 0) + "--" + bits(b[2], 3, 0) + "(4O)";
         return r;
     default:
-        return textOnly(format("%02X-%02X-%02X-%02XH", b[0], b[1], b[2], b[3]));
+        return textOnly(formatText("%02X-%02X-%02X-%02XH", b[0], b[1], b[2], b[3]));
     }
 }
 
@@ -273,7 +260,7 @@ ValueReading decodeMixedReading(uint8_t kind, int modelCode, const ValueBytes& b
         return decodeItuReading(kind, modelCode, b);
     if (isMarkedSensorKind(kind))
         return sensorByKind(static_cast<uint8_t>(kind - kSensorMark), modelCode, b);
-    return textOnly(format("%02X-%02X-%02X-%02XH", b[0], b[1], b[2], b[3]));
+    return textOnly(formatText("%02X-%02X-%02X-%02XH", b[0], b[1], b[2], b[3]));
 }
 
 }  // namespace rxq

@@ -20,8 +20,8 @@ bool channelValuesEmpty(ValueReader reader, const ModuleRecord& m, int c, bool& 
         return false;
     if (c < kAllChannels && reportedUnits(m, c) == 0)
         return true;
-    if (reader == ValueReader::Sensor &&
-        (((m.modelCode == 5784 || m.modelCode == 5785) && c >= 1 && c <= 7) || (m.modelCode == 5786 && c >= 3 && c <= 7))) {
+    // With units reported, the ID listing skips only the channels the storage models lack.
+    if (reader == ValueReader::Sensor && channelIdsEmpty(m, c)) {
         outside = true;
         return true;
     }
@@ -41,9 +41,7 @@ ValueListing decodeValueReply(ValueReader reader, const ModuleRecord& m, int c, 
         l.notes.push_back(kRefusedLine);
         return l;
     }
-    const int reported = reportedUnits(m, c);
-    const int capacity = unitCapacity(c, kValueRecordSize, replyOffset);
-    const UnitSpan s = replyUnits(std::min(reported, capacity), kValueRecordSize, reply, reported > capacity);
+    const UnitSpan s = channelReplyUnits(m, c, kValueRecordSize, replyOffset, reply);
     const int channel0 = m.channelSensorCount[0];
 
     for (int i = 0; i < s.count; ++i) {
@@ -66,10 +64,7 @@ ValueListing decodeValueReply(ValueReader reader, const ModuleRecord& m, int c, 
         }
         l.units.push_back(std::move(u));
     }
-    if (s.capped)
-        l.notes.push_back(cappedLine(s.count));
-    if (s.shortReply)
-        l.notes.push_back(shortReplyLine(s.count));
+    addUnitNotes(l.notes, s);
     return l;
 }
 
