@@ -34,8 +34,8 @@ public:
         lists_.ids = sinkOf(res::kDataIdList);
         lists_.values = sinkOf(res::kDataValueList);
         lists_.checkChannel = [this](int c) {
-            for (int i = 0; i <= kAllChannels; ++i)
-                d_.setChecked(res::kDataChannel0 + i, i == c);
+            checkedChannel_ = c;
+            checkRadio(c);
         };
     }
 
@@ -60,6 +60,12 @@ private:
     SensorTables& t() { return cx_.units; }
     int& channel() { return cx_.units.selectedChannel; }
     ui::Desktop& desktop() { return *cx_.desktop; }
+
+    void checkRadio(int c)
+    {
+        for (int i = 0; i <= kAllChannels; ++i)
+            d_.setChecked(res::kDataChannel0 + i, i == c);
+    }
 
     ListSink sinkOf(int id)
     {
@@ -90,23 +96,45 @@ private:
         };
         if (hooks_.sortStep)
             r.sortStep = [this](int unit, std::optional<float> sortValue, int& topLine) {
+                // A unit without its own ID line (a short ID reply) has nothing to number.
+                if (unit >= idUnitLines_)
+                    sortValue.reset();
                 SortStepScope scope{d_, st_, [this] { stopRequested_ = true; }};
                 hooks_.sortStep(scope, unit, sortValue, topLine);
             };
         return r;
     }
 
-    void listSensors(int c) { listChannelIds(cx_, c, &lists_); }
+    // The lists hold unit lines first and notes after them; only unit lines are numbering targets,
+    // so each listing and reading records how many unit lines its list now begins with.
+    template <typename List>
+    void listIds(List list)
+    {
+        IdListing out;
+        idUnitLines_ = 0;
+        if (list(&out) == 0)
+            idUnitLines_ = static_cast<int>(out.records.size());
+    }
+    template <typename Read>
+    void readValues(Read read)
+    {
+        const RefreshHooks r = refreshHooks();
+        ValueListing out;
+        const bool running = st_.refreshRunning;
+        if (read(&r, &out) == 0)
+            valueUnitLines_ = static_cast<int>(out.units.size());
+        else if (!running)
+            valueUnitLines_ = 0;
+    }
+    void listSensors(int c) { listIds([&](IdListing* out) { return listChannelIds(cx_, c, &lists_, out); }); }
     void readSensors(int c)
     {
-        const RefreshHooks r = refreshHooks();
-        readSensorValues(cx_, c, &lists_, &r);
+        readValues([&](const RefreshHooks* r, ValueListing* out) { return readSensorValues(cx_, c, &lists_, r, out); });
     }
-    void listItu(int c) { listItuIds(cx_, c, &lists_); }
+    void listItu(int c) { listIds([&](IdListing* out) { return listItuIds(cx_, c, &lists_, out); }); }
     void readItu(int c)
     {
-        const RefreshHooks r = refreshHooks();
-        readItuValues(cx_, c, &lists_, &r);
+        readValues([&](const RefreshHooks* r, ValueListing* out) { return readItuValues(cx_, c, &lists_, r, out); });
     }
 
     bool sensorChannel(int c) const { return c >= 0 && c <= kAllChannels && cx_.units.sensorChannel[at(c)] == 1; }
@@ -123,9 +151,8 @@ private:
         const int c = channel();
         if (c == kAllChannels) {
             if (withList)
-                listMixedIds(cx_, &lists_);
-            const RefreshHooks r = refreshHooks();
-            readMixedValues(cx_, &lists_, &r);
+                listIds([&](IdListing* out) { return listMixedIds(cx_, &lists_, out); });
+            readValues([&](const RefreshHooks* r, ValueListing* out) { return readMixedValues(cx_, &lists_, r, out); });
         } else if (sensorChannel(c)) {
             if (withList)
                 listSensors(c);
@@ -140,6 +167,7 @@ private:
             d_.listClear(res::kDataValueList);
             d_.listAdd(res::kDataIdList, kNoSensorsLine);
             d_.listAdd(res::kDataValueList, kNoSensorsLine);
+            idUnitLines_ = valueUnitLines_ = 0;
             desktop().beep(ui::BeepKind::Warning);
         }
     }
@@ -325,6 +353,10 @@ private:
             if (c == kAllChannels)
                 for (int id : kNumberingControls)
                     d_.enable(id, false);
+            // A click that did not change the channel shown (type 129 or 130, a 6183, a module in
+            // no group) leaves the radios showing what the lists show.
+            if (channel() != c)
+                checkRadio(isHumidityIoModule(m()) ? 3 : checkedChannel_);
         }
         t().nextSortNumber = t().autoSort.sortStart;
         t().numberChanged.fill(0);
@@ -382,14 +414,26 @@ private:
             d_.setTimer(kDataRefreshTimer, kDataRefreshPeriods[at(t().dataPeriodIndex)]);
     }
 
-    void selectLine(int listId)
+    // The line clicked, when it is a unit line of its list and of the ID list (the numbering
+    // rewrites the ID line); notes and lines beyond the IDs are no numbering targets.
+    bool selectLine(int listId)
     {
-        const int line = d_.listSelection(listId);
+        const int line = d_.listCurrent(listId);
+        const int units = listId == res::kDataIdList ? idUnitLines_ : std::min(valueUnitLines_, idUnitLines_);
         if (line < 0)
-            return;
+            return false;
+        if (line >= units) {
+            // Taken back: the selection stays on the sensor the buttons act on.
+            if (listId == res::kDataIdList)
+                d_.listSelect(listId, st_.selectedIndex < idUnitLines_ ? st_.selectedIndex : -1);
+            else
+                d_.listSetSelected(listId, line, false);
+            return false;
+        }
         st_.selectedIndex = line;
         d_.setText(res::kDataIndexEdit, formatText("%02d", line));
         d_.setText(res::kDataNumberEdit, formatText("%02d", t().editedNumbers[at(std::min(line, kUnitsPerChannel - 1))]));
+        return true;
     }
 
     void doubleClick(int listId)
@@ -402,7 +446,8 @@ private:
         d_.enable(res::kDataPeriod0 + 2, true);
         if (listId != res::kDataIdList)
             return;
-        selectLine(listId);
+        if (!selectLine(listId))
+            return;
         const int unit = std::clamp(st_.selectedIndex, 0, kUnitsPerChannel - 1);
         t().selectedItuIndex = unit;
         const uint8_t kind = t().sensorKind[at(c)][at(unit)];
@@ -475,6 +520,9 @@ private:
     DataDisplayState st_;
     ListSinks lists_;
     bool stopRequested_ = false;
+    int checkedChannel_ = -1;  // the radio the listings last checked
+    int idUnitLines_ = 0;      // unit lines at the head of each list
+    int valueUnitLines_ = 0;
 };
 
 }  // namespace

@@ -78,8 +78,10 @@ AutoSortOutcome autoNumberUnit(ui::Dialog& dialog, const ModuleRecord& module, S
     if (!outcome.triggered)
         return outcome;
     dialog.listSetSelected(id::kValueList, index, true);
+    // The sensor followed becomes the selected one: both edits show its line.
+    dialog.setText(id::kIndex, twoDigits(index));
+    dialog.setText(id::kNewNumber, twoDigits(tables.editedNumbers[slot(index)]));
     if (outcome.number) {
-        dialog.setText(id::kNewNumber, twoDigits(*outcome.number));
         replaceIdLine(dialog, index, numberedLineText(tables.idListText[slot(index)], *outcome.number));
         dialog.desktop().beep(ui::BeepKind::Default);
     }

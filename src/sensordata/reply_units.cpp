@@ -27,6 +27,7 @@ UnitSpan replyUnits(int requested, int recordSize, std::span<const uint8_t> repl
 {
     UnitSpan s;
     s.capped = capped;
+    s.limit = requested;
     const int held = reply.size() > kReplyHeader ? static_cast<int>(reply.size() - kReplyHeader) / recordSize : 0;
     s.count = std::min(requested, held);
     s.shortReply = s.count < requested;
@@ -58,7 +59,7 @@ std::string shortReplyLine(int shown)
 void addUnitNotes(std::vector<std::string>& lines, const UnitSpan& s)
 {
     if (s.capped)
-        lines.push_back(cappedLine(s.count));
+        lines.push_back(cappedLine(s.limit));
     if (s.shortReply)
         lines.push_back(shortReplyLine(s.count));
 }

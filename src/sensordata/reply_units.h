@@ -23,6 +23,7 @@ int unitCapacity(int channel, int recordSize, int replyOffset);
 
 struct UnitSpan {
     int count = 0;         // records to read
+    int limit = 0;         // records asked for: the reported count cut to the capacity
     bool capped = false;   // the module reported more than can be shown
     bool shortReply = false;  // fewer records arrived than were asked for
 };

@@ -29,10 +29,9 @@ int readValues(SensorDataContext& cx, ValueReader reader, int channel, const Lis
         return outside ? 2 : 1;
     }
 
-    // Both lists stay scrolled alike: to the sensor the numbering follows, else where the values are.
+    // Both lists stay scrolled alike: to the sensor the numbering follows, else where the values are;
+    // both are scrolled after the pass, once the numbering step has moved the top line.
     int top = cx.units.sortFollow ? cx.units.sortFollowIndex : (values.topIndex ? values.topIndex() : 0);
-    if (ids.setTopIndex)
-        ids.setTopIndex(top);
 
     resetReceive(cx.link);
     cx.link.clock.sleepMs(kValueReadPauseMs);
@@ -63,6 +62,8 @@ int readValues(SensorDataContext& cx, ValueReader reader, int channel, const Lis
             putLine(values, running, count + static_cast<int>(k), listing.notes[k]);
         if (values.setTopIndex)
             values.setTopIndex(top);
+        if (ids.setTopIndex)
+            ids.setTopIndex(top);
     }
     const int result = listing.result;
     if (out)

@@ -58,6 +58,9 @@ public:
     virtual int listCount(int id) const = 0;
     virtual std::string listLine(int id, int index) const = 0;
     virtual int listSelection(int id) const = 0;  // -1: none
+    // The current line: the one the operator last clicked (selected by that click or not), or the
+    // one the program last chose with listSelect in a single-selection list; -1: none.
+    virtual int listCurrent(int id) const = 0;
     virtual void listSelect(int id, int index) = 0;  // -1 clears; multi-select lists add
     virtual std::vector<int> listSelections(int id) const = 0;
     virtual void listSetSelected(int id, int index, bool selected) = 0;

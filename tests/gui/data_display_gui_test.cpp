@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "link/serial_port.h"
@@ -57,6 +59,54 @@ TEST(DataDisplayGui, RendersWithBothListsFilled)
         EXPECT_EQ(values->item(0)->text().toStdString(), "00->(--B20--)(+21.500)℃");
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(d->widget(res::kDataChannel0))->isChecked());
         EXPECT_FALSE(d->grab().isNull());
+        qobject_cast<QAbstractButton*>(d->widget(res::kDataExit))->click();
+    });
+    EXPECT_EQ(runDataDisplayDialog(cx), 1023);
+    EXPECT_TRUE(seen);
+}
+
+// A click on a line of the multiple-selection value list, as the mouse gives it.
+void clickLine(QListWidget* list, int row)
+{
+    const QPointF at = list->visualItemRect(list->item(row)).center();
+    const QPointF global = list->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+}
+
+// With two value lines selected, the number set goes to the line clicked last.
+TEST(DataDisplayGui, NumberingActsOnTheLineClickedLast)
+{
+    char name[9] = "test_gui";
+    char* argv[2] = {name, nullptr};
+    QtApplication qt{1, argv};
+    support::SimSerialLink bus;
+    ASSERT_TRUE(bus.opened);
+    auto table = std::make_unique<ModuleTable>();
+    SearchEngine engine(bus.link, *table);
+    runSearch(engine, bus.clock, [](const SearchProgress& p) { return p.address < 0x02; });
+    auto units = std::make_unique<SensorTables>();
+    SensorDataContext cx{bus.link, *table, *units, &qt};
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<QtDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        seen = true;
+        auto* ids = qobject_cast<QListWidget*>(d->widget(res::kDataIdList));
+        auto* values = qobject_cast<QListWidget*>(d->widget(res::kDataValueList));
+        ASSERT_EQ(values->count(), 4);
+        clickLine(values, 1);
+        clickLine(values, 3);
+        EXPECT_TRUE(values->item(1)->isSelected());
+        EXPECT_TRUE(values->item(3)->isSelected());
+        EXPECT_EQ(qobject_cast<QLineEdit*>(d->widget(res::kDataIndexEdit))->text().toStdString(), "03");
+        qobject_cast<QLineEdit*>(d->widget(res::kDataNumberEdit))->setText("07");
+        qobject_cast<QAbstractButton*>(d->widget(res::kDataNumberSet))->click();
+        EXPECT_TRUE(ids->item(3)->text().endsWith("--07")) << ids->item(3)->text().toStdString();
+        EXPECT_FALSE(ids->item(1)->text().contains("--"));
         qobject_cast<QAbstractButton*>(d->widget(res::kDataExit))->click();
     });
     EXPECT_EQ(runDataDisplayDialog(cx), 1023);

@@ -15,6 +15,7 @@
 #include "resources/data_display_dialog_111.h"
 #include "sensordata/data_display_dialog.h"
 #include "sensordata/id_listings.h"
+#include "sensordata/numbering_buttons.h"
 #include "sensordata/value_readers.h"
 #include "support/sim_far_end.h"
 #include "support/sim_serial_link.h"
@@ -321,7 +322,7 @@ TEST(UnitListingsOnTheBus, ReportedCountsBeyondTheTablesAreCapped)
     IdListing listing;
     EXPECT_EQ(listChannelIds(r.cx, 0, &lists, &listing), 0);
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[4], "模块报告的单元数超出可显示的范围,只显示前4个!");
+    EXPECT_EQ(lines[4], "模块报告的单元数超出可显示的范围,只显示前64个!");
     EXPECT_EQ(lines[5], "模块应答不完整,只显示收到的4个!");
     EXPECT_EQ(listing.records.size(), 4u);
 
@@ -384,6 +385,105 @@ TEST(DataDisplayDemo, EveryModuleShowsItsValues)
         }
     }
     EXPECT_TRUE(r.desktop.messages().empty());
+}
+
+}  // namespace
+}  // namespace rxq
+
+namespace rxq {
+namespace {
+
+// With several value lines selected the numbering acts on the one clicked last.
+TEST(DataDisplayLines, NumberingActsOnTheLineClickedLast)
+{
+    DisplayRig r;
+    r.select(0x01);
+    r.desktop.onScreen(res::kDataDisplayDialog)
+        .chooseLine(res::kDataValueList, 1)
+        .chooseLine(res::kDataValueList, 3)
+        .inspect([](ScriptedDialog& d) {
+            EXPECT_EQ(d.listSelections(res::kDataValueList), (std::vector<int>{1, 3}));
+            EXPECT_EQ(d.text(res::kDataIndexEdit), "03");
+        })
+        .type(res::kDataNumberEdit, "07")
+        .click(res::kDataNumberSet)
+        .click(res::kDataExit);
+    r.run();
+    EXPECT_TRUE(r.ids()[3].ends_with("--07")) << r.ids()[3];
+    EXPECT_EQ(r.ids()[1].find("--"), std::string::npos) << r.ids()[1];
+}
+
+// The notes after the unit lines take no click: the buttons keep acting on the sensor chosen.
+TEST(DataDisplayLines, NotesAreNoNumberingTargets)
+{
+    DisplayRig r;
+    r.select(0x01);
+    r.table.current().channelSensorCount[0] = 200;  // four IDs arrive, then the two notes
+    std::string cappedNote;
+    r.desktop.onScreen(res::kDataDisplayDialog)
+        .inspect([&](ScriptedDialog& d) { cappedNote = d.lines(res::kDataIdList).at(4); })
+        .chooseLine(res::kDataIdList, 1)
+        .chooseLine(res::kDataIdList, 4)
+        .chooseLine(res::kDataValueList, 5)
+        .inspect([](ScriptedDialog& d) {
+            EXPECT_EQ(d.text(res::kDataIndexEdit), "01");
+            EXPECT_EQ(d.listSelection(res::kDataIdList), 1);
+            EXPECT_TRUE(d.listSelections(res::kDataValueList).empty());
+        })
+        .type(res::kDataNumberEdit, "09")
+        .click(res::kDataNumberSet)
+        .click(res::kDataExit);
+    r.run();
+    EXPECT_EQ(cappedNote, "模块报告的单元数超出可显示的范围,只显示前64个!");
+    EXPECT_EQ(r.ids()[4], cappedNote);
+    EXPECT_TRUE(r.ids()[1].ends_with("--09")) << r.ids()[1];
+}
+
+// A click on a channel the module does not switch to leaves the radio on the channel shown.
+TEST(DataDisplayChannels, TheRadioShowsTheChannelShown)
+{
+    struct Case {
+        uint8_t address;
+        int clicked;
+        int shown;
+    };
+    for (const Case c : {Case{0x23, 1, 0}, Case{0x12, 1, 0}, Case{0x56, 0, 3}}) {
+        SCOPED_TRACE(int(c.address));
+        DisplayRig r;
+        r.select(c.address);
+        r.desktop.onScreen(res::kDataDisplayDialog).click(res::kDataChannel0 + c.clicked).click(res::kDataExit);
+        r.run();
+        for (int i = 0; i <= kAllChannels; ++i)
+            EXPECT_EQ(r.dialog().isChecked(res::kDataChannel0 + i), i == c.shown) << i;
+    }
+}
+
+// Automatic numbering: after the pass in which a sensor crossed, both lists are scrolled to it and
+// both edits show its line.
+TEST(DataDisplayRefresh, AutomaticNumberingScrollsBothListsAndFillsBothEdits)
+{
+    DisplayRig r(std::make_unique<support::SimulatedBus>(sim::parseScenario(
+        R"({"baud": 9600, "modules": [{"address": "0x05", "model": 5586, "type": "0x80", "channels": [{"units": [
+            {"family": "0x28", "number": 0, "temperature": 25.0}, {"family": "0x28", "number": 1, "temperature": 25.0},
+            {"family": "0x28", "number": 2, "temperature": 36.0}]}]}]})",
+        "inline")));
+    r.select(0x05);
+    r.hooks.sortStep = autoNumberingHook(r.cx);
+    r.units.autoSort.autoSortEnabled = true;
+    r.units.autoSort.sortEnd = 0;  // one number: the refresh stops after the first pass
+    r.desktop.onScreen(res::kDataDisplayDialog)
+        .click(res::kDataRefreshStart)
+        .waitMs(20000)
+        .inspect([](ScriptedDialog& d) {
+            EXPECT_TRUE(d.isEnabled(res::kDataPeriod0 + 1));  // stopped by itself
+            EXPECT_EQ(d.listTopIndex(res::kDataValueList), 2);
+            EXPECT_EQ(d.listTopIndex(res::kDataIdList), 2);
+            EXPECT_EQ(d.text(res::kDataIndexEdit), "02");
+            EXPECT_EQ(d.text(res::kDataNumberEdit), "00");
+            EXPECT_TRUE(d.lines(res::kDataIdList)[2].ends_with("--00"));
+        })
+        .click(res::kDataExit);
+    r.run();
 }
 
 }  // namespace

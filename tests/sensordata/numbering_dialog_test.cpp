@@ -81,6 +81,7 @@ ui::DialogTemplate numberingControls()
     t.add(numbering_ids::kIdList, ui::ControlKind::ListBox, "", {0, 0, 100, 100}, ui::kNotify);
     t.add(numbering_ids::kValueList, ui::ControlKind::ListBox, "", {100, 0, 200, 100}, ui::kNotify | ui::kMultiSelect);
     t.add(numbering_ids::kNewNumber, ui::ControlKind::Edit, "", {0, 110, 40, 120});
+    t.add(numbering_ids::kIndex, ui::ControlKind::Edit, "", {0, 130, 40, 140}, ui::kReadOnly);
     t.add(1070, ui::ControlKind::Button, "编号设定", {50, 110, 90, 120});
     t.add(1071, ui::ControlKind::Button, "编号取消", {100, 110, 140, 120});
     t.add(1023, ui::ControlKind::Button, "退  出", {150, 110, 190, 120});
@@ -156,6 +157,7 @@ TEST(AutoNumberingStep, ShowsTheNumberHandedOutAndFollowsTheSensor)
         EXPECT_EQ(dlg.listSelections(numbering_ids::kValueList), (std::vector<int>{0, 2}));
         EXPECT_EQ(dlg.listSelection(numbering_ids::kIdList), 2);
         EXPECT_EQ(dlg.text(numbering_ids::kNewNumber), "01");
+        EXPECT_EQ(dlg.text(numbering_ids::kIndex), "02");  // both edits from the sensor followed
     });
     r.desktop.click(1023);
     ModuleRecord sensorModule;

@@ -469,6 +469,12 @@ int QtDialog::listSelection(int id) const
     return all.empty() ? -1 : all.front();
 }
 
+int QtDialog::listCurrent(int id) const
+{
+    const Control* c = find(id);
+    return c && c->list ? c->list->currentRow() : -1;
+}
+
 void QtDialog::listSelect(int id, int index)
 {
     Control* c = find(id);

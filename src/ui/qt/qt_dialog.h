@@ -54,6 +54,7 @@ public:
     int listCount(int id) const override;
     std::string listLine(int id, int index) const override;
     int listSelection(int id) const override;
+    int listCurrent(int id) const override;
     void listSelect(int id, int index) override;
     std::vector<int> listSelections(int id) const override;
     void listSetSelected(int id, int index, bool selected) override;

@@ -610,6 +610,7 @@ void ScriptedDesktop::performOnDialog(ScriptedDialog& d, Action& a)
         ControlState& c = usable({ControlKind::ListBox});
         lineInRange(c);
         const size_t i = size_t(a.index);
+        c.current = a.index;
         if (!(c.tpl.flags & kMultiSelect))
             c.selection = a.index;
         else

@@ -77,6 +77,7 @@ struct ControlState {
     std::vector<std::string> lines;  // list box lines, combo box items
     std::vector<bool> selected;      // list boxes: per line
     int selection = -1;              // list boxes (single) and combo boxes
+    int current = -1;                // list boxes: the line last clicked or chosen by listSelect
     int topIndex = 0;
     int scrollMin = 0;
     int scrollMax = 100;
@@ -114,6 +115,7 @@ public:
     int listCount(int id) const override;
     std::string listLine(int id, int index) const override;
     int listSelection(int id) const override;
+    int listCurrent(int id) const override;
     void listSelect(int id, int index) override;
     std::vector<int> listSelections(int id) const override;
     void listSetSelected(int id, int index, bool selected) override;

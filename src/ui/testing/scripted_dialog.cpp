@@ -128,6 +128,7 @@ void ScriptedDialog::listClear(int id)
     c.lines.clear();
     c.selected.clear();
     c.selection = -1;
+    c.current = -1;
     c.topIndex = 0;
 }
 
@@ -147,6 +148,8 @@ void ScriptedDialog::listInsert(int id, int index, std::string_view line)
     c.selected.insert(c.selected.begin() + std::ptrdiff_t(i), false);
     if (c.selection >= int(i))
         ++c.selection;
+    if (c.current >= int(i))
+        ++c.current;
 }
 
 void ScriptedDialog::listDelete(int id, int index)
@@ -160,6 +163,10 @@ void ScriptedDialog::listDelete(int id, int index)
         c.selection = -1;
     else if (c.selection > index)
         --c.selection;
+    if (c.current == index)
+        c.current = -1;
+    else if (c.current > index)
+        --c.current;
 }
 
 int ScriptedDialog::listCount(int id) const { return int(at(id, "listCount").lines.size()); }
@@ -182,6 +189,8 @@ int ScriptedDialog::listSelection(int id) const
     return c.selection;
 }
 
+int ScriptedDialog::listCurrent(int id) const { return at(id, "listCurrent").current; }
+
 void ScriptedDialog::listSelect(int id, int index)
 {
     ControlState& c = at(id, "listSelect");
@@ -194,6 +203,8 @@ void ScriptedDialog::listSelect(int id, int index)
         return;
     }
     c.selection = valid ? index : -1;
+    if (valid)
+        c.current = index;
 }
 
 std::vector<int> ScriptedDialog::listSelections(int id) const
