@@ -29,6 +29,8 @@ const char* failureLine(ExportFailure failure)
         return "";
     case ExportFailure::NotExported:
         return "this module type has no sensor list";
+    case ExportFailure::NoSensorChannels:
+        return "the module has no sensor channels";
     case ExportFailure::FileHandle:
         return "the file could not be created or replaced";
     case ExportFailure::WriteHeader:
@@ -51,6 +53,11 @@ int runExport(const CtlOptions& options, const ExportArgs& args)
         return code;
     const ExportReport report = writeSensorList(bus.link(), table->slots[0], args.dir);
     closeCtlBus(bus);
+    if (report.failure == ExportFailure::NoSensorChannels) {
+        std::fprintf(stderr, "rxqctl: module %02X (model %d) has no sensor channels; no sensor list written\n",
+                     unsigned(address), table->slots[0].modelCode);
+        return kExitNoAnswer;
+    }
     if (report.failure != ExportFailure::None) {
         std::fprintf(stderr, "rxqctl: %s: %s\n", report.path.c_str(), failureLine(report.failure));
         return report.failure == ExportFailure::LinkLost ? kExitLinkLost : kExitNoAnswer;

@@ -156,11 +156,20 @@ ChannelIds readChannelIds(LinkContext& link, const ModuleRecord& module, int cha
     return read;
 }
 
+bool hasSensorChannels(const ModuleRecord& module)
+{
+    return !isHumidityIoModule(module) && !isItuModule(module);
+}
+
 ExportReport writeSensorList(LinkContext& link, const ModuleRecord& module, const std::string& directory)
 {
     ExportReport report;
     const std::string name = exportFileName(module.address);
     report.path = directory.empty() ? name : directory + "/" + name;
+    if (!hasSensorChannels(module)) {
+        report.failure = ExportFailure::NoSensorChannels;
+        return report;
+    }
     const std::vector<int> channels = exportedChannels(module.typeCode);
     if (channels.empty()) {
         report.failure = ExportFailure::NotExported;
@@ -206,6 +215,8 @@ ExportNotice exportFailureNotice(ExportFailure failure)
     case ExportFailure::None:
     case ExportFailure::NotExported:
         return {};
+    case ExportFailure::NoSensorChannels:
+        return {kNoSensorChannelsText, "系统提示", ui::Icon::Warning};
     case ExportFailure::FileHandle:
         return {"file handle err", "ERROR!"};
     case ExportFailure::WriteHeader:

@@ -47,7 +47,13 @@ struct ChannelIds {
 // Re-reads the IDs of one channel with &AAn (no exchange for a channel without sensors).
 ChannelIds readChannelIds(LinkContext& link, const ModuleRecord& module, int channel);
 
-enum class ExportFailure { None, NotExported, FileHandle, WriteHeader, WriteInfo, NoAnswer, LinkLost };
+// Modules whose channels carry ID-listed sensors. A 6183 reports its digital IO bytes where other
+// modules report unit counts, and ITU modules list units, not sensors: neither has a sensor list.
+bool hasSensorChannels(const ModuleRecord& module);
+
+enum class ExportFailure { None, NotExported, NoSensorChannels, FileHandle, WriteHeader, WriteInfo, NoAnswer, LinkLost };
+
+inline constexpr std::string_view kNoSensorChannelsText = "此模块无传感器通道!";
 
 struct ExportReport {
     ExportFailure failure = ExportFailure::None;

@@ -89,6 +89,21 @@ TEST(ExportOnSimulatedBus, AFileThatCannotBeCreatedIsReported)
     EXPECT_TRUE(rig.sim->bus().log().heardFrames().back() != "&010\r");  // nothing asked
 }
 
+// The 6183 reports type 134, but its counts are digital IO bytes: nothing is asked, nothing written.
+TEST(ExportOnSimulatedBus, AModuleWithoutSensorChannelsIsToldSo)
+{
+    SimRig rig("demo", 0x56);
+    ASSERT_TRUE(rig.read);
+    ScratchDir dir;
+    rig.sim->bus().log().clear();
+    ui::testing::ScriptedDesktop desktop(rig.clock);
+    desktop.expectMessage("此模块无传感器通道!", "系统提示", ui::Icon::Warning);
+    exportSensorList(desktop, rig.link, rig.module(), dir.path.string());
+    desktop.requireScriptDone();
+    EXPECT_TRUE(rig.sim->bus().log().heardFrames().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
 TEST(ExportOnSimulatedBus, OtherTypeCodesWriteNothing)
 {
     SimRig rig("single");
