@@ -85,6 +85,11 @@ struct RealTimeView {
     int lastRealTimeModule = 0;
     int sampleIndex = 0;
     int samplesPerSweep = 300;
+    // The sweep's cadence: its first tick's time and period, and the ticks run since. Tick k is due
+    // k periods after the first, whatever the cycles before it took.
+    int64_t cadenceStartMs = 0;
+    int cadencePeriodMs = 0;
+    int cadenceTicks = 0;
     bool buttonsShown = false;
     std::array<int, kCurveSlots> curveY{};
     std::array<int, kCurveSlots> prevCurveY{};

@@ -5,6 +5,7 @@
 #include "link/commands.h"
 #include "link/exchange.h"
 #include "link/link_lost.h"
+#include "platform/clock.h"
 #include "realtime/view_layout.h"
 
 namespace rxq {
@@ -117,6 +118,21 @@ void realTimeTick(RealTimeContext& rt, ui::MainWindow& w)
     if (!rt.realTimeMode)
         return;
     RealTimeView& view = rt.view;
+    // The time axis is drawn from the period: sample k sits k periods from the left edge. So ticks
+    // keep the period's cadence from the sweep's first one, the exchange's time taken out of each
+    // wait, rather than waiting a whole period after each cycle ends.
+    platform::Clock& clock = rt.link.clock;
+    const int period = rt.curves.periodMs();
+    if (view.sampleIndex == 0 || view.cadencePeriodMs != period) {
+        view.cadenceStartMs = clock.nowMs();
+        view.cadencePeriodMs = period;
+        view.cadenceTicks = 0;
+    }
+    ++view.cadenceTicks;
+    const auto nextWait = [&] {
+        const int64_t due = view.cadenceStartMs + int64_t(view.cadenceTicks) * period;
+        return int(std::clamp<int64_t>(due - clock.nowMs(), 0, period));
+    };
     const CyclePlan plan = cyclePlan(rt.modules.current(), rt.units, rt.curves.curveChannel);
     using Cycle = int (*)(RealTimeContext&, ui::Canvas&);
     const std::pair<bool, Cycle> cycles[] = {
@@ -127,7 +143,7 @@ void realTimeTick(RealTimeContext& rt, ui::MainWindow& w)
             continue;
         const int result = cycle(rt, w.canvas());
         if (result == kCycleDone) {
-            w.setTimer(kRefreshTimer, rt.curves.periodMs());
+            w.setTimer(kRefreshTimer, nextWait());
             continue;
         }
         w.killTimer(kRefreshTimer);

@@ -85,6 +85,7 @@ DecodedValue sensorTemperature(uint8_t kind, const ValueBytes& b, int sampleInde
         return value(float(b[1] * 256 + (b[0] & 0xF8)) / 256.0f);
     case 0x22:
     case 0x28:
+    case 0x42:  // the DS28EA00 reads like the 12-bit family, its IO byte aside
         if ((b[1] & 0xF8) == 0xF8 && b[0] == 0xFF && sampleIndex > 0)
             return value(lastTemperature);
         return value(temperature12(b[0], b[1]));

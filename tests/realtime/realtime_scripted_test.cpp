@@ -295,6 +295,31 @@ INSTANTIATE_TEST_SUITE_P(Ticks, RealTimeSweepLength,
                                            TicksCase{"MixedChannelBothKinds", true, 100, "#890\r", 6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Sample k is taken k periods after sample 0, however long each exchange takes, as the time axis
+// drawn from the period says: 300 samples at 0.5 s span 149.5 s, not 300 times the period and the
+// exchange.
+TEST(RealTimeView, SamplesKeepThePeriodsCadenceSoTheTimeAxisHolds)
+{
+    AppRig rig(testrig::inlineBus(R"({"baud": 9600, "modules": [
+        {"address": "0x01", "model": 5586, "type": "0x80", "channels": [
+          {"units": [{"family": "0x28", "temperature": 20.0}, {"family": "0x28", "temperature": 25.0}]}]}]})"));
+    std::vector<int64_t> at;  // when samples 1, 2 and 299 were taken
+    auto& d = openAndEnter(rig).desktop;
+    d.inspectMain([&](ScriptedMainWindow&) { rig.app.curves.periodIndex = 0; })
+        .click(res::kCmdRealTimeStart);
+    for (int k : {1, 2, 299})
+        d.waitUntil([&rig, k] { return sampleIndex(rig) == k; }).inspectMain([&](ScriptedMainWindow&) {
+            at.push_back(rig.clock.nowMs());
+        });
+    d.waitMs(2000).menu(res::kCmdExit);
+    EXPECT_EQ(rig.run(), 0);
+    d.requireScriptDone();
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_EQ(at[1] - at[0], 500);
+    EXPECT_EQ(at[2] - at[0], 298 * 500);
+    EXPECT_EQ(sampleIndex(rig), 0);  // the sweep ended with its 300th sample
+}
+
 TEST(RealTimeView, AFailedCycleEndsTheTickBeforeTheSecondCycle)
 {
     AppRig rig(mixedBus());

@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Th4772Negative", Rule::SensorTemp, 0x89, {0, 0, 0x90, 0x09}, 0, false, -25.0f},
         DecodeCase{"Th4772NoTemperature", Rule::SensorTemp, 0x89, {0, 0x50, 0x90, 0xFF}, 0, true, 0},
         DecodeCase{"AllOnesAnyKind", Rule::SensorTemp, 0x28, {0xFF, 0xFF, 0xFF, 0xFF}, 5, true, 0},
-        DecodeCase{"KindWithoutRule", Rule::SensorTemp, 0x42, {0x50, 0x05, 0, 0}, 0, true, 0},
+        DecodeCase{"EA00AsTwelveBit", Rule::SensorTemp, 0x42, {0x50, 0x05, 0x3C, 0}, 0, false, 85.0f},
+        DecodeCase{"EA00Negative", Rule::SensorTemp, 0x42, {0x5E, 0xFF, 0x3C, 0}, 0, false, -10.125f},
+        DecodeCase{"KindWithoutRule", Rule::SensorTemp, 0x3A, {0x50, 0x05, 0, 0}, 0, true, 0},
         DecodeCase{"S38Humidity", Rule::SensorHum, 0x26, {0, 0, 100, 150}, 0, false, 42.3658f},
         DecodeCase{"S38HumidityMissing", Rule::SensorHum, 0x26, {0, 0, 0xFF, 150}, 0, true, 0},
         DecodeCase{"S38HumidityFloor", Rule::SensorHum, 0x26, {0, 0, 0, 0xFE}, 0, false, 0.0f},
@@ -139,7 +141,7 @@ TEST(SampleSensor, ReadingsWithoutARuleOrBeyondTheReplyAreDashes)
     std::array<float, 4> last{};
     auto reply = valuesReply({{0x40, 0x01, 0, 0}, {0x50, 0x05, 0, 0}, {0x40, 0x01, 0, 0}});
     reply.resize(5 + 4 * 2 + 2);  // the third reading only half received
-    const SampleReadings r = decodeSensorSample(reply, kindsOf({0x28, 0x42, 0x28}), 6, s, kPlot, 0, last);
+    const SampleReadings r = decodeSensorSample(reply, kindsOf({0x28, 0x3A, 0x28}), 6, s, kPlot, 0, last);
     EXPECT_FALSE(r[0].invalid);
     for (int i : {1, 2, 3}) {
         EXPECT_TRUE(r[size_t(i)].invalid) << i;
