@@ -1,11 +1,14 @@
 #include "realtime/picture_export.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "realtime/bmp_encoder.h"
 
@@ -25,6 +28,32 @@ bool writeAll(int fd, const uint8_t* bytes, size_t n)
         n -= size_t(w);
     }
     return true;
+}
+
+// Whether the picture at `path` may be replaced, and the permission bits the new one keeps. An
+// existing file is judged by its mode as access() judges an unprivileged process: by the class
+// (owner, group, others) the process falls in. Root passes access() on any file, yet a picture its
+// owner marked read-only must stay as it is for root too.
+bool mayReplace(const std::filesystem::path& path, mode_t& mode)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(st.st_mode))
+        return true;  // not a picture: the rename refuses to put one in its place
+    mode = st.st_mode & 0777;
+    if (::access(path.c_str(), W_OK) != 0)
+        return false;
+    mode_t bit = S_IWOTH;
+    if (st.st_uid == ::geteuid()) {
+        bit = S_IWUSR;
+    } else {
+        std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+        if (st.st_gid == ::getegid() || std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+            bit = S_IWGRP;
+    }
+    return (st.st_mode & bit) != 0;
 }
 
 }  // namespace
@@ -51,10 +80,13 @@ int saveCurvePicture(const ui::Canvas& canvas, const ui::Rect& client, int scree
     const std::vector<uint8_t> file = encodeBmp(canvas.readRect(pictureArea(client, screenWidth, screenHeight)));
     const std::filesystem::path target = std::filesystem::path(directory) / kPictureFileName;
     const std::filesystem::path temporary = std::filesystem::path(directory) / (std::string(kPictureFileName) + ".tmp");
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    mode_t mode = 0644;
+    if (!mayReplace(target, mode))
+        return kPictureCannotCreate;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return kPictureCannotCreate;
-    int result = writePictureParts(fd, file);
+    int result = ::fchmod(fd, mode) == 0 ? writePictureParts(fd, file) : kPictureCannotCreate;
     if (::close(fd) != 0 && result == kPictureSaved)
         result = kPictureRowsFailed;
     if (result == kPictureSaved && std::rename(temporary.c_str(), target.c_str()) != 0)

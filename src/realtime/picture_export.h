@@ -21,7 +21,9 @@ inline constexpr int kPictureRenameFailed = -9;
 int writePictureParts(int fd, std::span<const uint8_t> file);
 
 // Reads the picture area of `client` off the canvas in one step and writes it to a temporary file
-// that replaces the picture only once complete, so a failed save keeps the previous one.
+// that replaces the picture only once complete, so a failed save keeps the previous one. A picture
+// the user may not write (no write bit for the user's class, even for root) is left alone: -5. The
+// new picture keeps the old one's permission bits.
 int saveCurvePicture(const ui::Canvas& canvas, const ui::Rect& client, int screenWidth, int screenHeight,
                      const std::string& directory);
 

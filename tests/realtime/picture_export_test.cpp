@@ -129,6 +129,29 @@ TEST(PictureSave, FailuresKeepThePreviousPicture)
     EXPECT_EQ(dir.read(), before);
 }
 
+// A picture its owner made read-only is left as it is, also for root, and the save reports the
+// failure; a writable one is replaced and keeps its permission bits.
+TEST(PictureSave, AReadOnlyPictureIsLeftAlone)
+{
+    PictureDir dir;
+    const auto picture = dir.path / "5300wave.bmp";
+    ui::testing::RasterCanvas canvas(100, 100);
+    ASSERT_EQ(saveCurvePicture(canvas, {0, 0, 100, 100}, 1024, 768, dir.path.string()), 0);
+    const auto before = dir.read();
+    namespace fs = std::filesystem;
+    fs::permissions(picture, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    canvas.fillRect({0, 0, 100, 100}, ui::Color{0, 0, 255});
+    EXPECT_EQ(saveCurvePicture(canvas, {0, 0, 100, 100}, 1024, 768, dir.path.string()), -5);
+    EXPECT_EQ(dir.read(), before);
+    EXPECT_EQ(fs::status(picture).permissions() & fs::perms::all, fs::perms(0444));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 1);  // no temporary left
+
+    fs::permissions(picture, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(saveCurvePicture(canvas, {0, 0, 100, 100}, 1024, 768, dir.path.string()), 0);
+    EXPECT_NE(dir.read(), before);
+    EXPECT_EQ(fs::status(picture).permissions() & fs::perms::all, fs::perms(0600));
+}
+
 TEST(PictureSave, AShortWriteNamesThePartThatFailed)
 {
     const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
