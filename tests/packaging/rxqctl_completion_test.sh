@@ -20,7 +20,7 @@ _rxqctl_device_patterns="$scratch/ttyUSB* $scratch/ttyACM*"
 passed=0 failed=0
 check() {
   local line=$1 want=$2 got
-  read -r -a COMP_WORDS <<<"$line"
+  read -r -a COMP_WORDS <<<"${line//=/ = }"  # bash breaks words at "=" too
   [[ $line == *' ' ]] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMP_LINE=$line COMP_POINT=${#line}
