@@ -55,7 +55,7 @@ TEST(DioDialog, OpensOnTheSearchedBytesAndWritesTheCheckedOutputs)
         .click(res::kDioRefresh)
         .inspect([](ScriptedDialog& d) { expectShown(d, "3C", "7E", 0x3C, 0x7E); })
         .click(res::kDioExit);
-    EXPECT_EQ(runDioDialog(r.app), 1091);
+    EXPECT_EQ(runDioDialog(r.cx), 1091);
     r.desk.requireScriptDone();
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"/56\x7E\r", "#560\r"}));
     EXPECT_EQ(r.module(kDio).dioOutputs, 0x7E);
@@ -72,7 +72,7 @@ TEST(DioDialog, SilentModuleIsReportedAndTheBytesStay)
         .click(res::kDioRefresh)
         .expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
         .click(res::kDioExit);
-    runDioDialog(r.app);
+    runDioDialog(r.cx);
     r.desk.requireScriptDone();
     EXPECT_EQ(dioOutputState(r.app.modules.current()), 0xFF);
     EXPECT_EQ(dioInputState(r.app.modules.current()), 0xFE);
@@ -108,7 +108,7 @@ TEST(DioDialog, OutputsTheModuleDidNotTakeAreReported)
         // The boxes show the outputs as the module has them again.
         .inspect([](ScriptedDialog& d) { expectShown(d, "FE", "FF", 0xFE, 0xFF); })
         .click(res::kDioExit);
-    runDioDialog(r.app);
+    runDioDialog(r.cx);
     r.desk.requireScriptDone();
     EXPECT_EQ(dioOutputState(r.app.modules.current()), 0xFF);
 }
@@ -141,7 +141,7 @@ TEST(DioDialog, PatrolCopiesTheInputsEverySecondAndRestartsFromRefresh)
         .click(res::kDioRefresh)
         .waitMs(1500)
         .click(res::kDioExit);
-    runDioDialog(r.app);
+    runDioDialog(r.cx);
     r.desk.requireScriptDone();
     const auto frames = r.heard();
     EXPECT_EQ(countOf(frames, "#560\r"), 3);
@@ -160,7 +160,7 @@ TEST(DioDialog, PatrolStopsAndSaysSoWhenTheLinkIsLost)
         .expectMessage("已断开", "系统提示", ui::Icon::Warning)
         .waitMs(5000)
         .click(res::kDioExit);
-    runDioDialog(r.app);
+    runDioDialog(r.cx);
     r.desk.requireScriptDone();
     EXPECT_EQ(countOf(r.heard(), "#560\r"), 1);
     EXPECT_EQ(r.desk.messages().size(), 1u);
@@ -185,7 +185,7 @@ TEST_P(DioPatrolStop, NoCycleAfterwards)
     GetParam().stop(r.desk);
     if (!GetParam().ends)
         r.desk.waitMs(5000).click(res::kDioExit);
-    EXPECT_EQ(runDioDialog(r.app), 1091);
+    EXPECT_EQ(runDioDialog(r.cx), 1091);
     r.desk.requireScriptDone();
     EXPECT_EQ(countOf(r.heard(), "#560\r"), 1);
     EXPECT_FALSE(r.app.io.patrolActive);

@@ -39,6 +39,7 @@ struct IoRig {
 
     testrig::AppRig rig;
     App& app = rig.app;
+    IoContext cx = ioContext(app);
     ui::testing::ScriptedDesktop& desk = rig.desktop;
     bool opened = false;
 };

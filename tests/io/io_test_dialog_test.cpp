@@ -62,7 +62,7 @@ TEST(IoTestDialog, ListsSwitchesAndReadsBack)
             EXPECT_EQ(d.lines(res::kIoTestList), (std::vector<std::string>{"无传感器!"}));
         })
         .click(res::kIoTestExit);
-    EXPECT_EQ(runIoTestDialog(r.app), 145);
+    EXPECT_EQ(runIoTestDialog(r.cx), 145);
     r.desk.requireScriptDone();
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"^670\r", "~670\r", "@670010\r", "~670\r", "^671\r", "~671\r"}));
     EXPECT_EQ(r.module(kIo).channels[0].ioUnits[1].outputs, 0);
@@ -76,14 +76,14 @@ TEST(IoTestDialog, ReopeningKeepsTheRowAndARefusedSetIsReported)
     IoRig r;
     ASSERT_TRUE(r.select(kIo));
     r.desk.chooseLine(res::kIoTestList, 1).closeBox();
-    EXPECT_EQ(runIoTestDialog(r.app), 145);
+    EXPECT_EQ(runIoTestDialog(r.cx), 145);
     r.desk.inspect([](ScriptedDialog& d) { EXPECT_EQ(d.control(res::kIoTestList).selection, 1); })
         .click(res::kIoTestFirstChannel + 1)  // one unit there: row 0 again, so row 1 is refused below
         .inspect([&](ScriptedDialog&) { r.app.io.ioTestRow = 1; })
         .click(res::kIoTestSet)
         .expectMessage("模块应答错误，请重试一次!", "系统提示", ui::Icon::Warning)
         .click(res::kIoTestExit);
-    runIoTestDialog(r.app);
+    runIoTestDialog(r.cx);
     r.desk.requireScriptDone();
 }
 
@@ -96,7 +96,7 @@ TEST(IoTestDialog, SilentModuleGivesTheMessageAndAnEmptyList)
         .expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
         .inspect([](ScriptedDialog& d) { EXPECT_TRUE(d.lines(res::kIoTestList).empty()); })
         .click(res::kIoTestExit);
-    runIoTestDialog(r.app);
+    runIoTestDialog(r.cx);
     r.desk.requireScriptDone();
 }
 
@@ -118,7 +118,7 @@ TEST(IoTestDialog, EchoingConverterReadsTheRefreshAtTheNormalOffset)
             EXPECT_EQ(r.app.state.replyOffset, 5);
         })
         .click(res::kIoTestExit);
-    runIoTestDialog(r.app);
+    runIoTestDialog(r.cx);
     r.desk.requireScriptDone();
     EXPECT_EQ(r.heard().at(2), "@2B0010\r");
 }
@@ -131,7 +131,7 @@ TEST(IoTestDialog, OtherModelsOpenEmpty)
         .click(res::kIoTestFirstChannel + 1)
         .click(res::kIoTestSet)
         .click(res::kIoTestExit);
-    runIoTestDialog(r.app);
+    runIoTestDialog(r.cx);
     r.desk.requireScriptDone();
     EXPECT_TRUE(r.heard().empty());
 }
