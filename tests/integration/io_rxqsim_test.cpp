@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -32,12 +34,18 @@ class IoAgainstRxqsim : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        const char* source = std::getenv("RXQ_SOURCE_DIR");
+        start((fs::path(source ? source : ".") / "sim/scenarios/demo.json").string());
+    }
+
+    void start(const std::string& scenario, std::vector<std::string> more = {})
+    {
         if (!fs::exists(built("sim/app/rxqsim")) || !fs::exists(built("src/ctl/rxqctl")))
             GTEST_SKIP() << "rxqsim or rxqctl is not built";
-        const char* source = std::getenv("RXQ_SOURCE_DIR");
         pty = fs::temp_directory_path() / ("rxq-io-" + std::to_string(::getpid()));
-        sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
-            .args = {"-s", (fs::path(source ? source : ".") / "sim/scenarios/demo.json").string(), "--pty", pty}});
+        std::vector<std::string> args{"-s", scenario, "--pty", pty};
+        args.insert(args.end(), more.begin(), more.end());
+        sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{.args = args});
         ASSERT_TRUE(sim->ready()) << sim->error();
     }
 
@@ -133,6 +141,87 @@ TEST_F(IoAgainstRxqsim, ItuUnitsOfTheMixedModule)
         EXPECT_EQ(run.exitStatus, c.status) << c.args[4] << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[4];
     }
+}
+
+// rxqsim flips one bit in every other reply of a 6183. The frames carry no checksum, so a flip inside
+// the data byte passes; any other flip in the reply of #AA0 or /AA v makes the run fail with one
+// line and nothing printed as read or set.
+class NoisyDigitalIo : public IoAgainstRxqsim {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("rxq-noisy-io-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        std::ofstream(dir / "noisy.json") << R"({"seed": 5, "baud": 9600, "modules": [
+            {"address": "0x56", "model": 6183, "dioInputs": "0xFE", "dioOutputs": "0xFF",
+             "faults": {"corrupt": 0.5},
+             "channels": [{"units": [{"family": "0x28"}]}, {"units": [{"family": "0x28"}]}]}]})";
+        start((dir / "noisy.json").string(), {"--log", (dir / "traffic.jsonl").string()});
+    }
+    void TearDown() override
+    {
+        sim.reset();
+        fs::remove_all(dir);
+    }
+
+    // Since the last call: the replies rxqsim sent, in the log's hex, each after the hex of the
+    // lead of the frame it answered.
+    std::vector<std::pair<std::string, std::string>> newReplies()
+    {
+        std::ifstream in(dir / "traffic.jsonl");
+        std::vector<std::pair<std::string, std::string>> replies;
+        std::string line;
+        std::string frameLead;
+        for (size_t n = 0; std::getline(in, line); ++n) {
+            if (n < linesSeen)
+                continue;
+            linesSeen = n + 1;
+            const auto j = nlohmann::json::parse(line);
+            const std::string hex = j["hex"];
+            if (j["dir"] == "rx")
+                frameLead = hex.substr(0, 2);
+            else
+                replies.emplace_back(frameLead, hex);
+        }
+        return replies;
+    }
+
+    fs::path dir;
+    size_t linesSeen = 0;
+};
+
+// A reply of the 6183's form "lead 5 6 byte CR", in the log's hex.
+bool hitOutsideTheByte(const std::string& hex, const std::string& lead)
+{
+    return hex.size() != 14 || hex.substr(0, 8) != lead + " 35 36" || hex.substr(12) != "0D";
+}
+
+TEST_F(NoisyDigitalIo, NoReplyOutOfFormIsReportedAsReadOrSet)
+{
+    int runsHit = 0;
+    int runsClean = 0;
+    for (int i = 0; i < 8; ++i) {
+        const auto run = io({"56", "--set-outputs", "7E"});
+        bool hit = false;
+        for (const auto& [frame, reply] : newReplies()) {
+            if (frame == "2F")  // /56 v: "!"
+                hit = hit || hitOutsideTheByte(reply, "21");
+            if (frame == "23")  // #560: ">"
+                hit = hit || hitOutsideTheByte(reply, "3E");
+        }
+        if (run.exitStatus == 0) {
+            EXPECT_FALSE(hit) << "run " << i << " took a reply out of form: " << run.out;
+            EXPECT_EQ(run.out.find("outputs 7E"), run.out.find("outputs")) << run.out;
+            ++runsClean;
+        } else {
+            EXPECT_EQ(run.exitStatus, 1) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        }
+        runsHit += hit;
+    }
+    EXPECT_GT(runsHit, 0);
+    EXPECT_GT(runsClean, 0);
 }
 
 }  // namespace
