@@ -47,9 +47,13 @@ int listIoUnits(IoContext& cx, ui::Dialog&, int channel)
         return 2;
     std::vector<UnitId> ids;
     if (const int r = readIoUnitIds(cx.link, m.address, channel, n, ids); r < 0) {
+        // The lines of another channel must not stand beside this channel's states.
+        cx.io.idListText.fill({});
+        cx.io.idListChannel = -1;
         exchangeWarning(cx, r, kNoAnswerText);
         return 2;
     }
+    cx.io.idListChannel = channel;
     const auto ch = static_cast<size_t>(channel);
     for (size_t i = 0; i < ids.size(); ++i) {
         cx.units.sensorKind[ch][i] = ids[i][0];
@@ -69,6 +73,10 @@ int readIoStates(IoContext& cx, ui::Dialog& d, int channel)
     if (n == 0) {
         d.listAdd(res::kIoTestList, kNoSensorsText);
         cx.desktop.beep(ui::BeepKind::Warning);
+        return 2;
+    }
+    if (cx.io.idListChannel != channel) {
+        d.listAdd(res::kIoTestList, kListingFailedText);
         return 2;
     }
     std::vector<IoUnitState> states;

@@ -16,6 +16,7 @@ namespace {
 
 namespace res = resources;
 using iotest::IoRig;
+using iotest::MangledReplies;
 using ui::testing::ScriptedDesktop;
 using ui::testing::ScriptedDialog;
 
@@ -112,28 +113,6 @@ TEST(DioDialog, OutputsTheModuleDidNotTakeAreReported)
     r.desk.requireScriptDone();
     EXPECT_EQ(dioOutputState(r.app.modules.current()), 0xFF);
 }
-
-// Replies to the frames that begin with `lead` pass through `mangle`.
-class MangledReplies final : public platform::LineFarEnd {
-public:
-    MangledReplies(platform::LineFarEnd& inner, char lead, std::function<void(std::vector<uint8_t>&)> mangle)
-        : inner_(inner), lead_(lead), mangle_(std::move(mangle))
-    {
-    }
-    std::vector<platform::Emission> receive(std::span<const uint8_t> bytes, int baud, int64_t nowMs) override
-    {
-        auto out = inner_.receive(bytes, baud, nowMs);
-        if (!bytes.empty() && bytes[0] == static_cast<uint8_t>(lead_))
-            for (auto& e : out)
-                mangle_(e.bytes);
-        return out;
-    }
-
-private:
-    platform::LineFarEnd& inner_;
-    char lead_;
-    std::function<void(std::vector<uint8_t>&)> mangle_;
-};
 
 struct Noise {
     const char* name;

@@ -2,6 +2,7 @@
 // channel buttons, the row kept between openings, and the echoing converter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,17 +88,53 @@ TEST(IoTestDialog, ReopeningKeepsTheRowAndARefusedSetIsReported)
     r.desk.requireScriptDone();
 }
 
-TEST(IoTestDialog, SilentModuleGivesTheMessageAndAnEmptyList)
+TEST(IoTestDialog, SilentModuleGivesTheMessageAndSaysTheListingFailed)
 {
     IoRig r;
     ASSERT_TRUE(r.select(kIo));
     r.bus().setSilenced(kIo, true);
     r.desk.expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
-        .expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
-        .inspect([](ScriptedDialog& d) { EXPECT_TRUE(d.lines(res::kIoTestList).empty()); })
+        .inspect([](ScriptedDialog& d) {
+            EXPECT_EQ(d.lines(res::kIoTestList), (std::vector<std::string>{"ID读取失败,请重试一次!"}));
+        })
         .click(res::kIoTestExit);
     runIoTestDialog(r.cx);
     r.desk.requireScriptDone();
+    const auto heard = r.heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "~670\r"), 0);  // no states behind no lines
+}
+
+TEST(IoTestDialog, FailedListingNeverShowsAnotherChannelsLines)
+{
+    IoRig r;
+    ASSERT_TRUE(r.select(kIo));
+    bool dropIds = false;
+    iotest::MangledReplies ids(r.rig.sim->farEnd, '^', [&](std::vector<uint8_t>& b) {
+        if (dropIds)
+            b.clear();
+    });
+    r.rig.line.setFarEnd(&ids);
+    r.desk.inspect([&](ScriptedDialog& d) {
+              EXPECT_EQ(d.lines(res::kIoTestList).size(), 2u);  // channel 0 listed
+              dropIds = true;
+          })
+        .click(res::kIoTestFirstChannel + 1)
+        .expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
+        .inspect([](ScriptedDialog& d) {
+            EXPECT_EQ(d.lines(res::kIoTestList), (std::vector<std::string>{"ID读取失败,请重试一次!"}));
+            EXPECT_TRUE(d.isChecked(res::kIoTestFirstChannel + 1));
+        })
+        // A set on the channel still reads no states behind lines it has not listed.
+        .click(res::kIoTestSet)
+        .inspect([](ScriptedDialog& d) {
+            EXPECT_EQ(d.lines(res::kIoTestList), (std::vector<std::string>{"ID读取失败,请重试一次!"}));
+        })
+        .click(res::kIoTestExit);
+    runIoTestDialog(r.cx);
+    r.desk.requireScriptDone();
+    const auto heard = r.heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "~671\r"), 0);
+    EXPECT_TRUE(r.app.io.idListText[0].empty());
 }
 
 TEST(IoTestDialog, EchoingConverterReadsTheRefreshAtTheNormalOffset)
