@@ -24,6 +24,7 @@ constexpr const char* kAddressDoneText = "下载成功! \r\n需复位模块,ITU�
 constexpr const char* kOffsetDoneText = "下载成功! \r\n需复位模块,ITU偏移量才可显示正常!";
 constexpr const char* kBadOldAddressText = "ITU原地址错误,请输入0到64的十进制数!";
 constexpr const char* kBadNewAddressText = "ITU新地址错误,请输入0到64的十进制数!";
+constexpr const char* kAddressTakenText = "ITU新地址已被本通道其它ITU使用,请另选地址!";
 
 void notice(IoContext& cx, const char* text)
 {
@@ -78,6 +79,11 @@ bool confirm(IoContext& cx, ui::Dialog& d)
     const AddressEntry fresh = parseItuAddress(d.text(res::kItuNewAddress));
     if (fresh.kind == AddressEntryKind::Refused) {
         notice(cx, kBadNewAddressText);
+        return false;
+    }
+    if (const auto place = selectedItuPlace(cx.units);
+        fresh.kind == AddressEntryKind::Valid && place && otherUnitWithNumber(cx.module(), *place, fresh.value)) {
+        notice(cx, kAddressTakenText);
         return false;
     }
     // The offset state is a 4772's; another unit may find it left over from an earlier opening.

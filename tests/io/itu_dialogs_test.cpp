@@ -156,6 +156,22 @@ TEST(ItuSettingsDialog, A4773TakesTheAddressStepOnly)
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"@891091" "05\r"}));
 }
 
+TEST(ItuSettingsDialog, AnAddressAnotherUnitOfTheChannelHasIsRefusedUnsent)
+{
+    IoRig r;
+    selectUnit(r, kMixed, 1, 0);  // 07; 08 and 09 are taken on channel 1
+    r.desk.type(res::kItuNewAddress, "08")
+        .click(res::kItuConfirm)
+        .expectMessage("ITU新地址已被本通道其它ITU使用,请另选地址!", "系统提示")
+        .type(res::kItuNewAddress, "9")
+        .click(res::kItuConfirm)
+        .expectMessage("ITU新地址已被本通道其它ITU使用,请另选地址!", "系统提示")
+        .click(res::kItuExit);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 601);
+    r.desk.requireScriptDone();
+    EXPECT_EQ(r.heard(), (std::vector<std::string>{}));
+}
+
 TEST(ItuSettingsDialog, OffsetOnlyGoesToTheOldAddress)
 {
     IoRig r;
