@@ -35,7 +35,27 @@ protected:
     void SetUp() override
     {
         const char* source = std::getenv("RXQ_SOURCE_DIR");
-        start((fs::path(source ? source : ".") / "sim/scenarios/demo.json").string());
+        log = fs::temp_directory_path() / ("rxq-io-" + std::to_string(::getpid()) + ".jsonl");
+        start((fs::path(source ? source : ".") / "sim/scenarios/demo.json").string(), {"--log", log});
+    }
+    void TearDown() override
+    {
+        sim.reset();
+        if (!log.empty())
+            fs::remove(log);
+    }
+
+    // The leads of the frames rxqsim heard so far.
+    std::string leadsHeard()
+    {
+        std::ifstream in(log);
+        std::string leads;
+        for (std::string line; std::getline(in, line);) {
+            const auto j = nlohmann::json::parse(line);
+            if (j["dir"] == "rx")
+                leads += j["text"].get<std::string>().substr(0, 1);
+        }
+        return leads;
     }
 
     void start(const std::string& scenario, std::vector<std::string> more = {})
@@ -69,6 +89,7 @@ protected:
 
     std::unique_ptr<support::SimProcess> sim;
     std::string pty;
+    std::string log;
 };
 
 TEST_F(IoAgainstRxqsim, DigitalIoOfThe6183)
@@ -141,6 +162,31 @@ TEST_F(IoAgainstRxqsim, ItuUnitsOfTheMixedModule)
         EXPECT_EQ(run.exitStatus, c.status) << c.args[4] << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[4];
     }
+}
+
+TEST_F(IoAgainstRxqsim, ItuFramesGoOnlyToItuUnits)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"01", "--channel", "0", "--unit", "1", "--set-outputs", "7E"},
+         "rxqctl: module 01H (model 5586) has no ITU units; nothing was sent\n"},
+        {{"56", "--channel", "0", "--unit", "1", "--new-address", "3"},
+         "rxqctl: module 56H (model 6183) has no ITU units; nothing was sent\n"},
+        {{"89", "--channel", "0", "--unit", "1", "--set-outputs", "00"},
+         "rxqctl: channel 0 of module 89H carries no ITU units; nothing was sent\n"},
+        {{"89", "--channel", "1", "--unit", "7", "--new-address", "9"},
+         "rxqctl: address 09 is taken by another unit of channel 1; nothing was sent\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = io(c.args, "itu");
+        EXPECT_EQ(run.exitStatus, 1) << c.args[0];
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    // The module reads only: every frame began "$" or "*".
+    EXPECT_EQ(leadsHeard().find_first_not_of("$*"), std::string::npos) << leadsHeard();
 }
 
 // rxqsim flips one bit in every other reply of a 6183. The frames carry no checksum, so a flip inside
