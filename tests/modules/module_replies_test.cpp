@@ -270,7 +270,7 @@ TEST(ModuleReplies, ReplyFormTakesOnlyAWholeReplyOfTheModule)
         {"", 0, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(replyInForm(Reply(c.bytes).view(), c.received, '!', 0x56, 5), c.inForm) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(replyInForm(Reply(c.bytes).view(), c.received, '!', 0x56, 5), c.inForm) << ::testing::PrintToString(c.bytes);
 }
 
 TEST(ModuleReplies, TypeCodesOnlyInForm)
