@@ -59,6 +59,7 @@ TEST_F(RxqctlChanges, ConfigModeAndResetThenTheSearchFindsTheModule)
     auto config = nlohmann::json::parse(out);
     EXPECT_EQ(config["newAddress"], 5);
     EXPECT_EQ(config["baud"], 19200);
+    EXPECT_EQ(config["verified"], true);  // read back at 05H and 19200 baud
     EXPECT_EQ(config["next"], "reopen the link at 19200 baud (--baud 19200)");
 
     std::tie(status, out) = run({"search", "--last", "10", "--json"}, 19200);
