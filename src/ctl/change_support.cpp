@@ -30,13 +30,10 @@ int openAndReadModule(const CtlOptions& options, const std::string& gateway, int
     table.slots[0].address = static_cast<uint8_t>(address);
     table.moduleCount = 1;
     table.modulesReady = true;
-    if (const int read = readModuleParams(bus.link(), table, 0); read != 0) {
-        if (read == kReadLinkLost)
-            std::fprintf(stderr, "rxqctl: %s\n", linkLostLine(bus).c_str());
-        else
-            std::fprintf(stderr, "rxqctl: module %02XH did not answer every read\n", address);
+    if (readModuleParams(bus.link(), table, 0) != 0) {
+        std::fprintf(stderr, "rxqctl: module %02XH did not answer every read\n", address);
         closeCtlBus(bus);
-        return read == kReadLinkLost ? kExitLinkLost : kExitNoAnswer;
+        return kExitNoAnswer;
     }
     return kExitOk;
 }
