@@ -6,7 +6,7 @@
 
 #include "connection/gateway_select_dialog.h"
 #include "connection/gateway_table.h"
-#include "io/io_state.h"
+#include "io/io_context.h"
 #include "link/link_state.h"
 #include "mainwin/module_map.h"
 #include "modules/module_table.h"
@@ -56,6 +56,9 @@ struct App {
     bool closed = false;   // the closing sequence has run
     std::optional<MapIcons> icons;
 };
+
+// The part of the records the IO dialogs work on.
+inline IoContext ioContext(App& app) { return {app.desktop, app.link, app.modules, app.units, app.io}; }
 
 // Creates the main window on `application` and runs it until it closes; the exit code.
 int runProgram(App& app, ui::Application& application);

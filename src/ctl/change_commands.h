@@ -2,9 +2,11 @@
 // The rxqctl subcommands that change a module: `config`, `mode` and `reset`, and what they share.
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <string>
 
 #include "ctl/bus_link.h"
+#include "modules/module_replies.h"
 #include "modules/module_table.h"
 
 namespace rxq::ctl {
@@ -24,6 +26,11 @@ void addAddressArgument(CLI::App& command, std::string& address);
 // after one line on stderr.
 int openAndReadModule(const CtlOptions& options, const std::string& gateway, int address, CtlBus& bus,
                       ModuleTable& table);
+
+// The module's type, baud and format codes ($AA2) as two reads in form agree on them, at most
+// three reads: a flipped bit in one reply must never be written back to the module. nullopt when
+// no two agree; `linkLost` is set when the link went meanwhile.
+std::optional<TypeCodes> agreedTypeCodes(LinkContext& link, uint8_t address, bool& linkLost);
 
 // Waits `seconds` on the link's clock, one progress line on stderr rewritten each second.
 void countDown(CtlBus& bus, const char* what, int seconds);

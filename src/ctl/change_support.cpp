@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "ctl/change_commands.h"
 #include "ctl/exit_codes.h"
+#include "link/commands.h"
 #include "link/exchange.h"
 #include "modules/search.h"
 
@@ -33,6 +36,33 @@ int openAndReadModule(const CtlOptions& options, const std::string& gateway, int
         return kExitNoAnswer;
     }
     return kExitOk;
+}
+
+std::optional<TypeCodes> agreedTypeCodes(LinkContext& link, uint8_t address, bool& linkLost)
+{
+    constexpr int kMostReads = 3;
+    linkLost = false;
+    std::vector<TypeCodes> seen;
+    for (int read = 0; read < kMostReads; ++read) {
+        resetReceive(link);
+        const CommandFrame frame = shortFrame('$', address, '2');
+        const int result = exchangeCommand(link, frame.length, frame.data(),
+                                           commandInfo(Command::TypeCodes).reply.of(link.state.replyOffset));
+        std::optional<TypeCodes> codes;
+        if (result >= 0)
+            codes = typeCodesInForm(replyIn(link.state), result - link.state.replyOffset, address);
+        resetReceive(link);
+        if (isLinkLost(result)) {
+            linkLost = true;
+            return std::nullopt;
+        }
+        if (!codes)
+            continue;
+        if (std::find(seen.begin(), seen.end(), *codes) != seen.end())
+            return codes;
+        seen.push_back(*codes);
+    }
+    return std::nullopt;
 }
 
 void countDown(CtlBus& bus, const char* what, int seconds)

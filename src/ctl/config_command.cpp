@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ctl/change_commands.h"
 #include "ctl/exit_codes.h"
+#include "link/serial_port.h"
 #include "modules/module_commands.h"
 #include "modules/module_config.h"
 
@@ -31,6 +33,42 @@ std::string nextStep(const CtlOptions& options, bool throughGateway, int baud)
     return "reopen the link at " + rate + " baud (--baud " + rate + ")";
 }
 
+int fail(int code, const char* format, int address)
+{
+    std::fprintf(stderr, format, address);
+    return code;
+}
+
+// The module read back at its new address and rate: nullopt when that is possible and it
+// agrees with what was asked, else the line that says what is wrong. The link follows the rate
+// where rxqctl can move it: a serial converter other than the COM converter.
+std::optional<std::string> readBack(CtlBus& bus, int newAddress, int newBaudIndex, const TypeCodes& asked,
+                                    bool& linkLost)
+{
+    LinkContext& link = bus.link();
+    if (newBaudIndex != link.settings.baudIndex) {
+        closeSerialLink(link);
+        link.settings.baudIndex = newBaudIndex;
+        if (openSerialLink(link) != 1)
+            return "cannot reopen " + bus.description + " at " + std::to_string(kBaudRates[static_cast<size_t>(newBaudIndex)]) +
+                   " baud to read the module back";
+    }
+    const auto got = agreedTypeCodes(link, static_cast<uint8_t>(newAddress), linkLost);
+    char text[160];
+    if (!got) {
+        std::snprintf(text, sizeof text, "the module did not read back at address %02XH, %d baud", newAddress,
+                      kBaudRates[static_cast<size_t>(newBaudIndex)]);
+        return text;
+    }
+    if (*got != asked) {
+        std::snprintf(text, sizeof text,
+                      "the module reads back type %02X, baud code %02X, format %02X where %02X, %02X, %02X was asked",
+                      got->typeCode, got->baudCode, got->formatCode, asked.typeCode, asked.baudCode, asked.formatCode);
+        return text;
+    }
+    return std::nullopt;
+}
+
 int runConfig(const CtlOptions& options, const ConfigArgs& args)
 {
     const int address = parseModuleAddress(args.address);
@@ -38,38 +76,69 @@ int runConfig(const CtlOptions& options, const ConfigArgs& args)
     auto table = std::make_unique<ModuleTable>();
     if (int code = openAndReadModule(options, args.gateway, address, bus, *table); code != kExitOk)
         return code;
-    const ModuleRecord& module = table->slots[0];
+    ModuleRecord module = table->slots[0];
     const int linkBaudIndex = bus.link().settings.baudIndex;
     const int newAddress = args.newAddress.empty() ? address : parseModuleAddress(args.newAddress);
     const int newBaudIndex = args.newBaud == 0 ? linkBaudIndex : baudIndexOfText(std::to_string(args.newBaud));
     const bool rateChanges = newBaudIndex != linkBaudIndex;
     const int newRate = kBaudRates[static_cast<size_t>(newBaudIndex)];
+    const bool changes = newAddress != address || rateChanges;
+    const bool gatewayLink = bus.throughGateway;
+    // Past the gateway or the COM converter the link cannot follow a new rate by itself.
+    const bool canReadBack = !rateChanges || (!gatewayLink && options.converter != "com");
 
     int result = kModuleAccepted;
-    const bool changes = newAddress != address || rateChanges;
-    if (changes)
+    bool verified = false;
+    std::optional<std::string> wrong;
+    bool linkLost = false;
+    if (changes) {
+        // The frame carries the type and format codes back: only codes two reads agree on.
+        const auto codes = agreedTypeCodes(bus.link(), static_cast<uint8_t>(address), linkLost);
+        if (!codes) {
+            const std::string lost = linkLostLine(bus);
+            closeCtlBus(bus);
+            if (linkLost) {
+                std::fprintf(stderr, "rxqctl: %s\n", lost.c_str());
+                return kExitLinkLost;
+            }
+            return fail(kExitNoAnswer, "rxqctl: module %02XH gave no two parameter reads that agree; nothing was sent\n",
+                        address);
+        }
+        module.typeCode = codes->typeCode;
+        module.formatCode = codes->formatCode;
         result = sendModuleConfig(bus.link(), module, static_cast<uint8_t>(newAddress), newBaudIndex);
-    const bool gatewayLink = bus.throughGateway;
-    closeCtlBus(bus);
-    if (result == kConfigWrongAnswer) {
-        std::fprintf(stderr, "rxqctl: module %02XH refused the configuration command\n", address);
-        return kExitNoAnswer;
+        if (result == kModuleAccepted && canReadBack) {
+            const TypeCodes asked{codes->typeCode, newBaudIndex + 4, codes->formatCode};
+            wrong = readBack(bus, newAddress, newBaudIndex, asked, linkLost);
+            verified = !wrong;
+        }
     }
+    closeCtlBus(bus);
+    if (result == kConfigWrongAnswer)
+        return fail(kExitNoAnswer, "rxqctl: module %02XH refused the configuration command\n", address);
     if (result != kModuleAccepted) {
         std::fprintf(stderr, "rxqctl: module %02XH did not answer the configuration command\n", address);
         return failureExit(result);
+    }
+    if (wrong) {
+        std::fprintf(stderr, "rxqctl: module %02XH took the configuration command, but %s\n", address,
+                     linkLost ? "the link was lost before it was read back" : wrong->c_str());
+        return linkLost ? kExitLinkLost : kExitNoAnswer;
     }
 
     const std::string next = rateChanges ? nextStep(options, gatewayLink, newRate) : std::string();
     if (args.json) {
         nlohmann::json out{{"address", address}, {"newAddress", newAddress}, {"baud", newRate}, {"changed", changes}};
+        if (changes)
+            out["verified"] = verified;
         if (rateChanges)
             out["next"] = next;
         std::printf("%s\n", out.dump(2).c_str());
     } else if (!changes) {
         std::printf("module %02XH: address and baud rate unchanged, nothing sent\n", address);
     } else {
-        std::printf("module %02XH is now at address %02XH, %d baud\n", address, newAddress, newRate);
+        std::printf("module %02XH is now at address %02XH, %d baud%s\n", address, newAddress, newRate,
+                    verified ? " (read back)" : " (not read back: the link cannot follow the new rate)");
         if (rateChanges)
             std::printf("next: %s\n", next.c_str());
     }

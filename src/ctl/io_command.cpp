@@ -44,8 +44,11 @@ int exchangeFailed(const CtlBus& bus, int result, int address)
 {
     if (isLinkLost(result))
         return fail(kExitLinkLost, linkLostLine(bus));
-    char text[64];
-    std::snprintf(text, sizeof text, "module %02XH did not answer", address);
+    char text[96];
+    if (result == kReplyOutOfForm)
+        std::snprintf(text, sizeof text, "module %02XH answered out of form; nothing was taken from the reply", address);
+    else
+        std::snprintf(text, sizeof text, "module %02XH did not answer", address);
     return fail(kExitNoAnswer, text);
 }
 

@@ -8,12 +8,15 @@
 #include <string>
 
 #include "ctl/bus_link.h"
+#include "ctl/change_commands.h"
 #include "ctl/exit_codes.h"
 #include "ctl/io_command.h"
 #include "io/io_bits.h"
 #include "io/io_exchanges.h"
 #include "io/io_state.h"
 #include "io/itu_entries.h"
+#include "io/itu_unit.h"
+#include "modules/module_table.h"
 #include "link/exchange.h"
 
 namespace rxq::ctl {
@@ -42,6 +45,38 @@ int outcome(const CtlBus& bus, int result, const char* what)
     return kExitNoAnswer;
 }
 
+// ITU units are on every channel of an ITU module and on the ITU channels of a mixed one.
+bool carriesItuUnits(const ModuleRecord& m, int channel)
+{
+    return isItuModule(m) || (isMixedModule(m) && ((m.ituChannelMask >> channel) & 1));
+}
+
+// Why the frames must not be sent to this module, or empty. Anywhere else /AAnNNVV and @AAn... mean
+// other things (the number download of a sensor module), and a new address another unit already
+// has would put two units at one address.
+std::string refusal(const ModuleRecord& m, const ItuArgs& args)
+{
+    char text[128];
+    if (!isItuModule(m) && !isMixedModule(m)) {
+        std::snprintf(text, sizeof text, "module %02XH (model %d) has no ITU units", m.address, m.modelCode);
+        return text;
+    }
+    if (!carriesItuUnits(m, args.channel)) {
+        std::snprintf(text, sizeof text, "channel %d of module %02XH carries no ITU units", args.channel, m.address);
+        return text;
+    }
+    if (args.newAddress && *args.newAddress != args.unit) {
+        for (int i = 0; i < kMaxNumbersPerChannel; ++i) {
+            if (ituUnitNumber(m, ItuPlace{args.channel, i}) != *args.newAddress)
+                continue;
+            std::snprintf(text, sizeof text, "address %02d is taken by another unit of channel %d", *args.newAddress,
+                          args.channel);
+            return text;
+        }
+    }
+    return {};
+}
+
 int runItu(const CtlOptions& options, const ItuArgs& args)
 {
     if (args.setOutputs.empty() && !args.newAddress && !args.offset) {
@@ -50,10 +85,13 @@ int runItu(const CtlOptions& options, const ItuArgs& args)
     }
     const auto address = static_cast<uint8_t>(parseModuleAddress(args.address));
     CtlBus bus;
-    std::string error;
-    if (!openCtlBus(options, args.gateway, bus, error)) {
-        std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
-        return kExitOpenFailed;
+    auto table = std::make_unique<ModuleTable>();
+    if (const int code = openAndReadModule(options, args.gateway, address, bus, *table); code != kExitOk)
+        return code;
+    if (const std::string why = refusal(table->slots[0], args); !why.empty()) {
+        closeCtlBus(bus);
+        std::fprintf(stderr, "rxqctl: %s; nothing was sent\n", why.c_str());
+        return kExitNoAnswer;
     }
     nlohmann::json done{{"address", hexByteText(address)}, {"channel", args.channel}, {"unit", args.unit}};
     int code = kExitOk;

@@ -1,6 +1,6 @@
 #include "io/dio_dialog.h"
 
-#include "app/app.h"
+#include "io/io_context.h"
 #include "io/io_bits.h"
 #include "io/io_exchanges.h"
 #include "io/io_texts.h"
@@ -23,16 +23,16 @@ ChannelFlags checkedOutputs(const ui::Dialog& d)
     return on;
 }
 
-void stopPatrol(App& app, ui::Dialog& d)
+void stopPatrol(IoContext& cx, ui::Dialog& d)
 {
     d.killTimer(kPatrolTimer);
-    app.io.patrolActive = false;
+    cx.io.patrolActive = false;
 }
 
-void startPatrol(App& app, ui::Dialog& d)
+void startPatrol(IoContext& cx, ui::Dialog& d)
 {
     d.setTimer(kPatrolTimer, kPatrolPeriodMs);
-    app.io.patrolActive = true;
+    cx.io.patrolActive = true;
 }
 
 }  // namespace
@@ -49,37 +49,37 @@ void showDioState(ui::Dialog& d, ModuleRecord& m)
     }
 }
 
-int writeDioOutputs(App& app, ui::Dialog& d)
+int writeDioOutputs(IoContext& cx, ui::Dialog& d)
 {
-    ModuleRecord& m = app.modules.current();
+    ModuleRecord& m = cx.modules.current();
     const uint8_t v = activeLowByte(checkedOutputs(d));
-    const ByteReply written = writeDioOutputs(app.link, m.address, v);
+    const ByteReply written = writeDioOutputs(cx.link, m.address, v);
     // A module that answers with another byte has not taken the outputs: the operator is told.
     const bool taken = written.result >= 0 && written.byte == v;
     if (taken)
         dioOutputState(m) = v;
-    const ByteReply inputs = written.result >= 0 ? readDioInputs(app.link, m.address) : written;
+    const ByteReply inputs = written.result >= 0 ? readDioInputs(cx.link, m.address) : written;
     if (inputs.result < 0) {
-        exchangeWarning(app, inputs.result, kNoAnswerText);
-        resetReceive(app.link);
+        exchangeWarning(cx, inputs.result, kNoAnswerText);
+        resetReceive(cx.link);
         return 2;
     }
     dioInputState(m) = inputs.byte;
     showDioState(d, m);
     if (taken)
         return 0;
-    ioWarning(app, kOutputFailedText);
+    ioWarning(cx, kOutputFailedText);
     return 2;
 }
 
-int patrolDioCycle(App& app, ui::Dialog& d)
+int patrolDioCycle(IoContext& cx, ui::Dialog& d)
 {
-    ModuleRecord& m = app.modules.current();
-    const ByteReply inputs = readDioInputs(app.link, m.address);
+    ModuleRecord& m = cx.modules.current();
+    const ByteReply inputs = readDioInputs(cx.link, m.address);
     if (inputs.result < 0)
         return isLinkLost(inputs.result) ? inputs.result : 1;
     dioInputState(m) = inputs.byte;
-    const ByteReply written = writeDioOutputs(app.link, m.address, inputs.byte);
+    const ByteReply written = writeDioOutputs(cx.link, m.address, inputs.byte);
     if (written.result < 0)
         return isLinkLost(written.result) ? written.result : 1;
     if (written.byte == inputs.byte)
@@ -88,14 +88,14 @@ int patrolDioCycle(App& app, ui::Dialog& d)
     return 0;
 }
 
-int runDioDialog(App& app)
+int runDioDialog(IoContext& cx)
 {
-    return app.desktop.runModal(res::dioDialogTemplate(), [&app](ui::Dialog& d, const ui::Event& e) {
+    return cx.desktop.runModal(res::dioDialogTemplate(), [&cx](ui::Dialog& d, const ui::Event& e) {
         switch (e.kind) {
         case ui::EventKind::Init:
             for (int i = 0; i < 8; ++i)
                 d.setImage(res::kDioFirstLamp + i, res::bitmap(res::kBitmapInputLamp));
-            showDioState(d, app.modules.current());
+            showDioState(d, cx.modules.current());
             d.setChecked(res::kDioNormalMode, true);
             d.setChecked(res::kDioPatrolMode, false);
             d.setFocus(res::kDioRefresh);
@@ -105,31 +105,31 @@ int runDioDialog(App& app)
                 break;
             // Any click but "巡检模式" ends a running patrol.
             if (e.id == res::kDioPatrolMode)
-                startPatrol(app, d);
+                startPatrol(cx, d);
             else
-                stopPatrol(app, d);
-            if (e.id == res::kDioRefresh && isHumidityIoModule(app.modules.current())) {
+                stopPatrol(cx, d);
+            if (e.id == res::kDioRefresh && isHumidityIoModule(cx.modules.current())) {
                 if (d.isChecked(res::kDioNormalMode))
-                    writeDioOutputs(app, d);
-                else if (!app.io.patrolActive)
-                    startPatrol(app, d);
+                    writeDioOutputs(cx, d);
+                else if (!cx.io.patrolActive)
+                    startPatrol(cx, d);
             } else if (e.id == res::kDioExit) {
                 d.end(kDioEnded);
             }
             break;
         case ui::EventKind::Timer:
-            if (e.id != kPatrolTimer || !app.io.patrolActive)
+            if (e.id != kPatrolTimer || !cx.io.patrolActive)
                 break;
             d.killTimer(kPatrolTimer);
-            if (const int r = patrolDioCycle(app, d); isLinkLost(r)) {
-                stopPatrol(app, d);
-                exchangeWarning(app, r, kNoAnswerText);
+            if (const int r = patrolDioCycle(cx, d); isLinkLost(r)) {
+                stopPatrol(cx, d);
+                exchangeWarning(cx, r, kNoAnswerText);
             } else {
                 d.setTimer(kPatrolTimer, kPatrolPeriodMs);
             }
             break;
         case ui::EventKind::Close:
-            stopPatrol(app, d);
+            stopPatrol(cx, d);
             d.end(kDioEnded);
             break;
         case ui::EventKind::Scroll:

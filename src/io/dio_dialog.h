@@ -8,7 +8,7 @@
 
 namespace rxq {
 
-struct App;
+struct IoContext;
 
 inline constexpr int kPatrolTimer = 60;
 inline constexpr int kPatrolPeriodMs = 1000;
@@ -24,12 +24,12 @@ inline uint8_t& dioOutputState(ModuleRecord& m) { return m.channelSensorCount[1]
 void showDioState(ui::Dialog& d, ModuleRecord& m);
 // "刷    新" in normal mode: writes the checked outputs and reads the inputs back. 0, or 2 after a
 // message (no answer, or outputs the module did not take).
-int writeDioOutputs(App& app, ui::Dialog& d);
+int writeDioOutputs(IoContext& cx, ui::Dialog& d);
 // One patrol step: inputs read and written to the outputs. 0, 1 on a silent module (no message),
 // or the exchange's result when the link is lost.
-int patrolDioCycle(App& app, ui::Dialog& d);
+int patrolDioCycle(IoContext& cx, ui::Dialog& d);
 
 // Runs dialog 117 on the current module; 1091.
-int runDioDialog(App& app);
+int runDioDialog(IoContext& cx);
 
 }  // namespace rxq

@@ -1,9 +1,11 @@
 #include "io/io_exchanges.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "io/io_frames.h"
 #include "link/exchange.h"
+#include "modules/module_replies.h"
 #include "modules/module_table.h"
 #include "platform/clock.h"
 
@@ -15,13 +17,25 @@ int exchangeFrame(LinkContext& link, const CommandFrame& frame, int replyLength)
     return exchangeCommand(link, frame.length, frame.data(), replyLength);
 }
 
-ByteReply byteExchange(LinkContext& link, const CommandFrame& frame, Command command)
+// The lead, the address, the byte and CR: a reply of any other form is taken as none, so that
+// noise never reaches the outputs.
+ByteReply byteExchange(LinkContext& link, const CommandFrame& frame, Command command, uint8_t address,
+                       std::string_view leads)
 {
     resetReceive(link);
     ByteReply reply;
     reply.result = exchangeFrame(link, frame, commandInfo(command).reply.of(link.state.replyOffset));
-    if (reply.result >= 0)
-        reply.byte = replyByte(link.state, 3);
+    if (reply.result >= 0) {
+        const ReplyView view = replyIn(link.state);
+        const int received = reply.result - link.state.replyOffset;
+        const bool inForm = std::any_of(leads.begin(), leads.end(), [&](char lead) {
+            return replyInForm(view, received, lead, address, kByteReplyLength);
+        });
+        if (inForm)
+            reply.byte = view.at(3);
+        else
+            reply.result = kReplyOutOfForm;
+    }
     resetReceive(link);
     return reply;
 }
@@ -37,12 +51,16 @@ int confirmed(LinkContext& link, int result)
 
 ByteReply readDioInputs(LinkContext& link, uint8_t address)
 {
-    return byteExchange(link, dioInputsFrame(address), Command::Inputs6183);
+    // A value read leads ">"; "!" is the grammar's other accepting lead. No single bit turns
+    // one into the other, so taking both lets no noise through.
+    constexpr char leads[] = {kDataFollows, kAccepted};
+    return byteExchange(link, dioInputsFrame(address), Command::Inputs6183, address, std::string_view(leads, 2));
 }
 
 ByteReply writeDioOutputs(LinkContext& link, uint8_t address, uint8_t outputs)
 {
-    return byteExchange(link, dioOutputsFrame(address, outputs), Command::Outputs6183);
+    return byteExchange(link, dioOutputsFrame(address, outputs), Command::Outputs6183, address,
+                        std::string_view(&kAccepted, 1));
 }
 
 int cappedUnitCount(int reported) { return std::clamp(reported, 0, kMaxNumbersPerChannel); }

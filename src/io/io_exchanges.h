@@ -12,15 +12,22 @@
 namespace rxq {
 
 inline constexpr int kAnsweredOtherwise = 3;  // a reply came, but not the one that confirms
+// Bytes came, but not in the form of the reply: no usable reply, as the exchange's negative
+// results, though neither a silent module nor a lost link.
+inline constexpr int kReplyOutOfForm = -20;
 
 struct ByteReply {
-    int result = 0;  // >= 0: a reply was read
+    int result = 0;  // >= 0: a reply in form was read
     uint8_t byte = 0;
 };
 
-// 6183: #AA0, the input byte (reply byte 3).
+// The replies of #AA0 and /AA v: lead, the module's address, the byte, CR.
+inline constexpr int kByteReplyLength = 5;
+
+// 6183: #AA0, the input byte (reply byte 3), after ">" or "!" and the module's address.
 ByteReply readDioInputs(LinkContext& link, uint8_t address);
-// 6183: /AA + v + CR, the output byte the module answers with (reply byte 3).
+// 6183: /AA + v + CR, the output byte the module answers with (reply byte 3), after "!" and the
+// module's address.
 ByteReply writeDioOutputs(LinkContext& link, uint8_t address, uint8_t outputs);
 
 using UnitId = std::array<uint8_t, 8>;

@@ -14,6 +14,7 @@ struct IoState {
     bool patrolActive = false;
     int ioTestRow = 0;
     std::array<std::string, kIoUnitLines> idListText{};
+    int idListChannel = -1;  // the channel the unit lines were listed from; -1 after a failed listing
     int offsetPosition = kOffsetCentre;
     int offsetPositionAtOpen = kOffsetCentre;
     uint8_t offsetCode = 0xA0;

@@ -1,23 +1,23 @@
 #include "io/io_warnings.h"
 
-#include "app/app.h"
+#include "io/io_context.h"
 #include "io/io_texts.h"
 #include "link/exchange.h"
 #include "link/link_lost.h"
 
 namespace rxq {
 
-void ioWarning(App& app, const char* text)
+void ioWarning(IoContext& cx, const char* text)
 {
-    app.desktop.message({text, kIoCaption, ui::Icon::Warning, ui::Buttons::Ok});
+    cx.desktop.message({text, kIoCaption, ui::Icon::Warning, ui::Buttons::Ok});
 }
 
-void exchangeWarning(App& app, int result, const char* noAnswerText)
+void exchangeWarning(IoContext& cx, int result, const char* noAnswerText)
 {
     if (isLinkLost(result))
-        app.desktop.message({linkLostText(app.link), kLinkLostCaption, ui::Icon::Warning, ui::Buttons::Ok});
+        cx.desktop.message({linkLostText(cx.link), kLinkLostCaption, ui::Icon::Warning, ui::Buttons::Ok});
     else
-        ioWarning(app, noAnswerText);
+        ioWarning(cx, noAnswerText);
 }
 
 }  // namespace rxq

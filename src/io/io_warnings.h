@@ -3,10 +3,10 @@
 // lost link named instead of the module's silence when it was the link that went.
 namespace rxq {
 
-struct App;
+struct IoContext;
 
-void ioWarning(App& app, const char* text);
+void ioWarning(IoContext& cx, const char* text);
 // `result` is the exchange's negative result.
-void exchangeWarning(App& app, int result, const char* noAnswerText);
+void exchangeWarning(IoContext& cx, int result, const char* noAnswerText);
 
 }  // namespace rxq

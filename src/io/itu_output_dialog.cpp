@@ -1,6 +1,6 @@
 #include "io/itu_output_dialog.h"
 
-#include "app/app.h"
+#include "io/io_context.h"
 #include "io/io_bits.h"
 #include "io/io_exchanges.h"
 #include "io/io_texts.h"
@@ -17,22 +17,22 @@ namespace {
 
 constexpr const char* kNoNumberText = "此ITU编号未读取,请重新查找模块!";
 
-void notice(App& app, const char* text)
+void notice(IoContext& cx, const char* text)
 {
-    app.desktop.message({text, kIoCaption, ui::Icon::None, ui::Buttons::Ok});
+    cx.desktop.message({text, kIoCaption, ui::Icon::None, ui::Buttons::Ok});
 }
 
-uint8_t& shownOutputs(App& app)
+uint8_t& shownOutputs(IoContext& cx)
 {
-    const auto place = selectedItuPlace(app.units);
-    return app.units.ituOutputState[static_cast<size_t>(place ? place->index : 0)];
+    const auto place = selectedItuPlace(cx.units);
+    return cx.units.ituOutputState[static_cast<size_t>(place ? place->index : 0)];
 }
 
-void showState(App& app, ui::Dialog& d)
+void showState(IoContext& cx, ui::Dialog& d)
 {
-    const uint8_t value = shownOutputs(app);
+    const uint8_t value = shownOutputs(cx);
     d.setText(res::kItuOutputHex, hexByteText(value));
-    const int boxes = app.units.selectedItuKind == 6 ? 4 : app.units.selectedItuKind == 5 ? 8 : 0;
+    const int boxes = cx.units.selectedItuKind == 6 ? 4 : cx.units.selectedItuKind == 5 ? 8 : 0;
     if (boxes == 0)
         return;  // not an output unit: the boxes stay as they are
     const ChannelFlags bits = bitsSet(value);
@@ -45,32 +45,32 @@ void showState(App& app, ui::Dialog& d)
 
 }  // namespace
 
-int sendItuOutput(App& app, uint8_t value)
+int sendItuOutput(IoContext& cx, uint8_t value)
 {
-    const ModuleRecord& m = app.modules.current();
-    const auto place = selectedItuPlace(app.units);
+    const ModuleRecord& m = cx.modules.current();
+    const auto place = selectedItuPlace(cx.units);
     if (!place || cappedUnitCount(m.channelSensorCount[static_cast<size_t>(place->channel)]) <= place->index) {
-        notice(app, kNoSensorsText);
+        notice(cx, kNoSensorsText);
         return 1;
     }
     // Without its number the frame would reach whichever unit has number 00.
     const auto number = ituUnitNumber(m, *place);
     if (!number) {
-        notice(app, kNoNumberText);
+        notice(cx, kNoNumberText);
         return 1;
     }
-    const int result = sendItuOutputFrame(app.link, m.address, place->channel, *number, value);
+    const int result = sendItuOutputFrame(cx.link, m.address, place->channel, *number, value);
     if (isLinkLost(result))
-        exchangeWarning(app, result, kNoAnswerText);
+        exchangeWarning(cx, result, kNoAnswerText);
     return result < 0 ? 1 : result == 0 ? 0 : 3;
 }
 
-int runItuOutputDialog(App& app)
+int runItuOutputDialog(IoContext& cx)
 {
-    return app.desktop.runModal(res::ituOutputDialogTemplate(), [&app](ui::Dialog& d, const ui::Event& e) {
+    return cx.desktop.runModal(res::ituOutputDialogTemplate(), [&cx](ui::Dialog& d, const ui::Event& e) {
         switch (e.kind) {
         case ui::EventKind::Init:
-            showState(app, d);
+            showState(cx, d);
             d.setFocus(res::kItuOutputExit);
             break;
         case ui::EventKind::Command:
@@ -81,10 +81,10 @@ int runItuOutputDialog(App& app)
                 for (int i = 0; i < 8; ++i)
                     set[static_cast<size_t>(i)] = d.isChecked(res::kItuOutputFirstBox + i);
                 const uint8_t value = byteOfBits(set);
-                shownOutputs(app) = value;
-                if (sendItuOutput(app, value) != 0)
-                    notice(app, kOutputFailedText);
-                showState(app, d);
+                shownOutputs(cx) = value;
+                if (sendItuOutput(cx, value) != 0)
+                    notice(cx, kOutputFailedText);
+                showState(cx, d);
             } else if (e.id == res::kItuOutputExit) {
                 d.end(kItuOutputEnded);
             }

@@ -5,16 +5,16 @@
 
 namespace rxq {
 
-struct App;
+struct IoContext;
 
 inline constexpr int kItuOutputEnded = 1421;
 
 // Sends the output byte to the selected unit. 0; 1 when the channel has no units, the unit's
 // number is not known, the link was lost (these after a message) or the module did not answer;
 // 3 when it refused.
-int sendItuOutput(App& app, uint8_t value);
+int sendItuOutput(IoContext& cx, uint8_t value);
 
 // Runs dialog 158 on the unit of selectedChannel and selectedItuIndex of the current module; 1421.
-int runItuOutputDialog(App& app);
+int runItuOutputDialog(IoContext& cx);
 
 }  // namespace rxq

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "io/io_context.h"
 #include "io/io_exchanges.h"
 #include "io/io_texts.h"
 #include "io/io_warnings.h"
@@ -24,121 +24,127 @@ constexpr const char* kAddressDoneText = "下载成功! \r\n需复位模块,ITU�
 constexpr const char* kOffsetDoneText = "下载成功! \r\n需复位模块,ITU偏移量才可显示正常!";
 constexpr const char* kBadOldAddressText = "ITU原地址错误,请输入0到64的十进制数!";
 constexpr const char* kBadNewAddressText = "ITU新地址错误,请输入0到64的十进制数!";
+constexpr const char* kAddressTakenText = "ITU新地址已被本通道其它ITU使用,请另选地址!";
 
-void notice(App& app, const char* text)
+void notice(IoContext& cx, const char* text)
 {
-    app.desktop.message({text, kIoCaption, ui::Icon::None, ui::Buttons::Ok});
+    cx.desktop.message({text, kIoCaption, ui::Icon::None, ui::Buttons::Ok});
 }
 
-uint8_t selectedKind(const App& app)
+uint8_t selectedKind(const IoContext& cx)
 {
-    const auto place = selectedItuPlace(app.units);
-    return place ? app.units.sensorKind[static_cast<size_t>(place->channel)][static_cast<size_t>(place->index)] : 0;
+    const auto place = selectedItuPlace(cx.units);
+    return place ? cx.units.sensorKind[static_cast<size_t>(place->channel)][static_cast<size_t>(place->index)] : 0;
 }
 
-void showOffset(App& app, ui::Dialog& d)
+void showOffset(IoContext& cx, ui::Dialog& d)
 {
-    app.io.offsetCode = offsetCodeOfPosition(app.io.offsetPosition);
-    d.setText(res::kItuOffset, offsetText(app.io.offsetPosition));
+    cx.io.offsetCode = offsetCodeOfPosition(cx.io.offsetPosition);
+    d.setText(res::kItuOffset, offsetText(cx.io.offsetPosition));
     // The thumb rises with the offset.
-    d.setScrollPos(res::kItuOffsetBar, kOffsetPositions - 1 - app.io.offsetPosition);
+    d.setScrollPos(res::kItuOffsetBar, kOffsetPositions - 1 - cx.io.offsetPosition);
 }
 
-void init(App& app, ui::Dialog& d)
+void init(IoContext& cx, ui::Dialog& d)
 {
-    const auto place = selectedItuPlace(app.units);
-    d.setText(res::kItuChannel, std::to_string(app.units.selectedChannel));
-    const auto number = place ? ituUnitNumber(app.modules.current(), *place) : std::nullopt;
+    const auto place = selectedItuPlace(cx.units);
+    d.setText(res::kItuChannel, std::to_string(cx.units.selectedChannel));
+    const auto number = place ? ituUnitNumber(cx.modules.current(), *place) : std::nullopt;
     if (number)
         d.setText(res::kItuOldAddress, formatText("%02d", *number));
-    const bool offset = selectedKind(app) == kTempHumidityKind;
+    const bool offset = selectedKind(cx) == kTempHumidityKind;
     d.enable(res::kItuOffset, offset);
     d.enable(res::kItuOffsetBar, offset);
     if (offset) {
         d.setScrollRange(res::kItuOffsetBar, 0, kOffsetPositions - 1);
-        app.io.offsetPosition = offsetPositionOfSetting(ituSettingOf(app.units, app.modules.currentModule, *place));
-        app.io.offsetPositionAtOpen = app.io.offsetPosition;
-        showOffset(app, d);
+        cx.io.offsetPosition = offsetPositionOfSetting(ituSettingOf(cx.units, cx.modules.currentModule, *place));
+        cx.io.offsetPositionAtOpen = cx.io.offsetPosition;
+        showOffset(cx, d);
     }
     d.setFocus(res::kItuConfirm);
 }
 
-void scrolled(App& app, ui::Dialog& d, ui::ScrollCode code)
+void scrolled(IoContext& cx, ui::Dialog& d, ui::ScrollCode code)
 {
-    if (code == ui::ScrollCode::LineUp && app.io.offsetPosition < kOffsetPositions - 1)
-        ++app.io.offsetPosition;
-    else if (code == ui::ScrollCode::LineDown && app.io.offsetPosition > 0)
-        --app.io.offsetPosition;
-    showOffset(app, d);
+    if (code == ui::ScrollCode::LineUp && cx.io.offsetPosition < kOffsetPositions - 1)
+        ++cx.io.offsetPosition;
+    else if (code == ui::ScrollCode::LineDown && cx.io.offsetPosition > 0)
+        --cx.io.offsetPosition;
+    showOffset(cx, d);
 }
 
 // "确认": false when an address was refused and the dialog stays open.
-bool confirm(App& app, ui::Dialog& d)
+bool confirm(IoContext& cx, ui::Dialog& d)
 {
     const AddressEntry fresh = parseItuAddress(d.text(res::kItuNewAddress));
     if (fresh.kind == AddressEntryKind::Refused) {
-        notice(app, kBadNewAddressText);
+        notice(cx, kBadNewAddressText);
+        return false;
+    }
+    if (const auto place = selectedItuPlace(cx.units);
+        fresh.kind == AddressEntryKind::Valid && place && otherUnitWithNumber(cx.module(), *place, fresh.value)) {
+        notice(cx, kAddressTakenText);
         return false;
     }
     // The offset state is a 4772's; another unit may find it left over from an earlier opening.
     const bool offsetChanged =
-        selectedKind(app) == kTempHumidityKind && app.io.offsetPosition != app.io.offsetPositionAtOpen;
+        selectedKind(cx) == kTempHumidityKind && cx.io.offsetPosition != cx.io.offsetPositionAtOpen;
     if (fresh.kind == AddressEntryKind::Empty && !offsetChanged)
         return true;
     const AddressEntry old = parseItuAddress(d.text(res::kItuOldAddress));
     if (old.kind != AddressEntryKind::Valid) {
-        notice(app, kBadOldAddressText);
+        notice(cx, kBadOldAddressText);
         return false;
     }
-    const uint8_t module = app.modules.current().address;
+    const uint8_t module = cx.modules.current().address;
     int result = 0;
     {
-        ui::WaitCursor wait(app.desktop);
+        ui::WaitCursor wait(cx.desktop);
         result = fresh.kind == AddressEntryKind::Valid
-                     ? downloadItuSettings(app, ItuDownload::Address, module, old.value, fresh.value, app.io.offsetCode)
-                     : downloadItuSettings(app, ItuDownload::OffsetOnly, module, old.value, old.value, app.io.offsetCode);
+                     ? downloadItuSettings(cx, ItuDownload::Address, module, old.value, fresh.value, cx.io.offsetCode)
+                     : downloadItuSettings(cx, ItuDownload::OffsetOnly, module, old.value, old.value, cx.io.offsetCode);
     }
     if (result == kItuDownloadLinkLost)
-        exchangeWarning(app, kLinkLost, kDownloadFailedText);
+        exchangeWarning(cx, kLinkLost, kDownloadFailedText);
     else if (result != 0)
-        notice(app, kDownloadFailedText);
+        notice(cx, kDownloadFailedText);
     else
-        notice(app, fresh.kind == AddressEntryKind::Valid ? kAddressDoneText : kOffsetDoneText);
+        notice(cx, fresh.kind == AddressEntryKind::Valid ? kAddressDoneText : kOffsetDoneText);
     if (fresh.kind == AddressEntryKind::Empty)
-        app.io.offsetPositionAtOpen = app.io.offsetPosition;
+        cx.io.offsetPositionAtOpen = cx.io.offsetPosition;
     return true;
 }
 
 }  // namespace
 
-int downloadItuSettings(App& app, ItuDownload mode, uint8_t moduleAddress, int oldAddress, int newAddress,
+int downloadItuSettings(IoContext& cx, ItuDownload mode, uint8_t moduleAddress, int oldAddress, int newAddress,
                         uint8_t offsetCode)
 {
     ItuChange change;
-    change.channel = app.units.selectedChannel;
+    change.channel = cx.units.selectedChannel;
     change.oldAddress = oldAddress;
     change.newAddress = mode == ItuDownload::OffsetOnly ? oldAddress : newAddress;
-    if (selectedKind(app) == kTempHumidityKind)
+    if (selectedKind(cx) == kTempHumidityKind)
         change.offsetCode = offsetCode;
-    const int result = downloadItuChange(app.link, moduleAddress, change);
+    const int result = downloadItuChange(cx.link, moduleAddress, change);
     return result == 0 ? 0 : isLinkLost(result) ? kItuDownloadLinkLost : 1;
 }
 
-int runItuSettingsDialog(App& app)
+int runItuSettingsDialog(IoContext& cx)
 {
-    return app.desktop.runModal(res::ituSettingsDialogTemplate(), [&app](ui::Dialog& d, const ui::Event& e) {
+    return cx.desktop.runModal(res::ituSettingsDialogTemplate(), [&cx](ui::Dialog& d, const ui::Event& e) {
         switch (e.kind) {
         case ui::EventKind::Init:
-            init(app, d);
+            init(cx, d);
             break;
         case ui::EventKind::Scroll:
-            if (e.id == res::kItuOffsetBar && selectedKind(app) == kTempHumidityKind)
-                scrolled(app, d, e.scroll);
+            if (e.id == res::kItuOffsetBar && selectedKind(cx) == kTempHumidityKind)
+                scrolled(cx, d, e.scroll);
             break;
         case ui::EventKind::Command:
             if (e.code != ui::notify::kClicked)
                 break;
-            if (e.id == res::kItuConfirm && confirm(app, d))
+            if (e.id == res::kItuConfirm && confirm(cx, d))
                 d.end(kItuSettingsSent);
             else if (e.id == res::kItuExit)
                 d.end(kItuSettingsLeft);

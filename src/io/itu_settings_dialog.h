@@ -5,7 +5,7 @@
 
 namespace rxq {
 
-struct App;
+struct IoContext;
 
 inline constexpr int kItuSettingsSent = 600;
 inline constexpr int kItuSettingsLeft = 601;
@@ -17,11 +17,11 @@ inline constexpr int kItuDownloadLinkLost = 2;
 // the offset code at its new address. Offset mode: the offset code at oldAddress. 0, 1 when a
 // step was not answered with "!", kItuDownloadLinkLost when the link went. The normal reply
 // offset is in force afterwards.
-int downloadItuSettings(App& app, ItuDownload mode, uint8_t moduleAddress, int oldAddress, int newAddress,
+int downloadItuSettings(IoContext& cx, ItuDownload mode, uint8_t moduleAddress, int oldAddress, int newAddress,
                         uint8_t offsetCode);
 
 // Runs dialog 165 on the unit of selectedChannel and selectedItuIndex of the current module:
 // 600 after "确认", 601 when left without sending.
-int runItuSettingsDialog(App& app);
+int runItuSettingsDialog(IoContext& cx);
 
 }  // namespace rxq

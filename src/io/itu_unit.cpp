@@ -23,6 +23,14 @@ std::optional<int> ituUnitNumber(const ModuleRecord& m, const ItuPlace& place)
     return number;
 }
 
+std::optional<int> otherUnitWithNumber(const ModuleRecord& m, const ItuPlace& place, int number)
+{
+    for (int i = 0; i < kMaxNumbersPerChannel; ++i)
+        if (i != place.index && ituUnitNumber(m, ItuPlace{place.channel, i}) == number)
+            return i;
+    return std::nullopt;
+}
+
 uint8_t ituSettingOf(const SensorTables& units, int slot, const ItuPlace& place)
 {
     if (slot < 0 || slot >= kMaxModules || place.index >= kItuRecordedUnits)

@@ -20,6 +20,10 @@ std::optional<ItuPlace> selectedItuPlace(const SensorTables& units);
 // can give it (0..64); nullopt otherwise.
 std::optional<int> ituUnitNumber(const ModuleRecord& m, const ItuPlace& place);
 
+// Another unit of the place's channel whose known number is `number`: its index, or nullopt.
+// Two units at one address would both answer every frame sent to it.
+std::optional<int> otherUnitWithNumber(const ModuleRecord& m, const ItuPlace& place, int number);
+
 // The setting byte recorded for the unit; 0 beyond the recorded units.
 uint8_t ituSettingOf(const SensorTables& units, int slot, const ItuPlace& place);
 

@@ -161,8 +161,14 @@ void runDataDisplay(App& app)
 {
     SensorDataContext cx{app.link, app.modules, app.units, &app.desktop};
     DataDisplayHooks hooks;
-    hooks.openItuSettings = [&app] { runItuSettingsDialog(app); };
-    hooks.openItuOutput = [&app] { runItuOutputDialog(app); };
+    hooks.openItuSettings = [&app] {
+        IoContext io = ioContext(app);
+        runItuSettingsDialog(io);
+    };
+    hooks.openItuOutput = [&app] {
+        IoContext io = ioContext(app);
+        runItuOutputDialog(io);
+    };
     hooks.sortStep = autoNumberingHook(cx);
     runDataDisplayDialog(cx, hooks);
 }
@@ -229,15 +235,17 @@ void command(App& app, ui::MainWindow& w, int id)
         saveCurvePictureCommand(rt, w);
         break;
     }
-    case res::kCmdDigitalIo:
+    case res::kCmdDigitalIo: {
         // A table left from another bus is not a module to talk to.
         if (!app.modules.modulesReady)
             break;
+        IoContext io = ioContext(app);
         if (isHumidityIoModule(app.modules.current()))
-            runDioDialog(app);
+            runDioDialog(io);
         else if (isIoUnitModule(app.modules.current()))
-            runIoTestDialog(app);
+            runIoTestDialog(io);
         break;
+    }
     default:
         // 102, 103, 106, 107 and 109 open dialogs that are not built yet.
         break;

@@ -20,7 +20,10 @@ int sendModuleConfig(LinkContext& link, const ModuleRecord& module, uint8_t newA
         resetReceive(link);
         return isLinkLost(result) ? kLinkLost : kModuleNoAnswer;
     }
-    const bool accepted = replyIn(link.state).begins(kAccepted);
+    // A change of address and rate is reported done only for "!", the module's own (old) address
+    // and CR: noise that happens to begin "!" is no confirmation.
+    const bool accepted = replyInForm(replyIn(link.state), result - link.state.replyOffset, kAccepted, module.address,
+                                      kConfigReplyLength);
     resetReceive(link);
     return accepted ? kModuleAccepted : kConfigWrongAnswer;
 }

@@ -24,6 +24,28 @@ bool replyFrom(const ReplyView& reply, char lead, uint8_t address)
     return reply.begins(lead) && reply.character(1) == digits[0] && reply.character(2) == digits[1];
 }
 
+bool replyInForm(const ReplyView& reply, int received, char lead, uint8_t address, int length)
+{
+    return length >= 4 && received == length && replyFrom(reply, lead, address) &&
+           reply.at(static_cast<size_t>(length - 1)) == kCarriageReturn;
+}
+
+namespace {
+
+bool upperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+std::optional<TypeCodes> typeCodesInForm(const ReplyView& reply, int received, uint8_t address)
+{
+    if (!replyInForm(reply, received, kAccepted, address, kTypeCodesReplyLength))
+        return std::nullopt;
+    for (size_t i = 3; i < 9; ++i)
+        if (!upperHexDigit(reply.character(i)))
+            return std::nullopt;
+    return TypeCodes{reply.hexPair(3), reply.hexPair(5), reply.hexPair(7)};
+}
+
 int modelCodeFromName(const std::array<char, 8>& name)
 {
     int value = 0;

@@ -32,6 +32,21 @@ ReplyView replyIn(const LinkState& state);
 // The reply begins with lead followed by the two address digits of address.
 bool replyFrom(const ReplyView& reply, char lead, uint8_t address);
 
+// The frames carry no checksum, so the form is all that tells a reply from noise: replyFrom, and
+// exactly `length` characters received (`received` counts the reply's own, after any echo) with
+// CR the last of them. A reply out of form is taken as no reply.
+bool replyInForm(const ReplyView& reply, int received, char lead, uint8_t address, int length);
+
+// $AA2 in form: "!", the address, type, baud and format codes as upper-case hex pairs, CR.
+inline constexpr int kTypeCodesReplyLength = 10;
+struct TypeCodes {
+    int typeCode = 0;
+    int baudCode = 0;
+    int formatCode = 0;
+    friend bool operator==(const TypeCodes&, const TypeCodes&) = default;
+};
+std::optional<TypeCodes> typeCodesInForm(const ReplyView& reply, int received, uint8_t address);
+
 void decodeTypeCodes(ModuleRecord& module, const ReplyView& reply);      // $AA2
 void decodeName(ModuleRecord& module, const ReplyView& reply);           // $AAM
 void decodeFirmware(ModuleRecord& module, const ReplyView& reply);       // $AAF

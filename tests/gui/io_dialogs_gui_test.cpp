@@ -55,6 +55,7 @@ struct IoGuiRig {
                                                                      : std::nullopt;
                                       },
                                       "/tmp"}};
+    IoContext io = ioContext(app);
 };
 
 // Every control of the template is there, inside the dialog, with its text; then `look`, then the
@@ -93,7 +94,7 @@ TEST(IoDialogsGui, DigitalIoShowsALampForEveryInputThatIsOn)
         EXPECT_EQ(d.text(res::kDioOutputHex), "7F");
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(d.widget(res::kDioNormalMode))->isChecked());
     }, seen);
-    EXPECT_EQ(runDioDialog(rig.app), 1091);
+    EXPECT_EQ(runDioDialog(rig.io), 1091);
     EXPECT_TRUE(seen);
 }
 
@@ -115,7 +116,7 @@ TEST(IoDialogsGui, IoTestListsTheUnitsOfTheChannel)
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(d.widget(res::kIoTestFirstChannel))->isChecked());
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(d.widget(res::kIoTestOff))->isChecked());
     }, seen);
-    EXPECT_EQ(runIoTestDialog(rig.app), 145);
+    EXPECT_EQ(runIoTestDialog(rig.io), 145);
     EXPECT_TRUE(seen);
 }
 
@@ -135,7 +136,7 @@ TEST(IoDialogsGui, ItuDialogsRenderFromTheirTemplates)
         EXPECT_LT(d.widget(res::kItuOutputFirstBox + 3)->x(), d.widget(res::kItuOutputFirstBox + 0)->x());
         EXPECT_LT(d.widget(res::kItuOutputFirstBox + 7)->y(), d.widget(res::kItuOutputFirstBox + 3)->y());
     }, seen);
-    EXPECT_EQ(runItuOutputDialog(rig.app), 1421);
+    EXPECT_EQ(runItuOutputDialog(rig.io), 1421);
     EXPECT_TRUE(seen);
 
     seen = false;
@@ -145,7 +146,7 @@ TEST(IoDialogsGui, ItuDialogsRenderFromTheirTemplates)
         EXPECT_EQ(d.text(res::kItuOffset), "+0");
         EXPECT_TRUE(d.widget(res::kItuOffsetBar)->isEnabled());
     }, seen);
-    EXPECT_EQ(runItuSettingsDialog(rig.app), 601);
+    EXPECT_EQ(runItuSettingsDialog(rig.io), 601);
     EXPECT_TRUE(seen);
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -32,12 +34,38 @@ class IoAgainstRxqsim : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        const char* source = std::getenv("RXQ_SOURCE_DIR");
+        log = fs::temp_directory_path() / ("rxq-io-" + std::to_string(::getpid()) + ".jsonl");
+        start((fs::path(source ? source : ".") / "sim/scenarios/demo.json").string(), {"--log", log});
+    }
+    void TearDown() override
+    {
+        sim.reset();
+        if (!log.empty())
+            fs::remove(log);
+    }
+
+    // The leads of the frames rxqsim heard so far.
+    std::string leadsHeard()
+    {
+        std::ifstream in(log);
+        std::string leads;
+        for (std::string line; std::getline(in, line);) {
+            const auto j = nlohmann::json::parse(line);
+            if (j["dir"] == "rx")
+                leads += j["text"].get<std::string>().substr(0, 1);
+        }
+        return leads;
+    }
+
+    void start(const std::string& scenario, std::vector<std::string> more = {})
+    {
         if (!fs::exists(built("sim/app/rxqsim")) || !fs::exists(built("src/ctl/rxqctl")))
             GTEST_SKIP() << "rxqsim or rxqctl is not built";
-        const char* source = std::getenv("RXQ_SOURCE_DIR");
         pty = fs::temp_directory_path() / ("rxq-io-" + std::to_string(::getpid()));
-        sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
-            .args = {"-s", (fs::path(source ? source : ".") / "sim/scenarios/demo.json").string(), "--pty", pty}});
+        std::vector<std::string> args{"-s", scenario, "--pty", pty};
+        args.insert(args.end(), more.begin(), more.end());
+        sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{.args = args});
         ASSERT_TRUE(sim->ready()) << sim->error();
     }
 
@@ -61,6 +89,7 @@ protected:
 
     std::unique_ptr<support::SimProcess> sim;
     std::string pty;
+    std::string log;
 };
 
 TEST_F(IoAgainstRxqsim, DigitalIoOfThe6183)
@@ -133,6 +162,112 @@ TEST_F(IoAgainstRxqsim, ItuUnitsOfTheMixedModule)
         EXPECT_EQ(run.exitStatus, c.status) << c.args[4] << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[4];
     }
+}
+
+TEST_F(IoAgainstRxqsim, ItuFramesGoOnlyToItuUnits)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"01", "--channel", "0", "--unit", "1", "--set-outputs", "7E"},
+         "rxqctl: module 01H (model 5586) has no ITU units; nothing was sent\n"},
+        {{"56", "--channel", "0", "--unit", "1", "--new-address", "3"},
+         "rxqctl: module 56H (model 6183) has no ITU units; nothing was sent\n"},
+        {{"89", "--channel", "0", "--unit", "1", "--set-outputs", "00"},
+         "rxqctl: channel 0 of module 89H carries no ITU units; nothing was sent\n"},
+        {{"89", "--channel", "1", "--unit", "7", "--new-address", "9"},
+         "rxqctl: address 09 is taken by another unit of channel 1; nothing was sent\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = io(c.args, "itu");
+        EXPECT_EQ(run.exitStatus, 1) << c.args[0];
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    // The module reads only: every frame began "$" or "*".
+    EXPECT_EQ(leadsHeard().find_first_not_of("$*"), std::string::npos) << leadsHeard();
+}
+
+// rxqsim flips one bit in every other reply of a 6183. The frames carry no checksum, so a flip inside
+// the data byte passes; any other flip in the reply of #AA0 or /AA v makes the run fail with one
+// line and nothing printed as read or set.
+class NoisyDigitalIo : public IoAgainstRxqsim {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("rxq-noisy-io-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        std::ofstream(dir / "noisy.json") << R"({"seed": 5, "baud": 9600, "modules": [
+            {"address": "0x56", "model": 6183, "dioInputs": "0xFE", "dioOutputs": "0xFF",
+             "faults": {"corrupt": 0.5},
+             "channels": [{"units": [{"family": "0x28"}]}, {"units": [{"family": "0x28"}]}]}]})";
+        start((dir / "noisy.json").string(), {"--log", (dir / "traffic.jsonl").string()});
+    }
+    void TearDown() override
+    {
+        sim.reset();
+        fs::remove_all(dir);
+    }
+
+    // Since the last call: the replies rxqsim sent, in the log's hex, each after the hex of the
+    // lead of the frame it answered.
+    std::vector<std::pair<std::string, std::string>> newReplies()
+    {
+        std::ifstream in(dir / "traffic.jsonl");
+        std::vector<std::pair<std::string, std::string>> replies;
+        std::string line;
+        std::string frameLead;
+        for (size_t n = 0; std::getline(in, line); ++n) {
+            if (n < linesSeen)
+                continue;
+            linesSeen = n + 1;
+            const auto j = nlohmann::json::parse(line);
+            const std::string hex = j["hex"];
+            if (j["dir"] == "rx")
+                frameLead = hex.substr(0, 2);
+            else
+                replies.emplace_back(frameLead, hex);
+        }
+        return replies;
+    }
+
+    fs::path dir;
+    size_t linesSeen = 0;
+};
+
+// A reply of the 6183's form "lead 5 6 byte CR", in the log's hex.
+bool hitOutsideTheByte(const std::string& hex, const std::string& lead)
+{
+    return hex.size() != 14 || hex.substr(0, 8) != lead + " 35 36" || hex.substr(12) != "0D";
+}
+
+TEST_F(NoisyDigitalIo, NoReplyOutOfFormIsReportedAsReadOrSet)
+{
+    int runsHit = 0;
+    int runsClean = 0;
+    for (int i = 0; i < 8; ++i) {
+        const auto run = io({"56", "--set-outputs", "7E"});
+        bool hit = false;
+        for (const auto& [frame, reply] : newReplies()) {
+            if (frame == "2F")  // /56 v: "!"
+                hit = hit || hitOutsideTheByte(reply, "21");
+            if (frame == "23")  // #560: ">"
+                hit = hit || hitOutsideTheByte(reply, "3E");
+        }
+        if (run.exitStatus == 0) {
+            EXPECT_FALSE(hit) << "run " << i << " took a reply out of form: " << run.out;
+            EXPECT_EQ(run.out.find("outputs 7E"), run.out.find("outputs")) << run.out;
+            ++runsClean;
+        } else {
+            EXPECT_EQ(run.exitStatus, 1) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        }
+        runsHit += hit;
+    }
+    EXPECT_GT(runsHit, 0);
+    EXPECT_GT(runsClean, 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 
 namespace res = resources;
 using iotest::IoRig;
+using iotest::MangledReplies;
 using ui::testing::ScriptedDesktop;
 using ui::testing::ScriptedDialog;
 
@@ -55,7 +56,7 @@ TEST(DioDialog, OpensOnTheSearchedBytesAndWritesTheCheckedOutputs)
         .click(res::kDioRefresh)
         .inspect([](ScriptedDialog& d) { expectShown(d, "3C", "7E", 0x3C, 0x7E); })
         .click(res::kDioExit);
-    EXPECT_EQ(runDioDialog(r.app), 1091);
+    EXPECT_EQ(runDioDialog(r.cx), 1091);
     r.desk.requireScriptDone();
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"/56\x7E\r", "#560\r"}));
     EXPECT_EQ(r.module(kDio).dioOutputs, 0x7E);
@@ -72,7 +73,7 @@ TEST(DioDialog, SilentModuleIsReportedAndTheBytesStay)
         .click(res::kDioRefresh)
         .expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
         .click(res::kDioExit);
-    runDioDialog(r.app);
+    runDioDialog(r.cx);
     r.desk.requireScriptDone();
     EXPECT_EQ(dioOutputState(r.app.modules.current()), 0xFF);
     EXPECT_EQ(dioInputState(r.app.modules.current()), 0xFE);
@@ -108,9 +109,97 @@ TEST(DioDialog, OutputsTheModuleDidNotTakeAreReported)
         // The boxes show the outputs as the module has them again.
         .inspect([](ScriptedDialog& d) { expectShown(d, "FE", "FF", 0xFE, 0xFF); })
         .click(res::kDioExit);
-    runDioDialog(r.app);
+    runDioDialog(r.cx);
     r.desk.requireScriptDone();
     EXPECT_EQ(dioOutputState(r.app.modules.current()), 0xFF);
+}
+
+struct Noise {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> mangle;
+};
+
+const Noise kNoises[] = {
+    {"lead", [](std::vector<uint8_t>& b) { b[0] ^= 0x01; }},
+    {"address", [](std::vector<uint8_t>& b) { b[2] ^= 0x04; }},
+    {"carriage return", [](std::vector<uint8_t>& b) { b.back() ^= 0x40; }},
+    {"byte lost", [](std::vector<uint8_t>& b) { b.erase(b.begin() + 3); }},
+    {"byte added", [](std::vector<uint8_t>& b) { b.insert(b.begin() + 3, 0x00); }},
+};
+
+TEST(DioDialog, InputsReplyOutOfFormIsNoAnswerAndWritesNothing)
+{
+    for (const Noise& noise : kNoises) {
+        SCOPED_TRACE(noise.name);
+        IoRig r;
+        ASSERT_TRUE(r.select(kDio));
+        r.module(kDio).dioInputs = 0x3C;
+        MangledReplies mangled(r.rig.sim->farEnd, '#', noise.mangle);
+        r.rig.line.setFarEnd(&mangled);
+        // Normal mode: the operator is told, the stored input byte stays.
+        r.desk.click(res::kDioRefresh)
+            .expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
+            .inspect([](ScriptedDialog& d) { EXPECT_EQ(d.text(res::kDioInputHex), "FE"); })
+            // The patrol: each cycle reads the inputs and, their reply being noise, writes nothing.
+            .click(res::kDioPatrolMode)
+            .waitMs(3500)
+            .click(res::kDioExit);
+        runDioDialog(r.cx);
+        r.desk.requireScriptDone();
+        EXPECT_EQ(countOf(r.heard(), "#560\r"), 4);
+        EXPECT_EQ(countOf(r.heard(), "/56\x3C\r"), 0);
+        EXPECT_EQ(r.module(kDio).dioOutputs, 0xFF);  // 刷新 wrote the unchecked boxes; the patrol nothing
+        EXPECT_EQ(dioInputState(r.app.modules.current()), 0xFE);
+    }
+}
+
+TEST(DioDialog, OutputsReplyOutOfFormIsNoAnswer)
+{
+    for (const Noise& noise : kNoises) {
+        SCOPED_TRACE(noise.name);
+        IoRig r;
+        ASSERT_TRUE(r.select(kDio));
+        MangledReplies mangled(r.rig.sim->farEnd, '/', noise.mangle);
+        r.rig.line.setFarEnd(&mangled);
+        r.desk.click(res::kDioFirstOutputBox + 1)
+            .click(res::kDioRefresh)
+            .expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
+            .click(res::kDioExit);
+        runDioDialog(r.cx);
+        r.desk.requireScriptDone();
+        EXPECT_EQ(dioOutputState(r.app.modules.current()), 0xFF);
+    }
+}
+
+// rxqsim's own noise: one bit of every reply of the 6183 flipped. A cycle whose input reply was hit
+// outside its data byte writes nothing; the frames carry no checksum, so a flip inside the data
+// byte cannot be told from a change of the inputs.
+TEST(DioDialog, NoisyPatrolWritesOnlyFromRepliesInForm)
+{
+    IoRig r;
+    ASSERT_TRUE(r.select(kDio));
+    r.module(kDio).dioInputs = 0xA5;
+    r.module(kDio).faults.corruptProbability = 1.0;
+    r.bus().reseed(7);
+    r.desk.click(res::kDioPatrolMode).waitMs(40500).click(res::kDioExit);
+    runDioDialog(r.cx);
+    r.desk.requireScriptDone();
+    const auto& log = r.bus().log().entries();
+    int hitOutsideTheByte = 0;
+    for (size_t i = 0; i + 1 < log.size(); ++i) {
+        if (log[i].direction != "rx" || std::string(log[i].bytes.begin(), log[i].bytes.end()) != "#560\r")
+            continue;
+        ASSERT_EQ(log[i + 1].direction, "tx");
+        const std::vector<uint8_t> clean{'>', '5', '6', 0xA5, '\r'};
+        std::vector<uint8_t> got = log[i + 1].bytes;
+        got[3] = 0xA5;
+        if (got == clean)
+            continue;
+        ++hitOutsideTheByte;
+        const bool nextIsWrite = i + 2 < log.size() && !log[i + 2].bytes.empty() && log[i + 2].bytes[0] == '/';
+        EXPECT_FALSE(nextIsWrite) << "a write followed the noisy input reply at " << log[i].atMs << " ms";
+    }
+    EXPECT_GT(hitOutsideTheByte, 10);
 }
 
 TEST(DioDialog, PatrolCopiesTheInputsEverySecondAndRestartsFromRefresh)
@@ -141,7 +230,7 @@ TEST(DioDialog, PatrolCopiesTheInputsEverySecondAndRestartsFromRefresh)
         .click(res::kDioRefresh)
         .waitMs(1500)
         .click(res::kDioExit);
-    runDioDialog(r.app);
+    runDioDialog(r.cx);
     r.desk.requireScriptDone();
     const auto frames = r.heard();
     EXPECT_EQ(countOf(frames, "#560\r"), 3);
@@ -160,7 +249,7 @@ TEST(DioDialog, PatrolStopsAndSaysSoWhenTheLinkIsLost)
         .expectMessage("已断开", "系统提示", ui::Icon::Warning)
         .waitMs(5000)
         .click(res::kDioExit);
-    runDioDialog(r.app);
+    runDioDialog(r.cx);
     r.desk.requireScriptDone();
     EXPECT_EQ(countOf(r.heard(), "#560\r"), 1);
     EXPECT_EQ(r.desk.messages().size(), 1u);
@@ -185,7 +274,7 @@ TEST_P(DioPatrolStop, NoCycleAfterwards)
     GetParam().stop(r.desk);
     if (!GetParam().ends)
         r.desk.waitMs(5000).click(res::kDioExit);
-    EXPECT_EQ(runDioDialog(r.app), 1091);
+    EXPECT_EQ(runDioDialog(r.cx), 1091);
     r.desk.requireScriptDone();
     EXPECT_EQ(countOf(r.heard(), "#560\r"), 1);
     EXPECT_FALSE(r.app.io.patrolActive);

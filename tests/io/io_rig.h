@@ -1,7 +1,10 @@
 #pragma once
 // The program on fakes with its link open and the bus searched, so an IO dialog can be run on any
 // module of the scenario.
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "link/exchange.h"
 #include "link/serial_port.h"
 #include "modules/search.h"
+#include "platform/fake_serial_line.h"
 
 namespace rxq::iotest {
 
@@ -39,8 +43,32 @@ struct IoRig {
 
     testrig::AppRig rig;
     App& app = rig.app;
+    IoContext cx = ioContext(app);
     ui::testing::ScriptedDesktop& desk = rig.desktop;
     bool opened = false;
+};
+
+// Replies to the frames that begin with `lead` pass through `mangle`.
+class MangledReplies final : public platform::LineFarEnd {
+public:
+    MangledReplies(platform::LineFarEnd& inner, char lead, std::function<void(std::vector<uint8_t>&)> mangle)
+        : inner_(inner), lead_(lead), mangle_(std::move(mangle))
+    {
+    }
+    std::vector<platform::Emission> receive(std::span<const uint8_t> bytes, int baud, int64_t nowMs) override
+    {
+        auto out = inner_.receive(bytes, baud, nowMs);
+        if (!bytes.empty() && bytes[0] == static_cast<uint8_t>(lead_))
+            for (auto& e : out)
+                mangle_(e.bytes);
+        std::erase_if(out, [](const platform::Emission& e) { return e.bytes.empty(); });  // mangled away
+        return out;
+    }
+
+private:
+    platform::LineFarEnd& inner_;
+    char lead_;
+    std::function<void(std::vector<uint8_t>&)> mangle_;
 };
 
 }  // namespace rxq::iotest

@@ -2,6 +2,7 @@
 // channel buttons, the row kept between openings, and the echoing converter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ TEST(IoTestDialog, ListsSwitchesAndReadsBack)
             EXPECT_EQ(d.lines(res::kIoTestList), (std::vector<std::string>{"无传感器!"}));
         })
         .click(res::kIoTestExit);
-    EXPECT_EQ(runIoTestDialog(r.app), 145);
+    EXPECT_EQ(runIoTestDialog(r.cx), 145);
     r.desk.requireScriptDone();
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"^670\r", "~670\r", "@670010\r", "~670\r", "^671\r", "~671\r"}));
     EXPECT_EQ(r.module(kIo).channels[0].ioUnits[1].outputs, 0);
@@ -76,28 +77,64 @@ TEST(IoTestDialog, ReopeningKeepsTheRowAndARefusedSetIsReported)
     IoRig r;
     ASSERT_TRUE(r.select(kIo));
     r.desk.chooseLine(res::kIoTestList, 1).closeBox();
-    EXPECT_EQ(runIoTestDialog(r.app), 145);
+    EXPECT_EQ(runIoTestDialog(r.cx), 145);
     r.desk.inspect([](ScriptedDialog& d) { EXPECT_EQ(d.control(res::kIoTestList).selection, 1); })
         .click(res::kIoTestFirstChannel + 1)  // one unit there: row 0 again, so row 1 is refused below
         .inspect([&](ScriptedDialog&) { r.app.io.ioTestRow = 1; })
         .click(res::kIoTestSet)
         .expectMessage("模块应答错误，请重试一次!", "系统提示", ui::Icon::Warning)
         .click(res::kIoTestExit);
-    runIoTestDialog(r.app);
+    runIoTestDialog(r.cx);
     r.desk.requireScriptDone();
 }
 
-TEST(IoTestDialog, SilentModuleGivesTheMessageAndAnEmptyList)
+TEST(IoTestDialog, SilentModuleGivesTheMessageAndSaysTheListingFailed)
 {
     IoRig r;
     ASSERT_TRUE(r.select(kIo));
     r.bus().setSilenced(kIo, true);
     r.desk.expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
-        .expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
-        .inspect([](ScriptedDialog& d) { EXPECT_TRUE(d.lines(res::kIoTestList).empty()); })
+        .inspect([](ScriptedDialog& d) {
+            EXPECT_EQ(d.lines(res::kIoTestList), (std::vector<std::string>{"ID读取失败,请重试一次!"}));
+        })
         .click(res::kIoTestExit);
-    runIoTestDialog(r.app);
+    runIoTestDialog(r.cx);
     r.desk.requireScriptDone();
+    const auto heard = r.heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "~670\r"), 0);  // no states behind no lines
+}
+
+TEST(IoTestDialog, FailedListingNeverShowsAnotherChannelsLines)
+{
+    IoRig r;
+    ASSERT_TRUE(r.select(kIo));
+    bool dropIds = false;
+    iotest::MangledReplies ids(r.rig.sim->farEnd, '^', [&](std::vector<uint8_t>& b) {
+        if (dropIds)
+            b.clear();
+    });
+    r.rig.line.setFarEnd(&ids);
+    r.desk.inspect([&](ScriptedDialog& d) {
+              EXPECT_EQ(d.lines(res::kIoTestList).size(), 2u);  // channel 0 listed
+              dropIds = true;
+          })
+        .click(res::kIoTestFirstChannel + 1)
+        .expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
+        .inspect([](ScriptedDialog& d) {
+            EXPECT_EQ(d.lines(res::kIoTestList), (std::vector<std::string>{"ID读取失败,请重试一次!"}));
+            EXPECT_TRUE(d.isChecked(res::kIoTestFirstChannel + 1));
+        })
+        // A set on the channel still reads no states behind lines it has not listed.
+        .click(res::kIoTestSet)
+        .inspect([](ScriptedDialog& d) {
+            EXPECT_EQ(d.lines(res::kIoTestList), (std::vector<std::string>{"ID读取失败,请重试一次!"}));
+        })
+        .click(res::kIoTestExit);
+    runIoTestDialog(r.cx);
+    r.desk.requireScriptDone();
+    const auto heard = r.heard();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "~671\r"), 0);
+    EXPECT_TRUE(r.app.io.idListText[0].empty());
 }
 
 TEST(IoTestDialog, EchoingConverterReadsTheRefreshAtTheNormalOffset)
@@ -118,7 +155,7 @@ TEST(IoTestDialog, EchoingConverterReadsTheRefreshAtTheNormalOffset)
             EXPECT_EQ(r.app.state.replyOffset, 5);
         })
         .click(res::kIoTestExit);
-    runIoTestDialog(r.app);
+    runIoTestDialog(r.cx);
     r.desk.requireScriptDone();
     EXPECT_EQ(r.heard().at(2), "@2B0010\r");
 }
@@ -131,7 +168,7 @@ TEST(IoTestDialog, OtherModelsOpenEmpty)
         .click(res::kIoTestFirstChannel + 1)
         .click(res::kIoTestSet)
         .click(res::kIoTestExit);
-    runIoTestDialog(r.app);
+    runIoTestDialog(r.cx);
     r.desk.requireScriptDone();
     EXPECT_TRUE(r.heard().empty());
 }

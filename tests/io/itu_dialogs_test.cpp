@@ -54,7 +54,7 @@ TEST(ItuOutputDialog, EightOutputsSetAndKept)
         .click(res::kItuOutputSet)
         .inspect([](ScriptedDialog& d) { EXPECT_EQ(d.text(res::kItuOutputHex), "71"); })
         .click(res::kItuOutputExit);
-    EXPECT_EQ(runItuOutputDialog(r.app), 1421);
+    EXPECT_EQ(runItuOutputDialog(r.cx), 1421);
     r.desk.requireScriptDone();
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"/8910871\r"}));
     EXPECT_EQ(r.module(kMixed).channels[1].units[1].outputs, 0x71);
@@ -75,7 +75,7 @@ TEST(ItuOutputDialog, FourOutputsShowFourBoxes)
         .click(res::kItuOutputFirstBox + 3)
         .click(res::kItuOutputSet)
         .closeBox();
-    EXPECT_EQ(runItuOutputDialog(r.app), 1421);
+    EXPECT_EQ(runItuOutputDialog(r.cx), 1421);
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"/7810302\r"}));
     EXPECT_EQ(r.module(kItu).channels[1].units[2].outputs, 0x02);
 }
@@ -101,7 +101,7 @@ TEST(ItuOutputDialog, NothingIsSentWithoutUnitsOrNumbers)
             .expectMessage("输出失败,请重试一次!", "系统提示")
             .inspect([](ScriptedDialog& d) { EXPECT_EQ(d.text(res::kItuOutputHex), "F0"); })
             .click(res::kItuOutputExit);
-        runItuOutputDialog(r.app);
+        runItuOutputDialog(r.cx);
         r.desk.requireScriptDone();
         EXPECT_TRUE(r.heard().empty());
     }
@@ -125,7 +125,7 @@ TEST(ItuSettingsDialog, AddressAndOffsetOfA4772ThenResetAndListedAtTheNewNumber)
         .type(res::kItuNewAddress, "12")
         .click(res::kItuConfirm)
         .expectMessage("下载成功! \r\n需复位模块,ITU才可以新地址工作!", "系统提示");
-    EXPECT_EQ(runItuSettingsDialog(r.app), 600);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 600);
     r.desk.requireScriptDone();
     // The address step goes to the old address, the offset step to the new one.
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"@891071" "12\r", "@891122F2\r"}));
@@ -152,8 +152,24 @@ TEST(ItuSettingsDialog, A4773TakesTheAddressStepOnly)
         .type(res::kItuNewAddress, "5")
         .click(res::kItuConfirm)
         .expectMessage("下载成功! \r\n需复位模块,ITU才可以新地址工作!");
-    EXPECT_EQ(runItuSettingsDialog(r.app), 600);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 600);
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"@891091" "05\r"}));
+}
+
+TEST(ItuSettingsDialog, AnAddressAnotherUnitOfTheChannelHasIsRefusedUnsent)
+{
+    IoRig r;
+    selectUnit(r, kMixed, 1, 0);  // 07; 08 and 09 are taken on channel 1
+    r.desk.type(res::kItuNewAddress, "08")
+        .click(res::kItuConfirm)
+        .expectMessage("ITU新地址已被本通道其它ITU使用,请另选地址!", "系统提示")
+        .type(res::kItuNewAddress, "9")
+        .click(res::kItuConfirm)
+        .expectMessage("ITU新地址已被本通道其它ITU使用,请另选地址!", "系统提示")
+        .click(res::kItuExit);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 601);
+    r.desk.requireScriptDone();
+    EXPECT_EQ(r.heard(), (std::vector<std::string>{}));
 }
 
 TEST(ItuSettingsDialog, OffsetOnlyGoesToTheOldAddress)
@@ -165,7 +181,7 @@ TEST(ItuSettingsDialog, OffsetOnlyGoesToTheOldAddress)
         .scroll(res::kItuOffsetBar, ui::ScrollCode::LineUp)
         .click(res::kItuConfirm)
         .expectMessage("下载成功! \r\n需复位模块,ITU偏移量才可显示正常!");
-    EXPECT_EQ(runItuSettingsDialog(r.app), 600);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 600);
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"@891072F2\r"}));
     EXPECT_EQ(r.app.io.offsetPositionAtOpen, r.app.io.offsetPosition);
 }
@@ -193,7 +209,7 @@ TEST(ItuSettingsDialog, RefusedEntriesKeepTheDialogOpenAndSendNothing)
             .expectMessage(c.message, "系统提示")
             .onScreen(res::kItuSettingsDialog)
             .click(res::kItuExit);
-        EXPECT_EQ(runItuSettingsDialog(r.app), 601);
+        EXPECT_EQ(runItuSettingsDialog(r.cx), 601);
         r.desk.requireScriptDone();
         EXPECT_TRUE(r.heard().empty());
     }
@@ -204,13 +220,13 @@ TEST(ItuSettingsDialog, NothingToSendCloses)
     IoRig r;
     selectUnit(r, kMixed, 1, 0);
     r.desk.click(res::kItuConfirm);
-    EXPECT_EQ(runItuSettingsDialog(r.app), 600);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 600);
     // An offset moved on a 4772 and left unsent is not the 4773's to send.
     r.desk.scroll(res::kItuOffsetBar, ui::ScrollCode::LineUp).click(res::kItuExit);
-    EXPECT_EQ(runItuSettingsDialog(r.app), 601);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 601);
     selectUnit(r, kMixed, 1, 2);
     r.desk.click(res::kItuConfirm);
-    EXPECT_EQ(runItuSettingsDialog(r.app), 600);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 600);
     r.desk.requireScriptDone();
     EXPECT_TRUE(r.heard().empty());
     EXPECT_TRUE(r.desk.messages().empty());
@@ -222,7 +238,7 @@ TEST(ItuSettingsDialog, ARefusedStepIsAFailedDownload)
     selectUnit(r, kMixed, 1, 0);
     r.desk.type(res::kItuOldAddress, "33").type(res::kItuNewAddress, "12").click(res::kItuConfirm)
         .expectMessage("下载失败,请重试一次!", "系统提示");
-    EXPECT_EQ(runItuSettingsDialog(r.app), 600);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 600);
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"@891331" "12\r"}));
 }
 
@@ -234,7 +250,7 @@ TEST(ItuSettingsDialog, ALostLinkIsNamed)
         .inspect([&](ScriptedDialog&) { r.rig.line.vanish(); })
         .click(res::kItuConfirm)
         .expectMessage("已断开", "系统提示", ui::Icon::Warning);
-    EXPECT_EQ(runItuSettingsDialog(r.app), 600);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 600);
     r.desk.requireScriptDone();
     EXPECT_EQ(r.desk.messages().size(), 1u);
     EXPECT_EQ(r.app.state.replyOffset, 0);
@@ -252,12 +268,12 @@ TEST(ItuDialogs, EchoingConverterLeavesTheNormalOffset)
         .scroll(res::kItuOffsetBar, ui::ScrollCode::LineUp)
         .click(res::kItuConfirm)
         .expectMessage("下载成功!");
-    EXPECT_EQ(runItuSettingsDialog(r.app), 600);
+    EXPECT_EQ(runItuSettingsDialog(r.cx), 600);
     EXPECT_EQ(r.app.state.replyOffset, 5);
 
     selectUnit(r, 0x3C, 0, 1);
     r.desk.click(res::kItuOutputFirstBox + 2).click(res::kItuOutputSet).click(res::kItuOutputExit);
-    EXPECT_EQ(runItuOutputDialog(r.app), 1421);
+    EXPECT_EQ(runItuOutputDialog(r.cx), 1421);
     r.desk.requireScriptDone();
     EXPECT_EQ(r.app.state.replyOffset, 5);
     EXPECT_EQ(r.heard(), (std::vector<std::string>{"@3C004106\r", "@3C0062A1\r", "/3C00504\r"}));

@@ -250,6 +250,39 @@ TEST(ModuleReplies, ReadsPastTheBufferGiveZero)
     EXPECT_EQ(reply.hexPair(3), hexPairValue(0, 0));
 }
 
+TEST(ModuleReplies, ReplyFormTakesOnlyAWholeReplyOfTheModule)
+{
+    const struct {
+        std::string bytes;
+        int received;
+        bool inForm;
+    } cases[] = {
+        {"!56\x7E\r", 5, true},
+        {"!56\x0D\r", 5, true},    // a data byte that happens to be CR
+        {"\"56\x7E\r", 5, false},  // lead with one bit flipped
+        {">56\x7E\r", 5, false},   // another lead
+        {"!57\x7E\r", 5, false},   // another module's address
+        {"!5V\x7E\r", 5, false},
+        {"!56\x7E\x0C", 5, false}, // CR flipped
+        {"!56\x7E", 4, false},      // cut short: the fill byte where CR belongs
+        {"!56\r", 4, false},        // the byte missing
+        {"!56\x7E\r\x01", 6, false}, // noise after the CR
+        {"", 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(replyInForm(Reply(c.bytes).view(), c.received, '!', 0x56, 5), c.inForm) << ::testing::PrintToString(c.bytes);
+}
+
+TEST(ModuleReplies, TypeCodesOnlyInForm)
+{
+    EXPECT_EQ(typeCodesInForm(Reply("!0180060A\r").view(), 10, 0x01), (TypeCodes{0x80, 0x06, 0x0A}));
+    for (const std::string bad : {"!0180060a\r", "!01800G0A\r", "!0180060A\n", "!02800600\r", "?01800600\r",
+                                  "!01800600"})
+        EXPECT_FALSE(typeCodesInForm(Reply(bad).view(), static_cast<int>(bad.size()), 0x01)) << bad;
+    // A flipped bit in the format code still has the form: only a second read can tell.
+    EXPECT_EQ(typeCodesInForm(Reply("!01800680\r").view(), 10, 0x01)->formatCode, 0x80);
+}
+
 TEST(ModuleReplies, NumberingReadsByKind)
 {
     const struct {
