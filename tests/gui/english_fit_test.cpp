@@ -2,7 +2,10 @@
 // measured with the font, fits the width the template gives the control, so nothing is clipped.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QStyle>
@@ -96,6 +99,24 @@ TEST(EnglishDialogs, EveryCaptionFitsItsControl)
             EXPECT_LE(fm.horizontalAdvance(text) + extra, std::max(px.width(), fm.horizontalAdvance(chinese) + extra));
         }
     }
+    res::setLanguage(res::Language::Chinese);
+}
+
+// The widgets themselves show the English texts, Qt's own standard buttons included.
+TEST(EnglishDialogs, WidgetsAndQtsOwnButtonsAreEnglish)
+{
+    res::setLanguage(res::Language::English);
+    char name[9] = "test_gui";
+    char* argv[2] = {name, nullptr};
+    ui::qt::QtApplication qt{1, argv};
+    const ui::DialogTemplate tpl = res::commDialogTemplate();
+    ui::qt::QtDialog dialog(qt.desktop(), tpl, [](ui::Dialog&, const ui::Event&) {}, nullptr);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Comm settings");
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(dialog.widget(res::kCommOpen))->text().toStdString(), " Open");
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(dialog.widget(res::kCommExit))->text().toStdString(), "Exit");
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text().toStdString(), "OK");
     res::setLanguage(res::Language::Chinese);
 }
 
