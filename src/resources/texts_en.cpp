@@ -1,7 +1,6 @@
 // The English catalogue: every Chinese text of the program, the key exactly as the program has it,
 // and its English form with the same printf conversions. A new text is one more line here;
 // tests/resources/texts_test.cpp lists the program's texts that have none.
-#include <array>
 
 #include "resources/texts.h"
 
@@ -18,7 +17,7 @@ constexpr TextEntry kEnglish[] = {
     {" 字符输入错误!", " Input error!"},
     {" 已断开，请检查连接后重新打开通讯!", " is lost; check the connection and open the link again!"},
     {" 打    开", " Open"},
-    {" 的编码!", " !"},
+    {" 的编码!", "!"},
     {" 终止序号输入 < 起始序号!", " End position < start position!"},
     {" 终止序号输入超范围!,系统将设定其为: 终止序号!", " End position out of range! It is set to the last position!"},
     {" 起始序号输入超范围!", " Start position out of range!"},
