@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         return 0;
     }
     std::vector<std::unique_ptr<ctl::UnitReadout>> modules;
-    for (int address : {0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xF0}) {
+    for (int address : {0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xAB, 0xBC, 0xF0}) {
         auto r = std::make_unique<ctl::UnitReadout>(bus);
         if (ctl::readModule(options, address, *r) == 0 && ctl::listUnits(*r) == 0)
             modules.push_back(std::move(r));

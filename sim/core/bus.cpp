@@ -4,7 +4,7 @@
 
 namespace sim {
 
-std::optional<std::vector<uint8_t>> Bus::applyFaults(const Faults& f, std::vector<uint8_t> reply, int64_t& delay)
+std::optional<std::vector<uint8_t>> Bus::applyFaults(const ReplyFaults& f, std::vector<uint8_t> reply, int64_t& delay)
 {
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     delay += f.extraDelayMs;
@@ -40,13 +40,18 @@ std::optional<BusReply> Bus::hear(std::span<const uint8_t> frame, int baud, int6
         const int silentAfter = m.faults.silentAfterFrames >= 0 ? m.faults.silentAfterFrames : faults.silentAfterFrames;
         if (silentAfter >= 0 && m.framesHeard > silentAfter)
             continue;
+        // Aimed faults are matched against the address the frame was sent to, before a
+        // configuration frame moves the module.
+        std::vector<const ReplyFaults*> layers{&faults, &m.faults};
+        for (const auto* list : {&faults.aimed, &m.faults.aimed})
+            for (const AimedFault& a : *list)
+                if (a.matches(frame, m.address))
+                    layers.push_back(&a);
         auto reply = answerFrame(m, frame, busMs);
-        if (!reply)
-            continue;
         int64_t delay = processingMs;
-        reply = applyFaults(faults, std::move(*reply), delay);
-        if (reply)
-            reply = applyFaults(m.faults, std::move(*reply), delay);
+        for (const ReplyFaults* layer : layers)
+            if (reply)
+                reply = applyFaults(*layer, std::move(*reply), delay);
         if (!reply)
             continue;
         if (!out) {

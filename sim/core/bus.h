@@ -53,7 +53,7 @@ public:
     bool setSilenced(uint8_t address, bool silenced);
 
 private:
-    std::optional<std::vector<uint8_t>> applyFaults(const Faults& f, std::vector<uint8_t> reply, int64_t& delay);
+    std::optional<std::vector<uint8_t>> applyFaults(const ReplyFaults& f, std::vector<uint8_t> reply, int64_t& delay);
     std::mt19937_64 rng_;
     TrafficLog log_;
 };

@@ -31,6 +31,53 @@ bool realOf(const std::string& word, double& out)
     }
 }
 
+// fault ADDR drop|corrupt|garbage P [FRAME], fault ADDR delay MS [FRAME], fault ADDR clear
+ControlResult setFault(Module& m, const std::vector<std::string>& w)
+{
+    const char* usage = "error: usage: fault ADDR drop|corrupt|garbage|delay VALUE [FRAME] or fault ADDR clear";
+    if (w.size() == 3 && w[2] == "clear") {
+        static_cast<ReplyFaults&>(m.faults) = ReplyFaults{};
+        m.faults.aimed.clear();
+        return {"ok"};
+    }
+    if (w.size() != 4 && w.size() != 5)
+        return {usage};
+    ReplyFaults* target = &m.faults;
+    if (w.size() == 5) {
+        if (!validAimedFrame(w[4]))
+            return {"error: expected the start of a frame, e.g. #AA0"};
+        auto it = std::find_if(m.faults.aimed.begin(), m.faults.aimed.end(),
+                               [&](const AimedFault& a) { return a.only == w[4]; });
+        if (it == m.faults.aimed.end()) {
+            if (m.faults.aimed.size() >= kMaxAimedFaults)
+                return {"error: too many aimed faults on this module"};
+            AimedFault a;
+            a.only = w[4];
+            it = m.faults.aimed.insert(m.faults.aimed.end(), std::move(a));
+        }
+        target = &*it;
+    }
+    const std::string& kind = w[2];
+    if (kind == "delay") {
+        long ms = 0;
+        if (!integerOf(w[3], 0, 60000, ms))
+            return {"error: a delay is 0..60000 ms"};
+        target->extraDelayMs = static_cast<int>(ms);
+        return {"ok"};
+    }
+    double* p = kind == "drop"      ? &target->dropProbability
+                : kind == "corrupt" ? &target->corruptProbability
+                : kind == "garbage" ? &target->garbageProbability
+                                    : nullptr;
+    if (!p)
+        return {usage};
+    double value = 0;
+    if (!realOf(w[3], value) || !(value >= 0 && value <= 1))
+        return {"error: a probability is 0..1"};
+    *p = value;
+    return {"ok"};
+}
+
 }  // namespace
 
 ControlResult applyControlLine(Bus& bus, const std::string& line)
@@ -44,7 +91,7 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
     const std::string& verb = w[0];
     if (verb == "quit")
         return {"ok", true};
-    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs", "refuse"};
+    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs", "refuse", "fault"};
     if (std::find(kVerbs.begin(), kVerbs.end(), verb) == kVerbs.end())
         return {"error: unknown command " + verb};
     long address = 0;
@@ -71,6 +118,8 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
         std::snprintf(text, sizeof text, "ok 0x%02X", static_cast<unsigned>(bus.module(a)->dioOutputs));
         return {text};
     }
+    if (verb == "fault")
+        return setFault(*bus.module(a), w);
     if (verb == "refuse") {
         long count = 0;
         if (w.size() != 3 || !integerOf(w[2], 0, 1000000, count))

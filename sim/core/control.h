@@ -6,6 +6,8 @@
 //   inputs ADDR BYTE              (a 6183's digital inputs)
 //   outputs ADDR                  (a 6183's digital outputs, answered "ok 0xNN")
 //   refuse ADDR COUNT             (the next COUNT number downloads are refused)
+//   fault ADDR drop|corrupt|garbage P [FRAME], fault ADDR delay MS [FRAME], fault ADDR clear
+//                                 (reply faults of a module, or only of its replies to FRAME)
 //   quit
 // Numbers take C notation (0x1F or 31). The answer is "ok" or "error: ...".
 #include <string>

@@ -28,6 +28,26 @@ std::optional<uint8_t> parseHexPair(uint8_t hi, uint8_t lo)
     return static_cast<uint8_t>(h * 16 + l);
 }
 
+bool validAimedFrame(const std::string& only)
+{
+    return !only.empty() && only.size() <= 16 &&
+           std::all_of(only.begin(), only.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+bool AimedFault::matches(std::span<const uint8_t> frame, uint8_t address) const
+{
+    if (only.empty() || only.size() > frame.size())
+        return false;
+    const bool addressed = only.size() >= 3 && only.compare(1, 2, "AA") == 0;
+    const std::string digits = hex2(address);
+    for (size_t i = 0; i < only.size(); ++i) {
+        const char want = addressed && (i == 1 || i == 2) ? digits[i - 1] : only[i];
+        if (frame[i] != static_cast<uint8_t>(want))
+            return false;
+    }
+    return true;
+}
+
 Ds2438Form Module::ds2438Form() const
 {
     return (model == 5883 || isMixed()) ? Ds2438Form::Voltage : Ds2438Form::Humidity;

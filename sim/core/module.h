@@ -25,14 +25,29 @@ struct AlarmParams {
     std::array<uint8_t, 2> humEnable{0x01, 0x01};
 };
 
-// Misbehaviour for tests; probabilities are drawn from the bus's seeded generator.
-struct Faults {
+// Misbehaviour of replies for tests; probabilities are drawn from the bus's seeded generator.
+struct ReplyFaults {
     double dropProbability = 0.0;
     double corruptProbability = 0.0;
     double garbageProbability = 0.0;
     int extraDelayMs = 0;
+};
+
+// Reply faults aimed at one command: only the replies to frames that begin with `only`, in which
+// "AA" at the second and third characters stands for the module's address ("#AA0", "$AAM", "/AA").
+struct AimedFault : ReplyFaults {
+    std::string only;
+    bool matches(std::span<const uint8_t> frame, uint8_t address) const;
+};
+
+// A frame start an aimed fault may name: 1..16 printable characters, no blank.
+bool validAimedFrame(const std::string& only);
+inline constexpr size_t kMaxAimedFaults = 64;
+
+struct Faults : ReplyFaults {
     int silentAfterFrames = -1;  // -1: never
     int refuseNumberEntries = 0;  // the next N number downloads (/AAn, ^AAn) are refused
+    std::vector<AimedFault> aimed;
 };
 
 struct Channel {

@@ -108,10 +108,8 @@ ValueSource valueSource(const json& j, const std::string& path)
                              number(s.value("at", json(0)), p + ".at"));
 }
 
-Faults faults(const json& j, const std::string& path)
+void replyFaults(const json& j, const std::string& path, ReplyFaults& f)
 {
-    checkKeys(j, path, {"drop", "corrupt", "garbage", "delayMs", "silentAfter", "refuseNumbers"});
-    Faults f;
     auto probability = [&](const char* key) {
         if (!j.contains(key))
             return 0.0;
@@ -125,10 +123,48 @@ Faults faults(const json& j, const std::string& path)
     f.garbageProbability = probability("garbage");
     if (j.contains("delayMs"))
         f.extraDelayMs = static_cast<int>(integer(j["delayMs"], path + ".delayMs", 0, 60000));
+}
+
+// One entry of "faults": with "only", faults aimed at one command; without, the module's (or the
+// bus's) faults on every reply.
+void faultEntry(const json& j, const std::string& path, Faults& f, bool& generalSeen)
+{
+    checkKeys(j, path, {"drop", "corrupt", "garbage", "delayMs", "silentAfter", "refuseNumbers", "only"});
+    if (j.contains("only")) {
+        for (const char* key : {"silentAfter", "refuseNumbers"})
+            if (j.contains(key))
+                fail(path + "." + key, "not with only");
+        AimedFault a;
+        a.only = text(j["only"], path + ".only");
+        if (!validAimedFrame(a.only))
+            fail(path + ".only", "expected the start of a frame, e.g. \"#AA0\"");
+        replyFaults(j, path, a);
+        f.aimed.push_back(std::move(a));
+        return;
+    }
+    if (generalSeen)
+        fail(path, "only one entry without only");
+    generalSeen = true;
+    replyFaults(j, path, f);
     if (j.contains("silentAfter"))
         f.silentAfterFrames = static_cast<int>(integer(j["silentAfter"], path + ".silentAfter", 0, 1000000000));
     if (j.contains("refuseNumbers"))
         f.refuseNumberEntries = static_cast<int>(integer(j["refuseNumbers"], path + ".refuseNumbers", 0, 1000000));
+}
+
+// An object, or a list of objects of which at most one is without "only".
+Faults faults(const json& j, const std::string& path)
+{
+    Faults f;
+    bool generalSeen = false;
+    if (!j.is_array()) {
+        faultEntry(j, path, f, generalSeen);
+        return f;
+    }
+    if (j.size() > kMaxAimedFaults)
+        fail(path, "at most " + std::to_string(kMaxAimedFaults) + " entries");
+    for (size_t i = 0; i < j.size(); ++i)
+        faultEntry(j[i], path + "[" + std::to_string(i) + "]", f, generalSeen);
     return f;
 }
 
@@ -139,8 +175,8 @@ uint8_t byteAt(const json& j, const char* key, const std::string& path, uint8_t 
 
 Unit unit(const json& j, const std::string& path, const Module& m, int ch, int index, bool io)
 {
-    checkKeys(j, path, {"family", "itu", "serial", "temperature", "humidity", "voltage", "failed", "present", "number",
-                        "inputs", "outputs", "input", "version", "setting", "aux", "count"});
+    checkKeys(j, path, {"family", "itu", "serial", "temperature", "humidity", "voltage", "supply", "failed", "present",
+                        "number", "inputs", "outputs", "input", "version", "setting", "aux", "count"});
     Unit u;
     u.number = byteAt(j, "number", path, static_cast<uint8_t>(index));
     if (u.number > 64)
@@ -178,6 +214,11 @@ Unit unit(const json& j, const std::string& path, const Module& m, int ch, int i
         u.humidity = valueSource(j["humidity"], path + ".humidity");
     if (j.contains("voltage"))
         u.voltage = number(j["voltage"], path + ".voltage");
+    if (j.contains("supply")) {
+        u.supply = number(j["supply"], path + ".supply");
+        if (u.supply < kMinSupplyVolts || u.supply > kMaxSupplyVolts)
+            fail(path + ".supply", "a DS2438 supply is 3.36..5.90 V");
+    }
     if (j.contains("failed"))
         u.failed = boolean(j["failed"], path + ".failed");
     if (j.contains("present"))

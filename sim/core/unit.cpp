@@ -38,14 +38,11 @@ ValueRecord sensorRecord(const Unit& unit, int64_t busMs, Ds2438Form form)
     case 0x26: {
         const auto raw = encodeTemp13(t);
         if (form == Ds2438Form::Voltage) {
-            const auto centivolts = static_cast<uint16_t>(std::lround(std::clamp(unit.voltage, 0.0, 10.23) * 100.0));
+            const uint16_t centivolts = ds2438VoltageCounts(unit.voltage);
             return {raw[0], raw[1], static_cast<uint8_t>(centivolts & 0xFF), static_cast<uint8_t>(centivolts >> 8)};
         }
-        // Humidity form: the module reports the sense voltage against a supply reading of 164, so
-        // that RH = ((b2 + 112) / (b3 + 336) - 0.2354) / 0.00474 holds.
-        const double rh = std::clamp(unit.humidity.at(busMs), 0.0, 100.0);
-        const long b2 = std::lround((rh * 0.00474 + 0.2354) * 500.0 - 112.0);
-        return {raw[0], raw[1], static_cast<uint8_t>(std::clamp(b2, 0L, 254L)), 164};
+        const auto pair = humidityPair(unit.humidity.at(busMs), t, unit.supply);
+        return {raw[0], raw[1], pair[0], pair[1]};
     }
     default: {
         const auto raw = encodeTemp12(t);

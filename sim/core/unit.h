@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/ds2438.h"
 #include "core/onewire.h"
 #include "core/value_source.h"
 
@@ -20,6 +21,7 @@ struct Unit {
     ValueSource temperature = ValueSource::constant(25.0);
     ValueSource humidity = ValueSource::constant(50.0);
     double voltage = 0.0;       // DS2438 voltage form; analog ITU input
+    double supply = kDefaultSupplyVolts;  // DS2438 humidity form: VDD feeding the humidity sensor
     bool failed = false;        // reading fails (all 0xFF, or the kind's failure pattern)
     bool present = true;        // physically on the cable
     bool listed = true;         // in the module's unit list (refreshed at restart)

@@ -25,6 +25,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
                 line.error = "--traffic-log needs a file name (or - for standard error)";
                 return line;
             }
+        } else if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
+            const bool joined = arg != "--lang";
+            if (!joined && i + 1 >= args.size()) {
+                line.error = "--lang needs en or zh";
+                return line;
+            }
+            const std::string name = joined ? arg.substr(sizeof("--lang=") - 1) : args[++i];
+            resources::Language language{};
+            if (!resources::parseLanguage(name, language)) {
+                line.error = "--lang: unknown language \"" + name + "\" (en or zh)";
+                return line;
+            }
+            line.language = language;
         } else {
             line.rest.push_back(arg);
         }
@@ -34,7 +47,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
 
 std::string commandLineHelp()
 {
-    return "Usage: rxq5300 [--traffic-log FILE] [--version] [--help]\n"
+    return "Usage: rxq5300 [--lang en|zh] [--traffic-log FILE] [--version] [--help]\n"
+           "  --lang en|zh        the interface in English or Chinese (the default), remembered in\n"
+           "                      \"rxqlang.cfg\" beside \"rxqcfg.cfg\" for the next start\n"
            "  --traffic-log FILE  append one line per frame sent or received on the module link, gateway\n"
            "                      datagrams included, to FILE (- for standard error)\n"
            "  --version           print the version and exit\n"

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "app/discovery_interface.h"
+#include "app/language_setting.h"
 #include "platform/clock.h"
 #include "platform/com_port_names.h"
 #include "platform/posix_serial.h"
@@ -57,6 +58,10 @@ int main(int argc, char** argv)
     platform::UdpNet& udp = loggedUdp ? static_cast<platform::UdpNet&>(*loggedUdp) : baseUdp;
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    std::string languageError;
+    rxq::resources::setLanguage(rxq::chooseLanguage(line.language, ec ? std::string(".") : cwd.string(), languageError));
+    if (!languageError.empty())
+        std::cerr << "rxq5300: " << languageError << "\n";
 
     // Qt keeps the argument vector it was given for as long as it runs.
     std::vector<char*> qtArgs;

@@ -10,14 +10,29 @@
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
 #include "ctl/sensor_commands.h"
+#include "ctl/translated_output.h"
 #include "ctl/watch_command.h"
 #include "rxq_version.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv)
 {
+    std::vector<std::string> args(argv, argv + argc);
+    std::string languageError;
+    if (!rxq::ctl::takeLanguageOption(args, languageError)) {
+        std::fprintf(stderr, "rxqctl: %s\n", languageError.c_str());
+        return rxq::ctl::kExitUsage;
+    }
+    rxq::ctl::translateStandardStreams();
     CLI::App app{"rxqctl: talk to RXQ5300 bus modules from the command line"};
     app.set_version_flag("--version", "rxqctl " RXQ_VERSION);
     app.require_subcommand(1);
+    // Taken off the arguments before parsing (it may stand anywhere); here for --help.
+    std::string shownLanguage;
+    app.add_option("--lang", shownLanguage, "en or zh: the program's texts (value lines, listings, messages) in English or Chinese");
     rxq::ctl::CtlOptions options;
     // The link options may also come before the subcommand.
     rxq::ctl::addBusOptions(app, options, options.gateway);
@@ -36,7 +51,10 @@ int main(int argc, char** argv)
     rxq::ctl::addModeCommand(app, options);
     rxq::ctl::addResetCommand(app, options);
     try {
-        app.parse(argc, argv);
+        std::vector<char*> rest;
+        for (std::string& a : args)
+            rest.push_back(a.data());
+        app.parse(static_cast<int>(rest.size()), rest.data());
     } catch (const CLI::ParseError& e) {
         return rxq::ctl::exitCodeOf(app, e);
     }

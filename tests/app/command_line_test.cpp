@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "app/command_line.h"
+#include "app/language_setting.h"
 
 namespace rxq {
 namespace {
@@ -31,6 +37,60 @@ TEST(CommandLine, TakesItsOwnOptionsAndLeavesTheRestToTheWindowSystem)
             EXPECT_EQ(line.rest, c.rest) << c.args.back();
         }
     }
+}
+
+}  // namespace
+}  // namespace rxq
+
+namespace rxq {
+namespace {
+
+using resources::Language;
+
+TEST(CommandLine, LanguageOption)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::optional<Language> language;
+        std::string error;
+    } cases[] = {
+        {{"rxq5300"}, {}, ""},
+        {{"rxq5300", "--lang", "en"}, Language::English, ""},
+        {{"rxq5300", "--lang=zh"}, Language::Chinese, ""},
+        {{"rxq5300", "--lang"}, {}, "--lang needs en or zh"},
+        {{"rxq5300", "--lang", "de"}, {}, "--lang: unknown language \"de\" (en or zh)"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parseCommandLine(c.args);
+        EXPECT_EQ(line.error, c.error) << c.args.back();
+        EXPECT_EQ(line.language, c.language) << c.args.back();
+        if (c.error.empty()) {
+            EXPECT_EQ(line.rest, std::vector<std::string>{"rxq5300"});
+        }
+    }
+}
+
+// Remembered beside the link settings file, which stays as it was.
+TEST(LanguageSetting, GivenIsRememberedForTheNextStart)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("rxq_lang_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::vector<uint8_t> settings{1, 2, 0, 0, 192, 168, 0, 7, 0x11, 0x27, 2, 0};
+    std::ofstream(dir / "rxqcfg.cfg", std::ios::binary).write(reinterpret_cast<const char*>(settings.data()), 12);
+    std::string error;
+    EXPECT_EQ(chooseLanguage({}, dir.string(), error), Language::Chinese);  // nothing remembered yet
+    EXPECT_EQ(chooseLanguage(Language::English, dir.string(), error), Language::English);
+    EXPECT_EQ(chooseLanguage({}, dir.string(), error), Language::English);
+    EXPECT_EQ(chooseLanguage(Language::Chinese, dir.string(), error), Language::Chinese);
+    EXPECT_EQ(chooseLanguage({}, dir.string(), error), Language::Chinese);
+    EXPECT_EQ(error, "");
+    for (const char* junk : {"fr\n", "english", "", "\xFF\xFE"}) {
+        std::ofstream(dir / kLanguageFileName, std::ios::binary | std::ios::trunc) << junk;
+        EXPECT_EQ(chooseLanguage({}, dir.string(), error), Language::Chinese) << junk;
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "rxqcfg.cfg"), 12u);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

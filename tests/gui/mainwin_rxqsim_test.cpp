@@ -97,7 +97,7 @@ TEST(MainWindowAgainstRxqsim, MapShowsTheDemoBusAfterASearchOverThePty)
     });
 
     bool searched = false;
-    const std::vector<int> models{5586, 5584, 5585, 5784, 5786, 6183, 6184, 6243, 6245, 6281, 5583};
+    const std::vector<int> models{5586, 5584, 5585, 5784, 5786, 6183, 6184, 6243, 6245, 6281, 5884, 5886, 5583};
     auto proc = [&](ui::MainWindow& w, const ui::WindowEvent& e) {
         mainWindowProc(app, w, e);
         if (e.kind == ui::WindowEventKind::Create)
@@ -117,7 +117,7 @@ TEST(MainWindowAgainstRxqsim, MapShowsTheDemoBusAfterASearchOverThePty)
                         ink += c.pixel(x, y) == (i == 0 ? ui::kRed : ui::kBlack);
                 EXPECT_GT(ink, 5) << "label of slot " << i;
             }
-            EXPECT_EQ(c.pixel(cellOrigin(11).x + 16, cellOrigin(11).y + 16), ui::kWhite);
+            EXPECT_EQ(c.pixel(cellOrigin(13).x + 16, cellOrigin(13).y + 16), ui::kWhite);
             w.postCommand(res::kCmdExit);
         }
     };

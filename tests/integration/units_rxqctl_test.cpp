@@ -111,7 +111,7 @@ TEST_F(UnitsAgainstRxqsim, WatchWritesACompleteCsvUntilCtrlC)
         EXPECT_EQ(lines[i][19], '.') << lines[i];
         EXPECT_NE(lines[i].find(",01,1,"), std::string::npos) << lines[i];
     }
-    EXPECT_NE(lines[3].find("\"(+23.000℃)(+44.9%)\",23.0000,44.85"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("\"(+23.000℃)(+43.2%)\",23.0000,43.1646"), std::string::npos) << lines[3];
 
     // Without a count it runs until Ctrl-C and leaves whole rows behind.
     fs::remove(csv);

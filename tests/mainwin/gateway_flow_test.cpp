@@ -41,7 +41,7 @@ TEST(GatewayFlow, DiscoverTakeOpenAndSearchThroughTheGateway)
 {
     GatewayRig rig(2);  // code 2: 9600, the bus rate the program starts with
     auto& d = rig.desktop;
-    const std::vector<uint8_t> addresses{0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xF0};
+    const std::vector<uint8_t> addresses{0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xAB, 0xBC, 0xF0};
 
     d.expectMessage(kLoadFailed).menu(res::kCmdCommSettings).onScreen(res::kCommDialog);
     rig.takeTheGateway(9600);
@@ -70,7 +70,7 @@ TEST(GatewayFlow, DiscoverTakeOpenAndSearchThroughTheGateway)
     ASSERT_NE(rig.tcp.lastConnection(), nullptr);
     EXPECT_EQ(rig.tcp.lastConnection()->port, kGatewayTcpPort);
     EXPECT_FALSE(rig.tcp.lastConnection()->sent.empty());
-    ASSERT_EQ(rig.app.modules.moduleCount, 11);
+    ASSERT_EQ(rig.app.modules.moduleCount, 13);
     for (size_t i = 0; i < addresses.size(); ++i)
         EXPECT_EQ(rig.app.modules.slots[i].address, addresses[i]) << i;
     // The gateway chosen is what the next start finds.

@@ -150,8 +150,8 @@ TEST(MainWindowSearch, OpenSearchSeeTheMapSelectAndExit)
 {
     AppRig rig;
     auto& d = rig.desktop;
-    const std::vector<uint8_t> addresses{0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xF0};
-    const std::vector<int> models{5586, 5584, 5585, 5784, 5786, 6183, 6184, 6243, 6245, 6281, 5583};
+    const std::vector<uint8_t> addresses{0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xAB, 0xBC, 0xF0};
+    const std::vector<int> models{5586, 5584, 5585, 5784, 5786, 6183, 6184, 6243, 6245, 6281, 5884, 5886, 5583};
     std::vector<std::pair<std::string, std::string>> progress;  // (edit 302, edit 303) as they went
 
     d.expectMessage(kLoadFailed)
@@ -203,11 +203,11 @@ TEST(MainWindowSearch, OpenSearchSeeTheMapSelectAndExit)
     d.requireScriptDone();
     EXPECT_EQ(d.lastDialog(res::kSearchDialog).result(), 101);
     EXPECT_EQ(d.lastDialog(res::kSearchDialog).text(res::kSearchAddress), " FF");
-    EXPECT_EQ(d.lastDialog(res::kSearchDialog).text(res::kSearchFound), " 11");
+    EXPECT_EQ(d.lastDialog(res::kSearchDialog).text(res::kSearchFound), " 13");
     using Shown = std::pair<std::string, std::string>;
     EXPECT_NE(std::find(progress.begin(), progress.end(), Shown{" 11", " 01"}), progress.end());
     EXPECT_EQ(progress.back(), (Shown{" 12", " 02"}));
-    EXPECT_EQ(rig.app.modules.moduleCount, 11);
+    EXPECT_EQ(rig.app.modules.moduleCount, 13);
     EXPECT_TRUE(rig.app.modules.modulesReady);
     EXPECT_EQ(rig.app.modules.currentModule, 9);
     for (size_t i = 0; i < models.size(); ++i)
@@ -302,10 +302,10 @@ TEST(MainWindowLink, TheTableOutlivesTheDialogOnlyWhileTheLinkStaysOpen)
         .click(res::kSearchStart)
         .waitUntil(searched)
         .onScreen(0)
-        .inspectMain(count(11))
+        .inspectMain(count(13))
         .menu(res::kCmdCommSettings)  // left by its exit button, the link still open: kept
         .click(res::kCommExit)
-        .inspectMain(count(11))
+        .inspectMain(count(13))
         .menu(res::kCmdCommSettings)  // "打开" on the open link: forgotten, and a search is not asked for
         .click(res::kCommOpen)
         .onScreen(0)

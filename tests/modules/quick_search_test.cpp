@@ -90,7 +90,7 @@ TEST(QuickSearch, FindsAndReadsWhatTheFullSearchDoesOnTheDemoBus)
         Rig rig(demo, throughGateway);
         ASSERT_TRUE(rig.opened);
         runQuickSearch(rig.link, rig.table);
-        EXPECT_EQ(rig.table.moduleCount, 11) << throughGateway;
+        EXPECT_EQ(rig.table.moduleCount, 13) << throughGateway;
         EXPECT_TRUE(rig.table.modulesReady);
         EXPECT_FALSE(rig.state.searchActive);
         EXPECT_EQ(summary(rig.table), fullSearch(demo, throughGateway)) << (throughGateway ? "gateway" : "serial");

@@ -40,10 +40,10 @@ TEST(SearchOnSimulatedBus, DemoBusIsFoundExactlyInAddressOrder)
 {
     SimLink s(support::simulatedBus("demo"));
     ASSERT_TRUE(s.opened);
-    EXPECT_EQ(s.search(), (std::vector<uint8_t>{0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xF0}));
+    EXPECT_EQ(s.search(), (std::vector<uint8_t>{0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xAB, 0xBC, 0xF0}));
     EXPECT_TRUE(s.table.modulesReady);
 
-    const std::vector<int> models{5586, 5584, 5585, 5784, 5786, 6183, 6184, 6243, 6245, 6281, 5583};
+    const std::vector<int> models{5586, 5584, 5585, 5784, 5786, 6183, 6184, 6243, 6245, 6281, 5884, 5886, 5583};
     for (size_t i = 0; i < models.size(); ++i)
         EXPECT_EQ(s.table.slots[i].modelCode, models[i]) << i;
 

@@ -22,6 +22,12 @@ TEST(Scenario, ErrorsNameTheFileAndThePlace)
         {R"({"modules": [{"address": 1, "name": "TOOLONGNAME"}]})", "demo.json: $.modules[0].name: a module name has 7"},
         {R"({"gateway": {"address": "10.0.0"}})", "demo.json: $.gateway.address: not an IPv4 address"},
         {R"({"modules": [{"address": 1, "baud": 2e308}]})", "demo.json: number overflow"},
+        {R"({"modules": [{"address": 1, "faults": {"only": "#AA0", "silentAfter": 2}}]})",
+         "demo.json: $.modules[0].faults.silentAfter: not with only"},
+        {R"({"faults": [{"drop": 0.1}, {"only": "$AAM"}, {"delayMs": 5}]})", "demo.json: $.faults[2]: only one entry without only"},
+        {R"({"faults": {"only": "# AA0"}})", "demo.json: $.faults.only: expected the start of a frame"},
+        {R"({"modules": [{"address": 1, "channels": [{"units": [{"family": "0x26", "supply": 12}]}]}]})",
+         "demo.json: $.modules[0].channels[0].units[0].supply: a DS2438 supply is 3.36..5.90 V"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -1,4 +1,4 @@
-// Value records decoded with the formulas the application uses.
+// Value records decoded with the devices' own relations.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +7,12 @@
 
 namespace {
 
-double humidityForm(const sim::ValueRecord& r) { return ((r[2] + 112.0) / (r[3] + 336.0) - 0.2354) * 210.97046413502107; }
+// The humidity sensor's relation read backwards from the module's VAD - 112 and VDD - 336 counts.
+double sensorHumidity(const sim::ValueRecord& r, double celsius)
+{
+    const double ratio = (r[2] + 112.0) / (r[3] + 336.0);
+    return (ratio - 0.16) / 0.0062 / (1.0546 - 0.00216 * celsius);
+}
 double signMagnitude(uint8_t lo, uint8_t hi) { return ((hi & 7) * 256 + lo) * 0.0625 * ((hi & 8) ? -1 : 1); }
 
 sim::Unit sensor(uint8_t family)
@@ -27,11 +32,28 @@ sim::Unit itu(uint8_t kind)
 
 TEST(Units, Ds2438HumidityAndVoltageForms)
 {
-    for (double rh : {0.0, 12.5, 42.4, 77.0, 100.0}) {
+    struct Case {
+        double rh, celsius, supply;
+    } cases[] = {{15, 25, 5.0}, {42.4, 25, 5.0}, {77, 25, 5.0}, {50, -10, 5.0}, {50, 60, 5.0}, {30, 20, 4.5}, {60, 5, 5.6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rh << " %RH at " << c.celsius << " C, " << c.supply << " V");
         sim::Unit u = sensor(0x26);
-        u.humidity = sim::ValueSource::constant(rh);
-        EXPECT_NEAR(humidityForm(sim::valueRecord(u, 0, sim::Ds2438Form::Humidity)), rh, 0.5) << rh;
+        u.humidity = sim::ValueSource::constant(c.rh);
+        u.temperature = sim::ValueSource::constant(c.celsius);
+        u.supply = c.supply;
+        const auto r = sim::valueRecord(u, 0, sim::Ds2438Form::Humidity);
+        EXPECT_EQ(r[3] + 336, std::lround(c.supply * 100));  // VDD in 10 mV
+        EXPECT_NEAR(sensorHumidity(r, c.celsius), c.rh, 0.5);  // one VAD count is about 0.3 %RH
+        EXPECT_EQ(static_cast<int16_t>(r[1] << 8 | r[0]) / 256.0, std::round(c.celsius * 32) / 32);
     }
+    // Outside the module's VAD window of 1.12..3.66 V the byte stays at its end, never at 0xFF.
+    sim::Unit dry = sensor(0x26);
+    dry.humidity = sim::ValueSource::constant(0);
+    EXPECT_EQ(sim::valueRecord(dry, 0, sim::Ds2438Form::Humidity)[2], 0);
+    dry.humidity = sim::ValueSource::constant(100);
+    dry.temperature = sim::ValueSource::constant(-20);
+    EXPECT_EQ(sim::valueRecord(dry, 0, sim::Ds2438Form::Humidity)[2], 254);
+
     sim::Unit u = sensor(0x1E);
     u.voltage = 3.25;
     const auto r = sim::valueRecord(u, 0, sim::Ds2438Form::Voltage);

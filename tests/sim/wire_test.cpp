@@ -51,6 +51,57 @@ TEST(Faults, SeededFaultsRepeatAndSilentAfterCounts)
     EXPECT_EQ(silent.ask("$01F\r"), "");
 }
 
+TEST(Faults, AimedFaultsTouchOnlyTheRepliesToTheirCommand)
+{
+    simtest::BusFixture bus(R"({"faults": {"only": "$AAF", "drop": 1.0}, "modules": [
+        {"address": 1, "channels": [{"units": [{}]}, {"units": [{}]}],
+         "faults": [{"only": "#AA0", "corrupt": 1.0}, {"only": "$AAM", "delayMs": 30}, {"delayMs": 2}]},
+        {"address": 2, "channels": [{"units": [{}]}]}]})");
+    sim::Bus& b = bus.simulation.bus();
+    simtest::BusFixture clean(R"({"modules": [{"address": 1, "channels": [{"units": [{}]}, {"units": [{}]}]},
+        {"address": 2, "channels": [{"units": [{}]}]}]})");
+    for (int i = 0; i < 5; ++i) {
+        const std::string corrupt = bus.ask("#010\r");
+        ASSERT_EQ(corrupt.size(), clean.ask("#010\r").size());
+        EXPECT_NE(corrupt, clean.ask("#010\r"));  // one bit flipped every time
+    }
+    EXPECT_EQ(bus.ask("#011\r"), clean.ask("#011\r"));
+    EXPECT_EQ(bus.ask("#020\r"), clean.ask("#020\r"));  // "AA" is the module's own address
+    EXPECT_EQ(bus.ask("$01F\r"), "");                     // the bus's aimed fault, on every module
+    EXPECT_EQ(bus.ask("$02F\r"), "");
+    EXPECT_EQ(b.hear(simtest::bytes("$01M\r"), 9600, 0, "test")->delayMs, 3 + 2 + 30);
+    EXPECT_EQ(b.hear(simtest::bytes("$012\r"), 9600, 0, "test")->delayMs, 3 + 2);
+    EXPECT_EQ(b.hear(simtest::bytes("$02M\r"), 9600, 0, "test")->delayMs, 3);
+
+    // Set at run time, aimed at a literal frame or with AA; cleared again.
+    const struct {
+        const char* line;
+        const char* answer;
+    } lines[] = {
+        {"fault 2 delay 30 #AA0", "ok"},
+        {"fault 2 corrupt 1 $02M", "ok"},
+        {"fault 2 drop 1.5", "error: a probability is 0..1"},
+        {"fault 2 delay -1", "error: a delay is 0..60000 ms"},
+        {"fault 2 jitter 1", "error: usage: fault ADDR drop|corrupt|garbage|delay VALUE [FRAME] or fault ADDR clear"},
+        {"fault 3 drop 1", "error: no module at address 3"},
+    };
+    for (const auto& c : lines)
+        EXPECT_EQ(sim::applyControlLine(b, c.line).answer, c.answer) << c.line;
+    EXPECT_EQ(b.hear(simtest::bytes("#020\r"), 9600, 0, "test")->delayMs, 33);
+    EXPECT_NE(bus.ask("$02M\r"), clean.ask("$02M\r"));
+    EXPECT_EQ(sim::applyControlLine(b, "fault 1 clear").answer, "ok");
+    EXPECT_EQ(bus.ask("#010\r"), clean.ask("#010\r"));
+    EXPECT_EQ(b.hear(simtest::bytes("$01M\r"), 9600, 0, "test")->delayMs, 3);
+}
+
+TEST(Faults, AimedFaultFollowsTheAddressTheFrameWasSentTo)
+{
+    // The configuration frame moves the module to 05; its reply is still the one aimed at.
+    simtest::BusFixture bus(R"({"modules": [{"address": 1, "faults": {"only": "%AA", "drop": 1.0}}]})");
+    EXPECT_EQ(bus.ask("%0105800600\r"), "");
+    EXPECT_EQ(bus.ask("$05M\r"), "!05RXQ5583\r");
+}
+
 TEST(Faults, CollidingRepliesMeetOnTheWire)
 {
     simtest::BusFixture bus(R"({"modules": [{"address": 1, "name": "RXQ5586"}, {"address": 1, "name": "RXQ5583"}]})");

@@ -12,6 +12,7 @@
 
 #include "ui/qt/qt_dialog.h"
 #include "ui/qt/qt_main_window.h"
+#include "resources/texts.h"
 #include "ui/qt/qt_text.h"
 
 namespace ui::qt {
@@ -47,9 +48,10 @@ QtApplication::QtApplication(int argc, char** argv) : argc_(argc), app_(std::mak
     QApplication::setQuitOnLastWindowClosed(false);  // the program ends through quit() and close only
     if (QFontDatabase::families().contains(QString::fromLatin1(kCjkFamily)))
         QApplication::setFont(QFont(QString::fromLatin1(kCjkFamily), kFontPointSize));
-    // The interface is Chinese: Qt's own texts (the standard buttons "确定", "取消") follow it.
+    // Qt's own texts (the standard buttons "确定", "取消") follow the interface's language.
     qtChinese_ = std::make_unique<QTranslator>();
-    if (qtChinese_->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+    if (rxq::resources::language() == rxq::resources::Language::Chinese &&
+        qtChinese_->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qtChinese_.get());
 }

@@ -2,11 +2,15 @@
 
 #include <QImage>
 
+#include "resources/texts.h"
+
 namespace ui::qt {
 
 QString toQt(std::string_view utf8)
 {
-    QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    // Every text the program shows passes here: the one place the interface's language applies.
+    const std::string shown = rxq::resources::shownText(utf8);
+    QString s = QString::fromUtf8(shown.data(), qsizetype(shown.size()));
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return s;
 }

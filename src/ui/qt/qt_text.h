@@ -11,7 +11,7 @@ class QImage;
 
 namespace ui::qt {
 
-// UTF-8 with "\r\n" (or a lone "\n") to a QString with "\n".
+// UTF-8 with "\r\n" (or a lone "\n") to a QString with "\n", in the language the program shows.
 QString toQt(std::string_view utf8);
 // A QString to UTF-8, "\n" kept as it is.
 std::string fromQt(const QString& s);
