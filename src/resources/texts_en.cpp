@@ -280,6 +280,9 @@ constexpr TextEntry kEnglish[] = {
     {"非本子网模块,请关闭<IP设定>,按<确定>!", "Module not in this subnet; close <IP setup> and press <OK>!"},
     {"高温:", "High:"},
     {"高湿:", "High:"},
+    {"ID读取失败,请重试一次!", "ID read failed; please try again!"},
+    {"ITU新地址已被本通道其它ITU使用,请另选地址!", "Another ITU of this channel has this address; choose another!"},
+    {"此模块无传感器通道!", "This module has no sensor channels!"},
 };
 
 }  // namespace
