@@ -18,8 +18,24 @@ namespace ui::qt {
 
 namespace {
 
-const char* const kCjkFamily = "WenQuanYi Micro Hei";
+// Latin and symbols first, then the CJK family: a character missing from one family falls back to
+// the next. The CJK family alone draws "℃" as an empty glyph that fontconfig still claims.
+const char* const kFontFamilies[] = {"DejaVu Sans", "WenQuanYi Micro Hei"};
 constexpr int kFontPointSize = 9;
+
+QFont applicationFont()
+{
+    const QStringList installed = QFontDatabase::families();
+    QStringList families;
+    for (const char* f : kFontFamilies)
+        if (installed.contains(QString::fromLatin1(f)))
+            families << QString::fromLatin1(f);
+    if (families.isEmpty())
+        return QFont(QApplication::font().family(), kFontPointSize);
+    QFont font(families.first(), kFontPointSize);
+    font.setFamilies(families);
+    return font;
+}
 
 QMessageBox::Icon toQtIcon(Icon icon)
 {
@@ -45,8 +61,7 @@ struct ModalScope {
 QtApplication::QtApplication(int argc, char** argv) : argc_(argc), app_(std::make_unique<QApplication>(argc_, argv))
 {
     QApplication::setQuitOnLastWindowClosed(false);  // the program ends through quit() and close only
-    if (QFontDatabase::families().contains(QString::fromLatin1(kCjkFamily)))
-        QApplication::setFont(QFont(QString::fromLatin1(kCjkFamily), kFontPointSize));
+    QApplication::setFont(applicationFont());
     // The interface is Chinese: Qt's own texts (the standard buttons "确定", "取消") follow it.
     qtChinese_ = std::make_unique<QTranslator>();
     if (qtChinese_->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt 6 window system: owns the QApplication, runs modal dialogs and message boxes, and the main
-// window. The Chinese texts want a CJK font: "WenQuanYi Micro Hei" is used when installed.
+// window. The application font is a family list, "DejaVu Sans" then "WenQuanYi Micro Hei" (those
+// installed), so that Latin, symbols such as "℃" and the Chinese texts all find a glyph.
 #include <memory>
 
 #include "ui/desktop.h"
