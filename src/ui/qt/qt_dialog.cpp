@@ -89,7 +89,9 @@ void QtDialog::makeControl(size_t index, std::map<size_t, QButtonGroup*>& groups
     case ControlKind::Button:
     case ControlKind::DefaultButton: {
         auto* b = new QPushButton(text, this);
-        b->setAutoDefault(false);
+        // Enter presses the push button that has the focus, else the default button; an edit or
+        // list passes Enter on to the default, a multi-line edit keeps it.
+        b->setAutoDefault(true);
         b->setDefault(t.kind == ControlKind::DefaultButton);
         connect(b, &QPushButton::clicked, this, clicked);
         c.button = b;
