@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -71,6 +73,7 @@ QtApplication::QtApplication(int argc, char** argv) : argc_(argc), app_(std::mak
 
 QtApplication::~QtApplication()
 {
+    waitNotice_.reset();
     window_.reset();
     while (waitCursor_ > 0)
         popWaitCursor();
@@ -175,5 +178,39 @@ int QtApplication::screenHeight() const
 }
 
 MainWindow* QtApplication::mainWindow() { return window_.get(); }
+
+void QtApplication::showWait(std::string_view text)
+{
+    if (!waitNotice_) {
+        waitNotice_ = std::make_unique<QLabel>();
+        waitNotice_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        waitNotice_->setObjectName(QStringLiteral("waitNotice"));
+        waitNotice_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        waitNotice_->setLineWidth(2);
+        waitNotice_->setMargin(12);
+        waitNotice_->setAlignment(Qt::AlignCenter);
+    }
+    waiting_ = true;
+    waitNotice_->setText(toQt(text));
+    waitNotice_->adjustSize();
+    if (const QWidget* over = dialogParent(); over && over != waitNotice_.get()) {
+        const QRect r = over->frameGeometry();
+        waitNotice_->move(r.center() - QPoint(waitNotice_->width() / 2, waitNotice_->height() / 2));
+    }
+    waitNotice_->show();
+    waitNotice_->raise();
+    // Paints and exposures only: the operator's input waits until the wait is over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtApplication::endWait()
+{
+    if (!waiting_)
+        return;
+    waiting_ = false;
+    if (waitNotice_)
+        waitNotice_->hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace ui::qt

@@ -7,6 +7,7 @@
 #include "ui/desktop.h"
 
 class QApplication;
+class QLabel;
 class QTranslator;
 class QWidget;
 
@@ -32,7 +33,12 @@ public:
     int screenWidth() const override;
     int screenHeight() const override;
     MainWindow* mainWindow() override;
+    void showWait(std::string_view text) override;
+    void endWait() override;
 
+    // A wait notice is up: timers hold their ticks and the window's close waits.
+    bool waiting() const { return waiting_; }
+    QLabel* waitNotice() const { return waitNotice_.get(); }
     QtMainWindow* qtMainWindow() { return window_.get(); }
     // Modal loops running (dialogs and message boxes): posted commands wait for none.
     int modalDepth() const { return modalDepth_; }
@@ -45,6 +51,8 @@ private:
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QTranslator> qtChinese_;
     std::unique_ptr<QtMainWindow> window_;
+    std::unique_ptr<QLabel> waitNotice_;
+    bool waiting_ = false;
     int modalDepth_ = 0;
     int waitCursor_ = 0;
     bool loopRunning_ = false;
