@@ -4,6 +4,7 @@
 
 #include "connection/comm_dialog.h"
 #include "connection/gateway_discovery.h"
+#include "connection/long_waits.h"
 #include "link/gateway_link.h"
 #include "link/ipv4_text.h"
 #include "link/exchange.h"
@@ -176,9 +177,9 @@ struct ModuleParamsDialog {
         c.gateways.rows[static_cast<size_t>(c.gateways.selectedGateway)].baudCode = 4 - settings().baudIndex;
         closeDiscoverySocket(udp);
         c.warn(text::kNetBaudDone, text::kCaptionNotice);
-        c.link.clock.sleepMs(kGatewayRestartWaitMs);
+        waitShowingTimeLeft(c.desktop, c.link.clock, kGatewayRestartWaitMs, kGatewayRestartingText);
 
-        if (openGatewayLink(c.link) != 0) {
+        if (openGatewayLinkShowingWait(c.desktop, c.link) != 0) {
             c.warn(text::kNetReconnectFailed, text::kCaptionError);
             c.refreshWindow();
             return;
