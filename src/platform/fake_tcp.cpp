@@ -32,7 +32,7 @@ public:
                 const int step = std::min(left, kConnectTickMs);
                 net_.clock().sleepMs(step);
                 elapsed += step;
-                if (wait.waiting)
+                if (wait.waiting && elapsed < wait.boundMs)
                     wait.waiting(elapsed);
             }
         }

@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -276,6 +277,39 @@ TEST(CommDialog, GatewayConnectReportsHostAndResolvedAddress)
         EXPECT_EQ(rig.state.linkOpen, c.opens) << c.host;
         EXPECT_EQ(rig.desktop.waitCursorDepth(), 0);
     }
+}
+
+// A gateway address that drops connection attempts: the connect gives up at its bound, exactly, with
+// the wait shown and counting down all along, and the failure says how long it waited.
+TEST(CommDialog, GatewayThatNeverAnswersIsGivenUpAtTheBound)
+{
+    CommRig rig;
+    rig.settings.converterKind = ConverterKind::NetTo485;
+    rig.tcp.dropAttempts({192, 168, 1, 99}, 10001);
+    int64_t startedAt = -1;
+    rig.desktop.inspect([&](ScriptedDialog&) { startedAt = rig.clock.nowMs(); })
+        .type(900, "192.168.1.99")
+        .type(901, "10001")
+        .click(res::kCommOpen)
+        .expectMessage("端口不存在或出现错误，请检查网络设置!\r\n 或运行<搜索IP参数...>\r\n(5 秒内没有应答, 连接已放弃)",
+                       "错误提示", Icon::Warning)
+        .inspect([&](ScriptedDialog&) {
+            EXPECT_EQ(rig.clock.nowMs() - startedAt, platform::kConnectBoundMs);
+            EXPECT_FALSE(rig.desktop.waitShown());
+        })
+        .onScreen(res::kCommDialog)
+        .click(res::kCommExit);
+    EXPECT_EQ(rig.run(), kCommEndedByExit);
+    EXPECT_FALSE(rig.state.linkOpen);
+    EXPECT_TRUE(rig.tcp.lastConnectTimedOut());
+    const auto& notices = rig.desktop.waitNotices();
+    for (int left = 5; left >= 1; --left)
+        EXPECT_NE(std::find(notices.begin(), notices.end(),
+                            "正在连接 192.168.1.99:10001, 请稍候...\r\n(最多等待 5 秒, 还剩 " + std::to_string(left) + " 秒)"),
+                  notices.end())
+            << left;
+    EXPECT_GE(notices.size(), 50u) << "the windows are kept painted all along, not once";
+    EXPECT_EQ(rig.desktop.waitCursorDepth(), 0);
 }
 
 TEST(CommDialog, GatewayAtAnotherRateIsAskedAboutAndNotOpened)
