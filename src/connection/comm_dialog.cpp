@@ -5,6 +5,7 @@
 
 #include "connection/comm_gateway_actions.h"
 #include "connection/long_waits.h"
+#include "connection/open_error_text.h"
 #include "link/exchange.h"
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
@@ -205,8 +206,8 @@ struct CommDialog {
         if (settings().converterKind != ConverterKind::NetTo485) {
             if (openSerialLink(link) != 1) {
                 std::string text = kSerialOpenFailedText;
-                if (!state().lastOpenError.empty())
-                    text += "\r\n" + state().lastOpenError;
+                if (const std::string why = openErrorText(state()); !why.empty())
+                    text += "\r\n" + why;
                 warn(text, kCommErrorCaption);
                 return;
             }

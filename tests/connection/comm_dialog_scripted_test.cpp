@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "connection/comm_dialog.h"
+#include "connection/open_error_text.h"
 #include "connection/gateway_table.h"
 #include "link/serial_port.h"
 #include "platform/fake_serial_line.h"
@@ -169,7 +170,8 @@ TEST(CommDialog, PortThatCannotBeOpenedKeepsTheDialog)
     struct Case {
         int radio;
         std::string detail;
-    } cases[] = {{1257, "permission denied"}, {1258, ""}};  // COM3 refused, COM4 missing
+    } cases[] = {{1257, "\r\n没有权限打开设备 /fake/com3 (请把当前用户加入设备所属的组, 通常是 dialout, 然后重新登录)."},
+                 {1258, "\r\n设备 /fake/com4 不存在 (转换器没有接上, 或串口号选错)."}};  // COM3 refused, COM4 missing
     for (const auto& c : cases) {
         CommRig rig;
         rig.desktop.click(c.radio)
@@ -181,6 +183,18 @@ TEST(CommDialog, PortThatCannotBeOpenedKeepsTheDialog)
         EXPECT_FALSE(rig.state.linkOpen);
         EXPECT_NE(rig.desktop.messages().at(0).box.text.find(c.detail), std::string::npos) << c.radio;
     }
+}
+
+TEST(CommDialogEntries, OpenErrorsInChineseWithTheDevice)
+{
+    using platform::SerialOpenError;
+    const std::string sys = "/dev/ttyS1: Input/output error";
+    EXPECT_EQ(openErrorText(SerialOpenError::NotFound, "/dev/ttyS1", sys), "设备 /dev/ttyS1 不存在 (转换器没有接上, 或串口号选错).");
+    EXPECT_EQ(openErrorText(SerialOpenError::PermissionDenied, "/dev/ttyUSB0", sys),
+              "没有权限打开设备 /dev/ttyUSB0 (请把当前用户加入设备所属的组, 通常是 dialout, 然后重新登录).");
+    EXPECT_EQ(openErrorText(SerialOpenError::Busy, "/dev/ttyS1", sys), "设备 /dev/ttyS1 正被其他程序使用.");
+    EXPECT_EQ(openErrorText(SerialOpenError::NotSerial, "/dev/null", sys), "/dev/null 不是串口设备.");
+    EXPECT_EQ(openErrorText(SerialOpenError::Other, "/dev/ttyS1", sys), sys);
 }
 
 TEST(CommDialog, ExitKeepsAConverterChangeAndDropsAPortChange)
