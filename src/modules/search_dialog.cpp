@@ -43,12 +43,13 @@ ui::DialogTemplate searchDialogWithProgress()
     return t;
 }
 
-int searchTimeLeftMs(int probed, int64_t elapsedMs)
+int searchTimeLeftMs(int probed, int64_t elapsedMs, int total)
 {
-    const int done = std::clamp(probed, 0, kSearchAddressCount);
+    const int all = std::clamp(total, 0, kSearchAddressCount);
+    const int done = std::clamp(probed, 0, all);
     if (done == 0 || elapsedMs <= 0)
         return 0;
-    return static_cast<int>(std::min<int64_t>(elapsedMs * (kSearchAddressCount - done) / done, 24 * 3600 * 1000));
+    return static_cast<int>(std::min<int64_t>(elapsedMs * (all - done) / done, 24 * 3600 * 1000));
 }
 
 std::string searchProgressLine(int address, int leftMs)

@@ -23,8 +23,8 @@ inline constexpr int kSearchAddressCount = 256;
 
 // Dialog 1009 with the progress bar and its line added under the buttons.
 ui::DialogTemplate searchDialogWithProgress();
-// The time left when `probed` of the 256 addresses took elapsedMs: their average pace onwards.
-int searchTimeLeftMs(int probed, int64_t elapsedMs);
+// The time left when `probed` of `total` addresses took elapsedMs: their average pace onwards.
+int searchTimeLeftMs(int probed, int64_t elapsedMs, int total = kSearchAddressCount);
 // "已到 5AH, 约剩 41 秒".
 std::string searchProgressLine(int address, int leftMs);
 // "正在读取模块参数: 3/11".
