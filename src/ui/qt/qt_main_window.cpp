@@ -115,6 +115,7 @@ QtMainWindow::QtMainWindow(QtApplication& app, const MainWindowSetup& setup, Win
     const int clientWidth = setup.width;
     const int clientHeight = std::max(setup.height - menuHeight, 1);
     view_ = new CanvasWidget(*this, this);
+    setAttribute(Qt::WA_AlwaysShowToolTips);  // the icons' hints show even while a dialog is active
     // The view shows the canvas from its top left; once the frame is known it is what fits inside.
     view_->setMinimumSize(1, 1);
     setCentralWidget(view_);
