@@ -19,11 +19,12 @@
 
 namespace rxq::ctl {
 
-std::string searchBarLine(int address, int found, int leftMs)
+std::string searchBarLine(int address, int found, int leftMs, int last)
 {
     constexpr int kCells = 20;
-    const int probed = std::clamp(address + 1, 0, kSearchAddressCount);
-    const int filled = probed * kCells / kSearchAddressCount;
+    const int total = std::clamp(last, 0, kLastSearchAddress) + 1;
+    const int probed = std::clamp(address + 1, 0, total);
+    const int filled = probed * kCells / total;
     char text[128];
     std::snprintf(text, sizeof text, "search address %02XH, found %02d [%s%s] about %d s left",
                   static_cast<unsigned>(address & 0xFF), found, std::string(size_t(filled), '#').c_str(),
@@ -76,9 +77,9 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         end = runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
             if (bar) {
                 // The time left to the last address asked for, at the pace so far.
-                const int left = searchTimeLeftMs(p.address + 1, bus.link().clock.nowMs() - startedMs,
-                                                  std::clamp(args.last, 0, kLastSearchAddress) + 1);
-                std::fprintf(stderr, "\r%s ", searchBarLine(p.address, p.found, left).c_str());
+                const int last = std::clamp(args.last, 0, kLastSearchAddress);
+                const int left = searchTimeLeftMs(p.address + 1, bus.link().clock.nowMs() - startedMs, last + 1);
+                std::fprintf(stderr, "\r%s ", searchBarLine(p.address, p.found, left, last).c_str());
             } else {
                 std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
             }

@@ -12,9 +12,9 @@ namespace rxq::ctl {
 void addSearchCommand(CLI::App& app, CtlOptions& options);
 
 // The progress bar of a search on a terminal: "search address 7FH, found 03 [##########..........]
-// about 30 s left" (20 cells). Drawn only when standard error is a terminal and the output is the
+// about 30 s left" (20 cells, filled as far as the way to `last`). Drawn only when standard error is a terminal and the output is the
 // plain table: never with --json or --csv, never into a file or a pipe.
-std::string searchBarLine(int address, int found, int leftMs);
+std::string searchBarLine(int address, int found, int leftMs, int last = 0xFF);
 bool showSearchBar(bool stderrIsTerminal, bool json, bool csv);
 
 // `rxqctl info AA`: reads the parameters of the module at hex address AA and prints them like

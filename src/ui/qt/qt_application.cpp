@@ -199,8 +199,8 @@ void QtApplication::showWait(std::string_view text)
     }
     waitNotice_->show();
     waitNotice_->raise();
-    // Paints and exposures only: the operator's input waits until the wait is over.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Paints and exposures only: the operator's input and the socket reports wait until it is over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 void QtApplication::endWait()
@@ -210,7 +210,7 @@ void QtApplication::endWait()
     waiting_ = false;
     if (waitNotice_)
         waitNotice_->hide();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
 
 }  // namespace ui::qt

@@ -306,6 +306,9 @@ void QtDialog::end(int result)
 
 void QtDialog::reject()
 {
+    // The close box during a wait notice: the procedure that waits is still running.
+    if (auto* app = dynamic_cast<QtApplication*>(&desktop_); app && app->waiting())
+        return;
     dispatch(Event{EventKind::Close, 0, 0, ScrollCode::EndScroll});
 }
 
