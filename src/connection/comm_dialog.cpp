@@ -1,12 +1,16 @@
 #include "connection/comm_dialog.h"
 
+#include <cstdio>
 #include <string>
 
 #include "connection/comm_gateway_actions.h"
+#include "connection/long_waits.h"
+#include "connection/open_error_text.h"
 #include "link/exchange.h"
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
 #include "platform/com_port_names.h"
+#include "platform/tcp.h"
 #include "resources/comm_dialog_1008.h"
 #include "resources/menu_ids.h"
 
@@ -50,6 +54,13 @@ std::string gatewayReportHead(std::string_view hostEntry, std::string_view gatew
     return s;
 }
 
+std::string forgetModulesQuestion(int count)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, kForgetModulesQuestion, count);
+    return text;
+}
+
 std::string gatewayBaudText(int gatewayBaudIndex)
 {
     if (gatewayBaudIndex < 0 || gatewayBaudIndex >= static_cast<int>(kBaudRates.size()))
@@ -66,6 +77,7 @@ constexpr int kGatewayControls[] = {res::kCommGatewayGroup, res::kCommHostLabel,
 struct CommDialog {
     GatewayDialogContext& gateway;
     LinkContext& link;
+    int modulesOnMap = 0;
 
     LinkSettings& settings() { return link.settings; }
     LinkState& state() { return link.state; }
@@ -170,8 +182,20 @@ struct CommDialog {
         d.end(kCommEndedByOpen);
     }
 
+    // Whether the operator lets "打开" go on when it would make the map forget its modules.
+    bool mayForgetModules()
+    {
+        if (modulesOnMap <= 0)
+            return true;
+        const ui::Answer a = desktop().message(
+            {forgetModulesQuestion(modulesOnMap), kCommNoticeCaption, ui::Icon::Question, ui::Buttons::YesNo});
+        return a == ui::Answer::Yes;
+    }
+
     void open(ui::Dialog& d)
     {
+        if (!mayForgetModules())
+            return;
         readRadios(d);
         state().hostEntry = clipHostEntry(d.text(res::kCommHost));
         state().portEntry = parsePortEntry(d.text(res::kCommTcpPort));
@@ -182,8 +206,8 @@ struct CommDialog {
         if (settings().converterKind != ConverterKind::NetTo485) {
             if (openSerialLink(link) != 1) {
                 std::string text = kSerialOpenFailedText;
-                if (!state().lastOpenError.empty())
-                    text += "\r\n" + state().lastOpenError;
+                if (const std::string why = openErrorText(state()); !why.empty())
+                    text += "\r\n" + why;
                 warn(text, kCommErrorCaption);
                 return;
             }
@@ -197,10 +221,13 @@ struct CommDialog {
             return;
         }
         ui::WaitCursor wait(desktop());
-        const int result = openGatewayLink(link);
+        const int result = openGatewayLinkShowingWait(desktop(), link);
         std::string report = gatewayReportHead(state().hostEntry, state().gatewayHostText);
         if (result != 0) {
-            warn(report + kGatewayConnectFailedText, kCommErrorCaption);
+            std::string text = report + kGatewayConnectFailedText;
+            if (link.tcp && link.tcp->lastConnectTimedOut())
+                text += connectTimedOutText(link.tcp->connectWait().boundMs);
+            warn(text, kCommErrorCaption);
             return;
         }
         warn(report + kGatewayConnectedText, kCommNoticeCaption);
@@ -265,9 +292,9 @@ struct CommDialog {
 
 }  // namespace
 
-int runCommDialog(GatewayDialogContext& gateway, LinkContext& link)
+int runCommDialog(GatewayDialogContext& gateway, LinkContext& link, int modulesOnMap)
 {
-    CommDialog dialog{gateway, link};
+    CommDialog dialog{gateway, link, modulesOnMap};
     return gateway.desktop.runModal(res::commDialogTemplate(),
                                     [&dialog](ui::Dialog& d, const ui::Event& e) { dialog.handle(d, e); });
 }

@@ -4,6 +4,7 @@
 
 #include "connection/gateway_discovery.h"
 #include "connection/gateway_messages.h"
+#include "connection/long_waits.h"
 
 namespace rxq {
 
@@ -42,7 +43,7 @@ GatewayBaudChange offerGatewayBaudChange(GatewayDialogContext& c)
     }
     closeDiscoverySocket(udp);
     warn(c.desktop, text::kBaudChangeDone, text::kCaptionNotice);
-    c.clock.sleepMs(kGatewayRestartWaitMs);
+    waitShowingTimeLeft(c.desktop, c.clock, kGatewayRestartWaitMs, kGatewayRestartingText);
     return GatewayBaudChange::Changed;
 }
 

@@ -4,6 +4,7 @@
 
 #include "connection/gateway_address_dialog.h"
 #include "connection/gateway_discovery.h"
+#include "connection/long_waits.h"
 #include "connection/gateway_messages.h"
 #include "connection/gateway_rows.h"
 #include "link/ipv4_text.h"
@@ -28,8 +29,7 @@ void warnError(ui::Desktop& desktop, std::string_view message)
 
 void waitForGatewayRestart(GatewayDialogContext& c)
 {
-    ui::WaitCursor wait(c.desktop);
-    c.clock.sleepMs(kGatewayRestartWaitMs);
+    waitShowingTimeLeft(c.desktop, c.clock, kGatewayRestartWaitMs, kGatewayRestartingText);
 }
 
 std::string joined(const GatewayTable& table, uint32_t LocalInterface::*field)
@@ -145,7 +145,7 @@ void setAddressByHand(GatewayDialogContext& c, ui::Dialog& dialog)
     c.state.gatewayHostText = dottedText(toIpv4(now));
     c.state.currentGatewayAddress = toIpv4(now);
     show(c.desktop, text::kSetAddressDone, text::kCaptionNotice, ui::Icon::Warning);
-    c.clock.sleepMs(kGatewayRestartWaitMs);
+    waitShowingTimeLeft(c.desktop, c.clock, kGatewayRestartWaitMs, kGatewayRestartingText);
     dialog.end(0);
 }
 

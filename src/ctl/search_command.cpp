@@ -1,7 +1,9 @@
 #include "ctl/search_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,26 @@
 #include "link/exchange.h"
 #include "modules/quick_search.h"
 #include "modules/search.h"
+#include "modules/search_dialog.h"
+#include "platform/clock.h"
 
 namespace rxq::ctl {
+
+std::string searchBarLine(int address, int found, int leftMs, int last)
+{
+    constexpr int kCells = 20;
+    const int total = std::clamp(last, 0, kLastSearchAddress) + 1;
+    const int probed = std::clamp(address + 1, 0, total);
+    const int filled = probed * kCells / total;
+    char text[128];
+    std::snprintf(text, sizeof text, "search address %02XH, found %02d [%s%s] about %d s left",
+                  static_cast<unsigned>(address & 0xFF), found, std::string(size_t(filled), '#').c_str(),
+                  std::string(size_t(kCells - filled), '.').c_str(), (std::max(leftMs, 0) + 999) / 1000);
+    return text;
+}
+
+bool showSearchBar(bool stderrIsTerminal, bool json, bool csv) { return stderrIsTerminal && !json && !csv; }
+
 namespace {
 
 struct SearchArgs {
@@ -52,8 +72,17 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
     } else {
         SearchEngine engine(bus.link(), *table);
         engine.onReadProgress(readProgress);
+        const bool bar = showSearchBar(::isatty(STDERR_FILENO) == 1, args.json, !args.csv.empty());
+        const int64_t startedMs = bus.link().clock.nowMs();
         end = runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
-            std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
+            if (bar) {
+                // The time left to the last address asked for, at the pace so far.
+                const int last = std::clamp(args.last, 0, kLastSearchAddress);
+                const int left = searchTimeLeftMs(p.address + 1, bus.link().clock.nowMs() - startedMs, last + 1);
+                std::fprintf(stderr, "\r%s ", searchBarLine(p.address, p.found, left, last).c_str());
+            } else {
+                std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
+            }
             full = p.tableFull;
             return p.address < args.last;
         });

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include <CLI/CLI.hpp>
 
 #include "ctl/link_options.h"
@@ -8,6 +10,12 @@ namespace rxq::ctl {
 // `rxqctl search`: probes every bus address (progress on standard error), reads every module found
 // and prints one line per module, or a JSON document with --json. Exit status 1 when none answered.
 void addSearchCommand(CLI::App& app, CtlOptions& options);
+
+// The progress bar of a search on a terminal: "search address 7FH, found 03 [##########..........]
+// about 30 s left" (20 cells, filled as far as the way to `last`). Drawn only when standard error is a terminal and the output is the
+// plain table: never with --json or --csv, never into a file or a pipe.
+std::string searchBarLine(int address, int found, int leftMs, int last = 0xFF);
+bool showSearchBar(bool stderrIsTerminal, bool json, bool csv);
 
 // `rxqctl info AA`: reads the parameters of the module at hex address AA and prints them like
 // search does. Exit status 1 when the module does not answer.

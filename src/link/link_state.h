@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/com_port_names.h"
+#include "platform/serial_device.h"
 
 namespace platform {
 class Clock;
@@ -73,6 +74,8 @@ struct LinkState {
     Ipv4 currentGatewayAddress{192, 168, 0, 7};
     std::string startDirectory;            // at most 290 characters
     std::string lastOpenError;             // why the last openSerialLink failed, for the operator
+    platform::SerialOpenError lastOpenErrorKind = platform::SerialOpenError::None;  // and its kind
+    std::string lastOpenPath;              // the device it tried
 };
 
 // What the device link asks of the window that owns it. The main window fills these in; until

@@ -20,6 +20,8 @@ std::unique_ptr<platform::SerialDevice> openSerialPort(LinkContext& link, int po
     const std::string path =
         platform::comPortDevicePath(portNumber, link.settings.converterKind == ConverterKind::UsbTo485, link.env);
     platform::SerialOpenResult opened = link.ports.open(path);
+    link.state.lastOpenPath = path;
+    link.state.lastOpenErrorKind = opened.error;
     if (!opened.device) {
         link.state.lastOpenError = opened.message.empty() ? path + ": cannot be opened" : opened.message;
         return nullptr;
@@ -120,6 +122,8 @@ int openSerialLink(LinkContext& link)
 {
     LinkState& state = link.state;
     state.lastOpenError.clear();
+    state.lastOpenErrorKind = platform::SerialOpenError::None;
+    state.lastOpenPath.clear();
     const int port = link.settings.comPort;
     const int baudIndex = link.settings.baudIndex;
     if (port < kComPortMin || port > kComPortMax || baudIndex < 0 || baudIndex >= static_cast<int>(kBaudRates.size())) {

@@ -13,6 +13,7 @@
 #include "link/settings_file.h"
 #include "mainwin/main_window_rules.h"
 #include "mainwin/module_map.h"
+#include "mainwin/module_tooltip.h"
 #include "modules/module_params_dialog.h"
 #include "modules/module_reset_flow.h"
 #include "modules/search_dialog.h"
@@ -33,6 +34,9 @@ namespace {
 
 constexpr const char* kScreenTooSmallText = "Your Screen size must > 800 X 600!";
 constexpr const char* kScreenTooSmallCaption = "错误提示!";
+// A command that needs a module, with none on the map: say what comes first.
+constexpr const char* kSearchFirstText = "还没有找到模块! 请先运行<查找>搜索总线上的模块.";
+constexpr const char* kNoticeCaption = "系统提示";
 constexpr int kRealTimeButtons[] = {res::kCmdRealTimeStart, res::kCmdRealTimeParams, res::kCmdRealTimeExit,
                                     res::kCmdRealTimeSave};
 
@@ -131,11 +135,14 @@ void paint(App& app, ui::MainWindow& w)
     if (!app.started)
         return;
     if (app.realTimeMode) {
+        w.setToolTips({});
         RealTimeContext rt = realTime(app);
         paintRealTime(rt, w);
         return;
     }
     drawModuleMap(w.canvas(), w.clientRect(), app.modules, *app.icons);
+    const int baudIndex = std::clamp(app.settings.baudIndex, 0, static_cast<int>(kBaudRates.size()) - 1);
+    w.setToolTips(moduleMapTips(app.modules, kBaudRates[static_cast<size_t>(baudIndex)]));
 }
 
 // Closing: runs once, however the window is closed. A window that never got past the screen check
@@ -173,11 +180,21 @@ void runDataDisplay(App& app)
     runDataDisplayDialog(cx, hooks);
 }
 
+// Whether a module is on the map; tells the operator to search first when not.
+bool moduleOnMap(App& app)
+{
+    if (app.modules.modulesReady)
+        return true;
+    app.desktop.message({kSearchFirstText, kNoticeCaption, ui::Icon::Information, ui::Buttons::Ok});
+    return false;
+}
+
 void command(App& app, ui::MainWindow& w, int id)
 {
     switch (id) {
     case res::kCmdCommSettings: {
-        const int result = runCommDialog(app.gatewayDialogs, app.link);
+        const int result =
+            runCommDialog(app.gatewayDialogs, app.link, app.modules.modulesReady ? app.modules.moduleCount : 0);
         if (result == kCommEndedByOpen || !app.state.linkOpen)
             app.modules.clear();
         w.watchReadable(gatewayReadHandle(app.state));
@@ -190,11 +207,11 @@ void command(App& app, ui::MainWindow& w, int id)
         w.paintNow();
         break;
     case res::kCmdData:
-        if (app.modules.modulesReady)
+        if (moduleOnMap(app))
             runDataDisplay(app);
         break;
     case res::kCmdParams:
-        if (app.modules.modulesReady)
+        if (moduleOnMap(app))
             runModuleParams(app, w);
         break;
     case res::kCmdTerminal: {
@@ -204,7 +221,7 @@ void command(App& app, ui::MainWindow& w, int id)
         break;
     }
     case res::kCmdReset:
-        if (app.modules.modulesReady) {
+        if (moduleOnMap(app)) {
             ModuleDialogContext context = moduleDialogs(app);
             runModuleReset(context);
         }
@@ -214,7 +231,7 @@ void command(App& app, ui::MainWindow& w, int id)
         w.close();
         break;
     case res::kCmdRealTime:
-        if (app.modules.modulesReady)
+        if (moduleOnMap(app))
             enterRealTime(app, w);
         break;
     case res::kCmdRealTimeStart: {
@@ -237,7 +254,7 @@ void command(App& app, ui::MainWindow& w, int id)
     }
     case res::kCmdDigitalIo: {
         // A table left from another bus is not a module to talk to.
-        if (!app.modules.modulesReady)
+        if (!moduleOnMap(app))
             break;
         IoContext io = ioContext(app);
         if (isHumidityIoModule(app.modules.current()))

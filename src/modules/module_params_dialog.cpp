@@ -4,6 +4,8 @@
 
 #include "connection/comm_dialog.h"
 #include "connection/gateway_discovery.h"
+#include "connection/long_waits.h"
+#include "connection/open_error_text.h"
 #include "link/gateway_link.h"
 #include "link/ipv4_text.h"
 #include "link/exchange.h"
@@ -133,8 +135,8 @@ struct ModuleParamsDialog {
             if (openSerialLink(c.link) != 1) {
                 // The module already runs at the new rate; a search over a closed port cannot find it.
                 std::string message = kSerialOpenFailedText;
-                if (!state().lastOpenError.empty())
-                    message += "\r\n" + state().lastOpenError;
+                if (const std::string why = openErrorText(state()); !why.empty())
+                    message += "\r\n" + why;
                 c.warn(message, text::kCaptionError);
                 c.modules.rescanRequired = true;
                 c.refreshWindow();
@@ -176,9 +178,9 @@ struct ModuleParamsDialog {
         c.gateways.rows[static_cast<size_t>(c.gateways.selectedGateway)].baudCode = 4 - settings().baudIndex;
         closeDiscoverySocket(udp);
         c.warn(text::kNetBaudDone, text::kCaptionNotice);
-        c.link.clock.sleepMs(kGatewayRestartWaitMs);
+        waitShowingTimeLeft(c.desktop, c.link.clock, kGatewayRestartWaitMs, kGatewayRestartingText);
 
-        if (openGatewayLink(c.link) != 0) {
+        if (openGatewayLinkShowingWait(c.desktop, c.link) != 0) {
             c.warn(text::kNetReconnectFailed, text::kCaptionError);
             c.refreshWindow();
             return;

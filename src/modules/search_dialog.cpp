@@ -1,10 +1,12 @@
 #include "modules/search_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "link/link_lost.h"
 #include "modules/search.h"
+#include "platform/clock.h"
 #include "resources/search_dialog_1009.h"
 
 namespace rxq {
@@ -32,6 +34,37 @@ std::string retryQuestionText(uint8_t address)
     return text;
 }
 
+ui::DialogTemplate searchDialogWithProgress()
+{
+    ui::DialogTemplate t = res::searchDialogTemplate();
+    t.height += 28;
+    t.add(kSearchProgressBar, ui::ControlKind::ProgressBar, "", {12, 82, 168, 90});
+    t.add(kSearchProgressText, ui::ControlKind::Label, "", {12, 94, 168, 104});
+    return t;
+}
+
+int searchTimeLeftMs(int probed, int64_t elapsedMs, int total)
+{
+    const int all = std::clamp(total, 0, kSearchAddressCount);
+    const int done = std::clamp(probed, 0, all);
+    if (done == 0 || elapsedMs <= 0)
+        return 0;
+    return static_cast<int>(std::min<int64_t>(elapsedMs * (all - done) / done, 24 * 3600 * 1000));
+}
+
+std::string searchProgressLine(int address, int leftMs)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "已到 %02XH, 约剩 %d 秒", static_cast<unsigned>(address & 0xFF),
+                  (std::max(leftMs, 0) + 999) / 1000);
+    return text;
+}
+
+std::string readProgressLine(int slot, int count)
+{
+    return "正在读取模块参数: " + std::to_string(slot + 1) + "/" + std::to_string(count);
+}
+
 namespace {
 
 void showProgress(ui::Dialog& d, int address, int found)
@@ -40,11 +73,27 @@ void showProgress(ui::Dialog& d, int address, int found)
     d.setText(res::kSearchFound, searchFoundText(found));
 }
 
+// The bar and its line after `address` was probed, elapsedMs after the probes began.
+void showBar(ui::Dialog& d, int address, int64_t elapsedMs)
+{
+    const int probed = std::clamp(address + 1, 0, kSearchAddressCount);
+    d.setProgress(kSearchProgressBar, probed, kSearchAddressCount);
+    d.setText(kSearchProgressText, searchProgressLine(address, searchTimeLeftMs(probed, elapsedMs)));
+}
+
 }  // namespace
 
 int runSearchDialog(ui::Desktop& desktop, LinkContext& link, ModuleTable& table)
 {
     SearchEngine engine(link, table);
+    int64_t startedMs = 0;
+    ui::Dialog* shown = nullptr;  // the dialog while it runs, for the read progress
+    engine.onReadProgress([&](int slot, int count) {
+        if (!shown)
+            return;
+        shown->setText(kSearchProgressText, readProgressLine(slot, count));
+        shown->repaint();
+    });
 
     const RetryQuestion ask = [&desktop](int, uint8_t address) {
         const ui::Answer a = desktop.message(
@@ -74,16 +123,20 @@ int runSearchDialog(ui::Desktop& desktop, LinkContext& link, ModuleTable& table)
             d.end(kSearchEndedByStop);
     };
 
-    return desktop.runModal(res::searchDialogTemplate(), [&](ui::Dialog& d, const ui::Event& e) {
+    const int result = desktop.runModal(searchDialogWithProgress(), [&](ui::Dialog& d, const ui::Event& e) {
+        shown = &d;
         switch (e.kind) {
         case ui::EventKind::Init:
             showProgress(d, 0, 0);
+            d.setProgress(kSearchProgressBar, 0, kSearchAddressCount);
             d.setFocus(res::kSearchStart);
             break;
         case ui::EventKind::Command:
             if (e.id == res::kSearchStart && e.code == ui::notify::kClicked) {
                 engine.start();
+                startedMs = link.clock.nowMs();
                 showProgress(d, 0, 0);
+                d.setProgress(kSearchProgressBar, 0, kSearchAddressCount);
                 d.setTimer(kSearchTimer, kSearchTickMs);
             } else if (e.id == res::kSearchStop && e.code == ui::notify::kClicked) {
                 stop(d);
@@ -98,6 +151,7 @@ int runSearchDialog(ui::Desktop& desktop, LinkContext& link, ModuleTable& table)
             {
                 const SearchProgress p = engine.probeNext();
                 showProgress(d, p.address, p.found);
+                showBar(d, p.address, link.clock.nowMs() - startedMs);
                 if (p.linkLost) {
                     endOnLostLink(d);
                 } else if (p.done) {
@@ -117,6 +171,8 @@ int runSearchDialog(ui::Desktop& desktop, LinkContext& link, ModuleTable& table)
             break;
         }
     });
+    shown = nullptr;
+    return result;
 }
 
 }  // namespace rxq

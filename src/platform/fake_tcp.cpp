@@ -20,6 +20,22 @@ public:
 
     bool connect(const Ipv4Address& address, uint16_t port) override
     {
+        net_.noteConnectTimedOut(false);
+        if (net_.drops(address, port)) {
+            const ConnectWait& wait = net_.connectWait();
+            for (int elapsed = 0;;) {
+                const int left = wait.boundMs - elapsed;
+                if (left <= 0) {
+                    net_.noteConnectTimedOut(true);
+                    return false;
+                }
+                const int step = std::min(left, kConnectTickMs);
+                net_.clock().sleepMs(step);
+                elapsed += step;
+                if (wait.waiting && elapsed < wait.boundMs)
+                    wait.waiting(elapsed);
+            }
+        }
         TcpFarEnd* farEnd = net_.listener(address, port);
         if (farEnd == nullptr || connection_ != nullptr)
             return false;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -77,6 +78,9 @@ public:
     void listen(const Ipv4Address& address, uint16_t port, TcpFarEnd* farEnd) { listeners_[{address, port}] = farEnd; }
     void failStart(bool fail) { failStart_ = fail; }
     void failCreate(bool fail) { failCreate_ = fail; }
+    // A host that drops connection attempts there: a connect waits out its bound on the clock.
+    void dropAttempts(const Ipv4Address& address, uint16_t port) { dropping_.insert({address, port}); }
+    bool drops(const Ipv4Address& address, uint16_t port) const { return dropping_.count({address, port}) != 0; }
 
     // The most recent connection made, or null.
     FakeTcpConnection* lastConnection() { return connections_.empty() ? nullptr : connections_.back().get(); }
@@ -92,6 +96,7 @@ private:
     VirtualClock& clock_;
     std::map<std::string, Ipv4Address> hosts_;
     std::map<std::pair<Ipv4Address, uint16_t>, TcpFarEnd*> listeners_;
+    std::set<std::pair<Ipv4Address, uint16_t>> dropping_;
     std::vector<std::unique_ptr<FakeTcpConnection>> connections_;
     bool failStart_ = false;
     bool failCreate_ = false;

@@ -80,7 +80,7 @@ SerialOpenResult PosixSerialPorts::open(const std::string& path)
         return failure(path, errno);
     if (!::isatty(fd)) {
         ::close(fd);
-        return {nullptr, SerialOpenError::Other, path + ": not a serial device"};
+        return {nullptr, SerialOpenError::NotSerial, path + ": not a serial device"};
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;

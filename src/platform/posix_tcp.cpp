@@ -1,7 +1,9 @@
 #include "platform/posix_tcp.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -35,19 +37,53 @@ PosixTcpSocket::~PosixTcpSocket()
         ::close(fd_);
 }
 
+// Without blocking: the attempt runs while poll waits in short steps, so the caller's `waiting` can
+// keep a window painted, and it ends at the bound however the peer behaves.
 bool PosixTcpSocket::connect(const Ipv4Address& address, uint16_t port)
 {
+    const ConnectWait wait = net_ ? net_->connectWait() : ConnectWait{};
+    auto fail = [this](int error, bool timedOut) {
+        if (net_) {
+            net_->noteConnectError(error);
+            net_->noteConnectTimedOut(timedOut);
+        }
+        return false;
+    };
+    if (net_)
+        net_->noteConnectTimedOut(false);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(port);
     std::memcpy(&peer.sin_addr.s_addr, address.data(), 4);
-    int rc;
-    do {
-        rc = ::connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    } while (rc < 0 && errno == EINTR);
-    if (rc != 0 && connectError_)
-        *connectError_ = errno;
-    return rc == 0;
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0)
+        return fail(errno, false);
+    int rc = ::connect(fd_, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    int error = rc == 0 ? 0 : errno;
+    if (rc != 0 && (error == EINPROGRESS || error == EINTR)) {
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            const int elapsed = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+            const int left = wait.boundMs - elapsed;
+            if (left <= 0)
+                return fail(ETIMEDOUT, true);
+            short revents = 0;
+            const int ready = pollFor(fd_, POLLOUT, std::min(left, kConnectTickMs) * 1000, revents);
+            if (ready < 0)
+                return fail(errno, false);
+            if (ready > 0) {
+                socklen_t size = sizeof error;
+                if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                    error = errno;
+                break;
+            }
+            if (wait.waiting)
+                wait.waiting(elapsed);
+        }
+    }
+    ::fcntl(fd_, F_SETFL, flags);  // blocking again until the link arms its receive
+    return error == 0 ? true : fail(error, false);
 }
 
 Writable PosixTcpSocket::waitWritable(int timeoutMicros)
@@ -113,7 +149,7 @@ std::unique_ptr<TcpSocket> PosixTcpNet::createStream()
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
-    return std::make_unique<PosixTcpSocket>(fd, &lastConnectError_);
+    return std::make_unique<PosixTcpSocket>(fd, this);
 }
 
 std::optional<Ipv4Address> PosixTcpNet::resolve(const std::string& host)

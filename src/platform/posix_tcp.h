@@ -5,10 +5,12 @@
 
 namespace platform {
 
+class PosixTcpNet;
+
 class PosixTcpSocket final : public TcpSocket {
 public:
-    // connectError, when given, receives the errno of a failed connect.
-    explicit PosixTcpSocket(int fd, int* connectError = nullptr) : fd_(fd), connectError_(connectError) {}
+    // net, when given, bounds the connect (its connectWait) and receives the errno of a failed one.
+    explicit PosixTcpSocket(int fd, PosixTcpNet* net = nullptr) : fd_(fd), net_(net) {}
     ~PosixTcpSocket() override;
     PosixTcpSocket(const PosixTcpSocket&) = delete;
     PosixTcpSocket& operator=(const PosixTcpSocket&) = delete;
@@ -23,7 +25,7 @@ public:
 
 private:
     int fd_;
-    int* connectError_;
+    PosixTcpNet* net_;
 };
 
 class PosixTcpNet final : public TcpNet {
@@ -34,6 +36,7 @@ public:
     std::optional<Ipv4Address> resolve(const std::string& host) override;
     // The errno of the last failed connect of a socket made here (0: none), for the operator.
     int lastConnectError() const { return lastConnectError_; }
+    void noteConnectError(int error) { lastConnectError_ = error; }
 
 private:
     int lastConnectError_ = 0;

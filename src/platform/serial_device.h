@@ -32,7 +32,7 @@ public:
     virtual int write(const uint8_t* data, int n) = 0;
 };
 
-enum class SerialOpenError { None, NotFound, PermissionDenied, Busy, Other };
+enum class SerialOpenError { None, NotFound, PermissionDenied, Busy, NotSerial, Other };
 
 struct SerialOpenResult {
     std::unique_ptr<SerialDevice> device;  // null on failure

@@ -8,6 +8,7 @@
 // the link's data-ready flag between exchanges.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,10 +24,22 @@ inline constexpr int kTcpError = -1;
 // Result of a writability test.
 enum class Writable { Yes, TimedOut, Error };
 
+// A connect gives up when the peer has not answered within the bound (a host that drops the
+// attempts would otherwise hold the caller for the system's SYN retries, about two minutes).
+inline constexpr int kConnectBoundMs = 5000;
+inline constexpr int kConnectTickMs = 100;
+
+struct ConnectWait {
+    int boundMs = kConnectBoundMs;
+    // Called about every kConnectTickMs while the peer has not answered, with the time waited so far.
+    std::function<void(int elapsedMs)> waiting{};
+};
+
 class TcpSocket {
 public:
     virtual ~TcpSocket() = default;
-    // Blocking connect. false when refused or failed.
+    // Connect, waiting at most the net's bound (calling its `waiting` meanwhile). false when refused,
+    // failed or not answered within the bound.
     virtual bool connect(const Ipv4Address& address, uint16_t port) = 0;
     // Waits at most timeoutMicros for the socket to accept data.
     virtual Writable waitWritable(int timeoutMicros) = 0;
@@ -53,6 +66,30 @@ public:
     virtual std::unique_ptr<TcpSocket> createStream() = 0;
     // The first IPv4 address of a host name or dotted address; nullopt when it cannot be resolved.
     virtual std::optional<Ipv4Address> resolve(const std::string& host) = 0;
+
+    // The bound and the wait of every later connect of a socket made here.
+    void setConnectWait(ConnectWait wait) { connectWait_ = std::move(wait); }
+    const ConnectWait& connectWait() const { return connectWait_; }
+    // Whether the last connect of a socket made here gave up at the bound: nobody answered.
+    bool lastConnectTimedOut() const { return connectTimedOut_; }
+    void noteConnectTimedOut(bool timedOut) { connectTimedOut_ = timedOut; }
+
+private:
+    ConnectWait connectWait_{};
+    bool connectTimedOut_ = false;
+};
+
+// Sets a net's connect wait for a scope and puts back what was there.
+class ConnectWaitScope {
+public:
+    ConnectWaitScope(TcpNet& net, ConnectWait wait) : net_(net), saved_(net.connectWait()) { net.setConnectWait(std::move(wait)); }
+    ~ConnectWaitScope() { net_.setConnectWait(saved_); }
+    ConnectWaitScope(const ConnectWaitScope&) = delete;
+    ConnectWaitScope& operator=(const ConnectWaitScope&) = delete;
+
+private:
+    TcpNet& net_;
+    ConnectWait saved_;
 };
 
 }  // namespace platform

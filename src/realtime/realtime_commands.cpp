@@ -1,5 +1,8 @@
 #include "realtime/realtime_commands.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "realtime/curve_dialog.h"
 #include "realtime/humidity_dialog.h"
 #include "realtime/picture_export.h"
@@ -29,8 +32,19 @@ void paintRealTime(RealTimeContext& rt, ui::MainWindow& w)
     paintRealTimeView(w, rt.view, rt.curves, rt.modules.current(), rt.units);
 }
 
+std::string pictureSavedText(const std::string& startDirectory)
+{
+    return "曲线已存盘: " + (std::filesystem::path(startDirectory) / kPictureFileName).string();
+}
+
 void startSweep(RealTimeContext& rt, ui::MainWindow& w)
 {
+    // The sweep runs all the same (each tick asks the module), but without a curve it draws nothing:
+    // say which setting that is. The humidity module draws both its channels unless told otherwise.
+    const auto& slots = rt.curves.curveSensor;
+    if (!isHumidityIoModule(rt.modules.current()) &&
+        std::all_of(slots.begin(), slots.end(), [](int s) { return s == kSlotOff; }))
+        rt.desktop.message({kNoCurveChosenText, kHintCaption, ui::Icon::Information, ui::Buttons::Ok});
     rt.view.sampleIndex = 0;
     w.paintNow();
     w.setTimer(kRefreshTimer, rt.curves.periodMs());
@@ -65,6 +79,9 @@ void saveCurvePictureCommand(RealTimeContext& rt, ui::MainWindow& w)
         if (result != kPictureSaved)
             rt.desktop.message({kPictureSaveFailedText, kPictureSaveFailedCaption, ui::Icon::None, ui::Buttons::Ok});
         rt.desktop.beep(ui::BeepKind::Warning);
+        if (result == kPictureSaved)
+            rt.desktop.message({pictureSavedText(rt.link.state.startDirectory), kHintCaption, ui::Icon::Information,
+                                ui::Buttons::Ok});
     }
 }
 

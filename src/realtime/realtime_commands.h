@@ -6,6 +6,13 @@ namespace rxq {
 
 inline constexpr const char* kPictureSaveFailedText = "文件存盘错误!";
 inline constexpr const char* kPictureSaveFailedCaption = "错误提示";
+// "启 动" with no curve chosen: the sweep reads the bus and draws nothing.
+inline constexpr const char* kNoCurveChosenText =
+    "还没有选择要显示的曲线!\r\n请先按<参 数>, 在<曲线1:>至<曲线4:>中选择传感器, 按<确认>后再按<启 动>.";
+inline constexpr const char* kHintCaption = "系统提示";
+
+// "曲线已存盘: <path>".
+std::string pictureSavedText(const std::string& startDirectory);
 
 // Fixes the plot rectangle when the window is created. The background and the picture take the
 // client area as it is at the time: the window may learn its frame only once it is shown.

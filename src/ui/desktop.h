@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/canvas.h"
 #include "ui/dialog.h"
@@ -44,6 +45,24 @@ public:
     virtual int screenHeight() const = 0;
     // The main window, once created; null before.
     virtual MainWindow* mainWindow() = 0;
+    // A long wait on this thread (a connect, a gateway's restart): keeps every window painted and
+    // shows `text` in a notice over them; no input is taken meanwhile. Called again as the wait goes
+    // on (the time left); endWait() removes the notice.
+    virtual void showWait(std::string_view text) = 0;
+    virtual void endWait() = 0;
+};
+
+// RAII end of a wait notice: the notice goes however the wait ends.
+class WaitNotice {
+public:
+    explicit WaitNotice(Desktop& d) : desktop_(d) {}
+    ~WaitNotice() { desktop_.endWait(); }
+    void show(std::string_view text) { desktop_.showWait(text); }
+    WaitNotice(const WaitNotice&) = delete;
+    WaitNotice& operator=(const WaitNotice&) = delete;
+
+private:
+    Desktop& desktop_;
 };
 
 // RAII wait cursor.
@@ -69,6 +88,12 @@ enum class WindowEventKind {
     DoubleClick,  // pos (left button)
     NetReady,     // the sockets layer has readable gateway data
     Close,        // close box, system menu or requested close; the window closes afterwards
+};
+
+// A hint shown while the pointer rests on a rectangle of the client area.
+struct HoverTip {
+    Rect rect;
+    std::string text;
 };
 
 struct WindowEvent {
@@ -105,6 +130,8 @@ public:
     // Delivers NetReady when the descriptor has data to read (the gateway socket); -1 stops watching.
     // After a report the next one comes only once the data has been read or some time has passed.
     virtual void watchReadable(int fd) = 0;
+    // The client area's hints (the module icons'); replaces those set before, empty removes all.
+    virtual void setToolTips(std::vector<HoverTip> tips) = 0;
     // Ends the program's main loop after the current handler with this exit code.
     virtual void quit(int exitCode) = 0;
     // Asks the window to close (sends Close, then the window goes).

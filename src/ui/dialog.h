@@ -84,6 +84,9 @@ public:
     virtual void setTimer(int timerId, int periodMs) = 0;
     virtual void killTimer(int timerId) = 0;
 
+    // Progress bars: `value` of `maximum` done (clamped).
+    virtual void setProgress(int id, int value, int maximum) = 0;
+
     // Shows the current state of the controls at once (during a long handler).
     virtual void repaint() = 0;
 };

@@ -23,6 +23,7 @@ enum class ControlKind {
     GroupBox,       // frame with a caption
     Label,          // static text
     Bitmap,         // static picture; its image is set by id at run time
+    ProgressBar,    // horizontal bar showing how far a long run has come
 };
 
 // Style flags of a control.

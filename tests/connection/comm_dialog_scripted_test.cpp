@@ -5,12 +5,14 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "connection/comm_dialog.h"
+#include "connection/open_error_text.h"
 #include "connection/gateway_table.h"
 #include "link/serial_port.h"
 #include "platform/fake_serial_line.h"
@@ -168,7 +170,8 @@ TEST(CommDialog, PortThatCannotBeOpenedKeepsTheDialog)
     struct Case {
         int radio;
         std::string detail;
-    } cases[] = {{1257, "permission denied"}, {1258, ""}};  // COM3 refused, COM4 missing
+    } cases[] = {{1257, "\r\n没有权限打开设备 /fake/com3 (请把当前用户加入设备所属的组, 通常是 dialout, 然后重新登录)."},
+                 {1258, "\r\n设备 /fake/com4 不存在 (转换器没有接上, 或串口号选错)."}};  // COM3 refused, COM4 missing
     for (const auto& c : cases) {
         CommRig rig;
         rig.desktop.click(c.radio)
@@ -180,6 +183,18 @@ TEST(CommDialog, PortThatCannotBeOpenedKeepsTheDialog)
         EXPECT_FALSE(rig.state.linkOpen);
         EXPECT_NE(rig.desktop.messages().at(0).box.text.find(c.detail), std::string::npos) << c.radio;
     }
+}
+
+TEST(CommDialogEntries, OpenErrorsInChineseWithTheDevice)
+{
+    using platform::SerialOpenError;
+    const std::string sys = "/dev/ttyS1: Input/output error";
+    EXPECT_EQ(openErrorText(SerialOpenError::NotFound, "/dev/ttyS1", sys), "设备 /dev/ttyS1 不存在 (转换器没有接上, 或串口号选错).");
+    EXPECT_EQ(openErrorText(SerialOpenError::PermissionDenied, "/dev/ttyUSB0", sys),
+              "没有权限打开设备 /dev/ttyUSB0 (请把当前用户加入设备所属的组, 通常是 dialout, 然后重新登录).");
+    EXPECT_EQ(openErrorText(SerialOpenError::Busy, "/dev/ttyS1", sys), "设备 /dev/ttyS1 正被其他程序使用.");
+    EXPECT_EQ(openErrorText(SerialOpenError::NotSerial, "/dev/null", sys), "/dev/null 不是串口设备.");
+    EXPECT_EQ(openErrorText(SerialOpenError::Other, "/dev/ttyS1", sys), sys);
 }
 
 TEST(CommDialog, ExitKeepsAConverterChangeAndDropsAPortChange)
@@ -276,6 +291,39 @@ TEST(CommDialog, GatewayConnectReportsHostAndResolvedAddress)
         EXPECT_EQ(rig.state.linkOpen, c.opens) << c.host;
         EXPECT_EQ(rig.desktop.waitCursorDepth(), 0);
     }
+}
+
+// A gateway address that drops connection attempts: the connect gives up at its bound, exactly, with
+// the wait shown and counting down all along, and the failure says how long it waited.
+TEST(CommDialog, GatewayThatNeverAnswersIsGivenUpAtTheBound)
+{
+    CommRig rig;
+    rig.settings.converterKind = ConverterKind::NetTo485;
+    rig.tcp.dropAttempts({192, 168, 1, 99}, 10001);
+    int64_t startedAt = -1;
+    rig.desktop.inspect([&](ScriptedDialog&) { startedAt = rig.clock.nowMs(); })
+        .type(900, "192.168.1.99")
+        .type(901, "10001")
+        .click(res::kCommOpen)
+        .expectMessage("端口不存在或出现错误，请检查网络设置!\r\n 或运行<搜索IP参数...>\r\n(5 秒内没有应答, 连接已放弃)",
+                       "错误提示", Icon::Warning)
+        .inspect([&](ScriptedDialog&) {
+            EXPECT_EQ(rig.clock.nowMs() - startedAt, platform::kConnectBoundMs);
+            EXPECT_FALSE(rig.desktop.waitShown());
+        })
+        .onScreen(res::kCommDialog)
+        .click(res::kCommExit);
+    EXPECT_EQ(rig.run(), kCommEndedByExit);
+    EXPECT_FALSE(rig.state.linkOpen);
+    EXPECT_TRUE(rig.tcp.lastConnectTimedOut());
+    const auto& notices = rig.desktop.waitNotices();
+    for (int left = 5; left >= 1; --left)
+        EXPECT_NE(std::find(notices.begin(), notices.end(),
+                            "正在连接 192.168.1.99:10001, 请稍候...\r\n(最多等待 5 秒, 还剩 " + std::to_string(left) + " 秒)"),
+                  notices.end())
+            << left;
+    EXPECT_GE(notices.size(), 50u) << "the windows are kept painted all along, not once";
+    EXPECT_EQ(rig.desktop.waitCursorDepth(), 0);
 }
 
 TEST(CommDialog, GatewayAtAnotherRateIsAskedAboutAndNotOpened)

@@ -2,12 +2,14 @@
 // scripted operator against gateways on the in-memory UDP network, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "connection/comm_gateway_actions.h"
 #include "connection/gateway_discovery.h"
+#include "connection/long_waits.h"
 #include "connection/gateway_messages.h"
 #include "connection/gateway_select_dialog.h"
 #include "platform/fake_udp.h"
@@ -42,7 +44,9 @@ struct World {
     {
         net.interfaces = std::vector<platform::Ipv4Interface>{{ip(127, 0, 0, 1), ip(255, 0, 0, 0), "lo"},
                                                                {kLocal, kMask24, "eth0"}};
-        clock.onAdvance([this](int64_t now) { advances.emplace_back(now, desktop.waitCursorDepth()); });
+        clock.onAdvance([this](int64_t now) {
+            advances.push_back({now, desktop.waitCursorDepth(), desktop.waitShown()});
+        });
     }
 
     // 192.168.1.120, port 10001, 9600 baud.
@@ -64,9 +68,19 @@ struct World {
     // Whether the last thing the clock did was a 9-second wait under the wait cursor.
     bool endedWithRestartWait() const
     {
-        if (advances.size() < 2) return false;
-        const auto& [end, depth] = advances.back();
-        return depth > 0 && end - advances[advances.size() - 2].first == kGatewayRestartWaitMs;
+        // The clock's last moves: the restart wait in steps, its notice up and counting down, all
+        // under the wait cursor.
+        size_t first = advances.size();
+        while (first > 0 && advances[first - 1].notice && advances[first - 1].cursorDepth > 0)
+            --first;
+        if (first == 0 || first == advances.size())
+            return false;
+        const auto& notices = desktop.waitNotices();
+        const auto shown = [&](int leftMs) {
+            return std::find(notices.begin(), notices.end(), timeLeftText(kGatewayRestartingText, leftMs)) != notices.end();
+        };
+        return advances.back().at - advances[first - 1].at == kGatewayRestartWaitMs && shown(9000) && shown(1000) &&
+               !desktop.waitShown();
     }
 
     platform::VirtualClock clock;
@@ -76,7 +90,12 @@ struct World {
     LinkSettings settings;
     LinkState state;
     GatewayDialogContext context{desktop, clock, net, table, settings, state};
-    std::vector<std::pair<int64_t, int>> advances;  // (time after, wait cursor depth) of every clock move
+    struct Advance {
+        int64_t at;       // time after the move
+        int cursorDepth;  // wait cursor depth meanwhile
+        bool notice;      // a wait notice was up
+    };
+    std::vector<Advance> advances;  // every move of the clock
 };
 
 TEST(GatewaySelectDialog, ListsTheGatewaysFoundAndTakesTheChosenRow)

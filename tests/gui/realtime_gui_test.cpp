@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -87,7 +88,15 @@ TEST(RealTimeGui, ViewWithItsButtonsSavesAPictureQtCanRead)
             }
             EXPECT_EQ(q.findChild<QPushButton*>(QStringLiteral("button1200"))->geometry().topLeft(), QPoint(100, 490));
             EXPECT_EQ(w.canvas().pixel(395, 270), (ui::Color{0, 128, 0}));
+            std::string told;
+            QTimer::singleShot(0, [&told] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    told = box->text().toStdString();
+                    box->accept();
+                }
+            });
             q.findChild<QPushButton*>(QStringLiteral("button1203"))->click();
+            EXPECT_EQ(told, "曲线已存盘: " + (dir / "5300wave.bmp").string());
 
             QImage saved;
             ASSERT_TRUE(saved.load(QString::fromStdString((dir / "5300wave.bmp").string())));

@@ -12,6 +12,7 @@
 
 #include "app_rig.h"
 #include "connection/gateway_discovery.h"
+#include "connection/long_waits.h"
 #include "resources/comm_dialog_1008.h"
 #include "resources/gateway_dialogs.h"
 
@@ -56,16 +57,27 @@ struct GatewayRig : testrig::AppRig {
         g.configBlock = config.block;
         udp.addGateway(g);
         tcp.listen({192, 168, 1, 120}, kGatewayTcpPort, &gatewayEnd);
-        clock.onAdvance([this](int64_t now) { advances.emplace_back(now, desktop.waitCursorDepth()); });
+        clock.onAdvance([this](int64_t now) {
+            advances.push_back({now, desktop.waitCursorDepth(), desktop.waitShown()});
+        });
     }
 
     // The last move of the clock was the gateway's restart wait, under the wait cursor.
     bool endedWithRestartWait() const
     {
-        if (advances.size() < 2)
+        // The clock's last moves: the restart wait in steps, its notice up and counting down, all
+        // under the wait cursor.
+        size_t first = advances.size();
+        while (first > 0 && advances[first - 1].notice && advances[first - 1].cursorDepth > 0)
+            --first;
+        if (first == 0 || first == advances.size())
             return false;
-        const auto& [end, depth] = advances.back();
-        return depth > 0 && end - advances[advances.size() - 2].first == kGatewayRestartWaitMs;
+        const auto& notices = desktop.waitNotices();
+        const auto shown = [&](int leftMs) {
+            return std::find(notices.begin(), notices.end(), timeLeftText(kGatewayRestartingText, leftMs)) != notices.end();
+        };
+        return advances.back().at - advances[first - 1].at == kGatewayRestartWaitMs && shown(9000) && shown(1000) &&
+               !desktop.waitShown();
     }
 
     // Converter kind, "搜索 IP 参数...", the one row with its baud rate taken, and the dialog refilled.
@@ -86,7 +98,12 @@ struct GatewayRig : testrig::AppRig {
 
     platform::BusGatewayFarEnd gatewayEnd{sim->farEnd, 9600};
     std::array<uint8_t, 120> served{};
-    std::vector<std::pair<int64_t, int>> advances;  // (time after, wait cursor depth) of every clock move
+    struct Advance {
+        int64_t at;       // time after the move
+        int cursorDepth;  // wait cursor depth meanwhile
+        bool notice;      // a wait notice was up
+    };
+    std::vector<Advance> advances;  // every move of the clock
 };
 
 }  // namespace rxq::testrig

@@ -211,7 +211,7 @@ TEST(ModuleParamsDialog, SerialPortThatCannotBeReopenedIsNamedAndNoSearchFollows
         .click(res::kParamsApply)
         .expectMessage(kConfirm, kCaption, Icon::Warning, Answer::Yes)
         .expectMessage("设定成功,须按新波特率重新查找模块!", kCaption, Icon::Warning)
-        .expectMessage("端口不存在或出现错误或正在使用，请重新设置!\r\n/fake/com1: in use by another program", "错误提示",
+        .expectMessage("端口不存在或出现错误或正在使用，请重新设置!\r\n设备 /fake/com1 正被其他程序使用.", "错误提示",
                        Icon::Warning)
         .onScreen(0)
         .inspectMain([&](ScriptedMainWindow& w) {

@@ -140,7 +140,7 @@ TEST(PosixSerialPorts, ClearErrorsForMissingAndNonSerialPaths)
     EXPECT_EQ(missing.error, SerialOpenError::NotFound);
     EXPECT_EQ(missing.message, "/dev/rxq-no-such-device: no such device");
     const SerialOpenResult notTty = ports.open("/dev/null");
-    EXPECT_EQ(notTty.error, SerialOpenError::Other);
+    EXPECT_EQ(notTty.error, SerialOpenError::NotSerial);
     EXPECT_FALSE(notTty.device);
 }
 

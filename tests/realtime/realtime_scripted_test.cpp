@@ -281,6 +281,7 @@ TEST_P(RealTimeSweepLength, EndsAfterSamplesPerSweepSamples)
          EXPECT_EQ(rig.app.curves.curveSensor, (std::array<int, 4>{-1, -1, -1, -1}));
      })
         .click(res::kCmdRealTimeStart)
+        .expectMessage(kNoCurveChosenText, "系统提示")
         .waitMs(120000)
         .menu(res::kCmdExit);
     EXPECT_EQ(rig.run(), 0);
@@ -330,7 +331,8 @@ TEST(RealTimeView, AFailedCycleEndsTheTickBeforeTheSecondCycle)
          rig.sim->bus().setSilenced(0x89, true);
      })
         .click(res::kCmdRealTimeStart)
-        .waitUntil([&] { return d.messages().size() == 2; })
+        .expectMessage(kNoCurveChosenText, "系统提示")
+        .waitUntil([&] { return d.messages().size() == 3; })
         .expectMessage("模块忙或刷新周期太短,请增大刷新周期!", "系统提示", ui::Icon::Warning)
         .waitMs(60000)  // a second busy message, or another tick, would fail the script here
         .inspectMain([&](ScriptedMainWindow& w) {
@@ -368,6 +370,7 @@ TEST(RealTimeView, SavingThePictureBeepsAndReportsAFailure)
     AppRig rig(sensorBus());
     auto& d = openAndEnter(rig).desktop;
     d.click(res::kCmdRealTimeSave)
+        .expectMessage("曲线已存盘: ", "系统提示", ui::Icon::Information)
         .inspectMain([&](ScriptedMainWindow&) {
             EXPECT_TRUE(std::filesystem::exists(rig.dir.path / "5300wave.bmp"));
             EXPECT_EQ(std::filesystem::file_size(rig.dir.path / "5300wave.bmp"), 54u + 2376u * 484u);

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -19,8 +21,24 @@ namespace ui::qt {
 
 namespace {
 
-const char* const kCjkFamily = "WenQuanYi Micro Hei";
+// Latin and symbols first, then the CJK family: a character missing from one family falls back to
+// the next. The CJK family alone draws "℃" as an empty glyph that fontconfig still claims.
+const char* const kFontFamilies[] = {"DejaVu Sans", "WenQuanYi Micro Hei"};
 constexpr int kFontPointSize = 9;
+
+QFont applicationFont()
+{
+    const QStringList installed = QFontDatabase::families();
+    QStringList families;
+    for (const char* f : kFontFamilies)
+        if (installed.contains(QString::fromLatin1(f)))
+            families << QString::fromLatin1(f);
+    if (families.isEmpty())
+        return QFont(QApplication::font().family(), kFontPointSize);
+    QFont font(families.first(), kFontPointSize);
+    font.setFamilies(families);
+    return font;
+}
 
 QMessageBox::Icon toQtIcon(Icon icon)
 {
@@ -46,8 +64,7 @@ struct ModalScope {
 QtApplication::QtApplication(int argc, char** argv) : argc_(argc), app_(std::make_unique<QApplication>(argc_, argv))
 {
     QApplication::setQuitOnLastWindowClosed(false);  // the program ends through quit() and close only
-    if (QFontDatabase::families().contains(QString::fromLatin1(kCjkFamily)))
-        QApplication::setFont(QFont(QString::fromLatin1(kCjkFamily), kFontPointSize));
+    QApplication::setFont(applicationFont());
     // Qt's own texts (the standard buttons "确定", "取消") follow the interface's language.
     qtChinese_ = std::make_unique<QTranslator>();
     if (rxq::resources::language() == rxq::resources::Language::Chinese &&
@@ -58,6 +75,7 @@ QtApplication::QtApplication(int argc, char** argv) : argc_(argc), app_(std::mak
 
 QtApplication::~QtApplication()
 {
+    waitNotice_.reset();
     window_.reset();
     while (waitCursor_ > 0)
         popWaitCursor();
@@ -162,5 +180,39 @@ int QtApplication::screenHeight() const
 }
 
 MainWindow* QtApplication::mainWindow() { return window_.get(); }
+
+void QtApplication::showWait(std::string_view text)
+{
+    if (!waitNotice_) {
+        waitNotice_ = std::make_unique<QLabel>();
+        waitNotice_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        waitNotice_->setObjectName(QStringLiteral("waitNotice"));
+        waitNotice_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        waitNotice_->setLineWidth(2);
+        waitNotice_->setMargin(12);
+        waitNotice_->setAlignment(Qt::AlignCenter);
+    }
+    waiting_ = true;
+    waitNotice_->setText(toQt(text));
+    waitNotice_->adjustSize();
+    if (const QWidget* over = dialogParent(); over && over != waitNotice_.get()) {
+        const QRect r = over->frameGeometry();
+        waitNotice_->move(r.center() - QPoint(waitNotice_->width() / 2, waitNotice_->height() / 2));
+    }
+    waitNotice_->show();
+    waitNotice_->raise();
+    // Paints and exposures only: the operator's input and the socket reports wait until it is over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+void QtApplication::endWait()
+{
+    if (!waiting_)
+        return;
+    waiting_ = false;
+    if (waitNotice_)
+        waitNotice_->hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
 
 }  // namespace ui::qt

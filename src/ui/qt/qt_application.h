@@ -1,11 +1,13 @@
 #pragma once
 // The Qt 6 window system: owns the QApplication, runs modal dialogs and message boxes, and the main
-// window. The Chinese texts want a CJK font: "WenQuanYi Micro Hei" is used when installed.
+// window. The application font is a family list, "DejaVu Sans" then "WenQuanYi Micro Hei" (those
+// installed), so that Latin, symbols such as "℃" and the Chinese texts all find a glyph.
 #include <memory>
 
 #include "ui/desktop.h"
 
 class QApplication;
+class QLabel;
 class QTranslator;
 class QWidget;
 
@@ -31,7 +33,12 @@ public:
     int screenWidth() const override;
     int screenHeight() const override;
     MainWindow* mainWindow() override;
+    void showWait(std::string_view text) override;
+    void endWait() override;
 
+    // A wait notice is up: timers hold their ticks and the window's close waits.
+    bool waiting() const { return waiting_; }
+    QLabel* waitNotice() const { return waitNotice_.get(); }
     QtMainWindow* qtMainWindow() { return window_.get(); }
     // Modal loops running (dialogs and message boxes): posted commands wait for none.
     int modalDepth() const { return modalDepth_; }
@@ -44,6 +51,8 @@ private:
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QTranslator> qtChinese_;
     std::unique_ptr<QtMainWindow> window_;
+    std::unique_ptr<QLabel> waitNotice_;
+    bool waiting_ = false;
     int modalDepth_ = 0;
     int waitCursor_ = 0;
     bool loopRunning_ = false;

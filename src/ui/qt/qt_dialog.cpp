@@ -12,10 +12,12 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "ui/qt/qt_application.h"
 #include "ui/qt/qt_text.h"
 #include "ui/radio_groups.h"
 
@@ -51,7 +53,13 @@ QString upperAscii(const QString& s)
 
 QtDialog::QtDialog(ui::Desktop& desktop, const DialogTemplate& tpl, DialogProc proc, QWidget* parent)
     : QDialog(parent), desktop_(desktop), tpl_(tpl), proc_(std::move(proc)), units_(unitsOf(font())),
-      timers_([this](int id) { dispatch(Event{EventKind::Timer, id, 0, ScrollCode::EndScroll}); })
+      timers_([this](int id) {
+          // A tick that falls due while a wait notice keeps the windows painted comes again a
+          // period later: no procedure runs in the middle of another's wait.
+          if (auto* app = dynamic_cast<QtApplication*>(&desktop_); app && app->waiting())
+              return;
+          dispatch(Event{EventKind::Timer, id, 0, ScrollCode::EndScroll});
+      })
 {
     setWindowTitle(toQt(tpl_.caption));
     setModal(true);
@@ -89,7 +97,9 @@ void QtDialog::makeControl(size_t index, std::map<size_t, QButtonGroup*>& groups
     case ControlKind::Button:
     case ControlKind::DefaultButton: {
         auto* b = new QPushButton(text, this);
-        b->setAutoDefault(false);
+        // Enter presses the push button that has the focus, else the default button; an edit or
+        // list passes Enter on to the default, a multi-line edit keeps it.
+        b->setAutoDefault(true);
         b->setDefault(t.kind == ControlKind::DefaultButton);
         connect(b, &QPushButton::clicked, this, clicked);
         c.button = b;
@@ -222,6 +232,14 @@ void QtDialog::makeControl(size_t index, std::map<size_t, QButtonGroup*>& groups
         c.label = l;
         break;
     }
+    case ControlKind::ProgressBar: {
+        auto* p = new QProgressBar(this);
+        p->setRange(0, 1);
+        p->setValue(0);
+        p->setTextVisible(false);
+        c.progress = p;
+        break;
+    }
     }
     c.widget = c.button ? static_cast<QWidget*>(c.button)
                : c.edit ? static_cast<QWidget*>(c.edit)
@@ -230,6 +248,7 @@ void QtDialog::makeControl(size_t index, std::map<size_t, QButtonGroup*>& groups
                : c.combo ? static_cast<QWidget*>(c.combo)
                : c.bar ? static_cast<QWidget*>(c.bar)
                : c.group ? static_cast<QWidget*>(c.group)
+               : c.progress ? static_cast<QWidget*>(c.progress)
                          : static_cast<QWidget*>(c.label);
     const Rect px = unitsToPixels(t.rect, units_);
     int height = px.height();
@@ -287,6 +306,9 @@ void QtDialog::end(int result)
 
 void QtDialog::reject()
 {
+    // The close box during a wait notice: the procedure that waits is still running.
+    if (auto* app = dynamic_cast<QtApplication*>(&desktop_); app && app->waiting())
+        return;
     dispatch(Event{EventKind::Close, 0, 0, ScrollCode::EndScroll});
 }
 
@@ -599,6 +621,16 @@ int QtDialog::scrollPos(int id) const
 {
     const Control* c = find(id);
     return c ? c->scrollPos : 0;
+}
+
+void QtDialog::setProgress(int id, int value, int maximum)
+{
+    Control* c = find(id);
+    if (!c || !c->progress)
+        return;
+    const int top = std::max(maximum, 1);
+    c->progress->setRange(0, top);
+    c->progress->setValue(std::clamp(value, 0, top));
 }
 
 void QtDialog::repaint()

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollBar;
 
@@ -70,6 +71,7 @@ public:
     int scrollPos(int id) const override;
     void setTimer(int timerId, int periodMs) override { timers_.set(timerId, periodMs); }
     void killTimer(int timerId) override { timers_.kill(timerId); }
+    void setProgress(int id, int value, int maximum) override;
     void repaint() override;
 
     // The widget of a control, or null.
@@ -91,6 +93,7 @@ private:
         QScrollBar* bar = nullptr;
         QGroupBox* group = nullptr;
         QLabel* label = nullptr;
+        QProgressBar* progress = nullptr;
         QButtonGroup* radioGroup = nullptr;
         int scrollPos = 0;
     };

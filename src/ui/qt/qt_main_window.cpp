@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -43,6 +45,20 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return QWidget::event(e);
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString tip = owner_.toolTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, this);
+        }
+        return true;
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -69,7 +85,10 @@ private:
 };
 
 QtMainWindow::QtMainWindow(QtApplication& app, const MainWindowSetup& setup, WindowProc proc)
-    : app_(app), proc_(std::move(proc)), timers_([this](int id) { deliver(windowEvent(WindowEventKind::Timer, id)); })
+    : app_(app), proc_(std::move(proc)), timers_([this](int id) {
+          if (!app_.waiting())  // held during a wait notice; the next period brings it
+              deliver(windowEvent(WindowEventKind::Timer, id));
+      })
 {
     setWindowTitle(toQt(setup.title));
     if (setup.icon.width > 0)
@@ -96,6 +115,7 @@ QtMainWindow::QtMainWindow(QtApplication& app, const MainWindowSetup& setup, Win
     const int clientWidth = setup.width;
     const int clientHeight = std::max(setup.height - menuHeight, 1);
     view_ = new CanvasWidget(*this, this);
+    setAttribute(Qt::WA_AlwaysShowToolTips);  // the icons' hints show even while a dialog is active
     // The view shows the canvas from its top left; once the frame is known it is what fits inside.
     view_->setMinimumSize(1, 1);
     setCentralWidget(view_);
@@ -252,8 +272,20 @@ void QtMainWindow::close()
     finishClose();
 }
 
+QString QtMainWindow::toolTipAt(QPoint p) const
+{
+    for (const auto& t : tips_)
+        if (t.rect.contains({p.x(), p.y()}))
+            return toQt(t.text);
+    return {};
+}
+
 void QtMainWindow::closeEvent(QCloseEvent* event)
 {
+    if (app_.waiting()) {  // the close box during a wait: the wait's owner is still running
+        event->ignore();
+        return;
+    }
     close();
     event->accept();
 }

@@ -46,6 +46,9 @@ public:
     void quit(int exitCode) override;
     void close() override;
     void watchReadable(int fd) override;
+    void setToolTips(std::vector<HoverTip> tips) override { tips_ = std::move(tips); }
+    // The hint of the rectangle holding a client point, or "".
+    QString toolTipAt(QPoint p) const;
 
     void deliver(const WindowEvent& e);
     // Runs what was posted while handlers or modal loops were busy.
@@ -71,6 +74,7 @@ private:
     QSize outerSize_;
     std::map<int, QAction*> actions_;
     std::map<int, QPushButton*> buttons_;
+    std::vector<HoverTip> tips_;
     std::deque<int> posted_;
     QtTimers timers_;
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -82,6 +82,8 @@ struct ControlState {
     int scrollMin = 0;
     int scrollMax = 100;
     int scrollPos = 0;
+    int progress = 0;     // progress bars
+    int progressMax = 0;
     Image image;
 };
 
@@ -131,6 +133,7 @@ public:
     int scrollPos(int id) const override;
     void setTimer(int timerId, int periodMs) override;
     void killTimer(int timerId) override;
+    void setProgress(int id, int value, int maximum) override;
     void repaint() override { ++repaints_; }
 
     // Read-back.
@@ -258,6 +261,9 @@ public:
     const std::vector<BeepKind>& beeps() const { return beeps_; }
     int waitCursorDepth() const { return waitCursor_; }
     int waitCursorPushes() const { return waitCursorPushes_; }
+    // Every text a wait notice showed, in order; whether one is up now.
+    const std::vector<std::string>& waitNotices() const { return waitNotices_; }
+    bool waitShown() const { return waitShown_; }
     // Every dialog run so far, in the order they were opened, readable after they ended.
     const std::vector<std::unique_ptr<ScriptedDialog>>& dialogs() const { return dialogs_; }
     // The last dialog with this template id; throws when none was opened.
@@ -283,6 +289,12 @@ public:
     int screenWidth() const override { return screenWidth_; }
     int screenHeight() const override { return screenHeight_; }
     MainWindow* mainWindow() override;
+    void showWait(std::string_view text) override
+    {
+        waitShown_ = true;
+        waitNotices_.emplace_back(text);
+    }
+    void endWait() override { waitShown_ = false; }
 
     // --- Application ---
     Desktop& desktop() override { return *this; }
@@ -331,6 +343,8 @@ private:
     std::vector<BeepKind> beeps_;
     int waitCursor_ = 0;
     int waitCursorPushes_ = 0;
+    std::vector<std::string> waitNotices_;
+    bool waitShown_ = false;
     int screenWidth_ = 1024;
     int screenHeight_ = 768;
     std::vector<std::unique_ptr<ScriptedDialog>> dialogs_;
@@ -364,6 +378,7 @@ public:
     void quit(int exitCode) override;
     void close() override;
     void watchReadable(int fd) override { watchedFd_ = fd; }
+    void setToolTips(std::vector<HoverTip> tips) override { tips_ = std::move(tips); }
 
     // Read-back.
     RasterCanvas& raster() { return canvas_; }
@@ -377,6 +392,15 @@ public:
     };
     const std::vector<Button>& buttons() const { return buttons_; }
     int focusedButton() const { return hasButton(focusedButton_) ? focusedButton_ : -1; }
+    // The hint shown where the pointer rests (the first rectangle holding the point), or "".
+    std::string toolTipAt(Point p) const
+    {
+        for (const auto& t : tips_)
+            if (t.rect.contains(p))
+                return t.text;
+        return {};
+    }
+    const std::vector<HoverTip>& toolTips() const { return tips_; }
     bool quitRequested() const { return quit_.has_value(); }
     bool closed() const { return closed_; }
     std::string describe() const;
@@ -399,6 +423,7 @@ private:
     std::vector<MenuState> menu_;
     RasterCanvas canvas_;
     std::vector<Button> buttons_;
+    std::vector<HoverTip> tips_;
     std::vector<int> posted_;
     bool paintPending_ = false;
     std::optional<int> quit_;

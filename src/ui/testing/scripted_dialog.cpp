@@ -24,6 +24,7 @@ const char* kindName(ControlKind k)
     case ControlKind::GroupBox: return "group box";
     case ControlKind::Label: return "label";
     case ControlKind::Bitmap: return "bitmap";
+    case ControlKind::ProgressBar: return "progress bar";
     }
     return "?";
 }
@@ -284,6 +285,13 @@ void ScriptedDialog::setScrollPos(int id, int pos)
 
 int ScriptedDialog::scrollPos(int id) const { return at(id, "scrollPos").scrollPos; }
 
+void ScriptedDialog::setProgress(int id, int value, int maximum)
+{
+    ControlState& c = at(id, "setProgress");
+    c.progressMax = std::max(maximum, 0);
+    c.progress = std::clamp(value, 0, c.progressMax);
+}
+
 void ScriptedDialog::setTimer(int timerId, int periodMs) { desktop_.setTimer(this, timerId, periodMs); }
 void ScriptedDialog::killTimer(int timerId) { desktop_.killTimer(this, timerId); }
 
@@ -303,6 +311,8 @@ std::string ScriptedDialog::describe() const
             out << " \"" << c.text << "\"";
         if (c.tpl.kind == ControlKind::ScrollBar)
             out << " pos " << c.scrollPos << " of " << c.scrollMin << ".." << c.scrollMax;
+        if (c.tpl.kind == ControlKind::ProgressBar)
+            out << " " << c.progress << " of " << c.progressMax;
         out << "\n";
         for (size_t i = 0; i < c.lines.size(); ++i) {
             const bool sel = c.tpl.kind == ControlKind::ListBox && (c.tpl.flags & kMultiSelect)
