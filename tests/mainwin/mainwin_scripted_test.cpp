@@ -308,7 +308,7 @@ TEST(MainWindowLink, TheTableOutlivesTheDialogOnlyWhileTheLinkStaysOpen)
         .inspectMain(count(13))
         .menu(res::kCmdCommSettings)  // "打开" on the open link: forgotten, and a search is not asked for
         .click(res::kCommOpen)
-        .expectMessage("地图上的 11 个模块将被清除", "系统提示", Icon::Question, Answer::Yes)
+        .expectMessage("地图上的 13 个模块将被清除", "系统提示", Icon::Question, Answer::Yes)
         .onScreen(0)
         .inspectMain(count(0))
         .menu(res::kCmdSearch)

@@ -70,7 +70,7 @@ TEST(SearchProgress, TheBarFollowsTheProbesAndTheLineTheReads)
     EXPECT_EQ(half->line, searchProgressLine(0x7F, static_cast<int>(half->at - startedAt)));
     const auto& last = d.lastDialog(res::kSearchDialog);
     EXPECT_EQ(last.control(kSearchProgressBar).progress, 256);
-    EXPECT_EQ(last.text(kSearchProgressText), "正在读取模块参数: 11/11");
+    EXPECT_EQ(last.text(kSearchProgressText), "正在读取模块参数: 13/13");
 }
 
 }  // namespace

@@ -307,7 +307,8 @@ TEST(RealTimeView, SamplesKeepThePeriodsCadenceSoTheTimeAxisHolds)
     std::vector<int64_t> at;  // when samples 1, 2 and 299 were taken
     auto& d = openAndEnter(rig).desktop;
     d.inspectMain([&](ScriptedMainWindow&) { rig.app.curves.periodIndex = 0; })
-        .click(res::kCmdRealTimeStart);
+        .click(res::kCmdRealTimeStart)
+        .expectMessage(kNoCurveChosenText, "系统提示");
     for (int k : {1, 2, 299})
         d.waitUntil([&rig, k] { return sampleIndex(rig) == k; }).inspectMain([&](ScriptedMainWindow&) {
             at.push_back(rig.clock.nowMs());
