@@ -1,0 +1,73 @@
+#include "watch/mqtt_tls.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace rxq::watch {
+namespace {
+
+bool readable(const std::string& path, const std::string& what, std::string& error)
+{
+    std::ifstream in(path);
+    if (in)
+        return true;
+    error = "cannot read the " + what + " " + path + ": " + std::strerror(errno);
+    return false;
+}
+
+}  // namespace
+
+bool tlsTrustFrom(const std::string& given, MqttTls& tls, std::string& error)
+{
+    const std::string path = given == "system" ? kSystemCaPath : given;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot read the CA file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        tls.caPath = path;
+        return true;
+    }
+    if (!readable(path, "CA file", error))
+        return false;
+    tls.caFile = path;
+    return true;
+}
+
+bool tlsClientFrom(const std::string& cert, const std::string& key, MqttTls& tls, std::string& error)
+{
+    if (cert.empty() != key.empty()) {
+        error = "--mqtt-cert and --mqtt-key come together";
+        return false;
+    }
+    if (cert.empty())
+        return true;
+    if (!readable(cert, "client certificate", error) || !readable(key, "client key", error) ||
+        !ownerOnlyFile(key, "client key", error))
+        return false;
+    tls.certFile = cert;
+    tls.keyFile = key;
+    return true;
+}
+
+bool ownerOnlyFile(const std::string& path, const std::string& what, std::string& error)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot read the " + what + " " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if ((st.st_mode & 077) == 0)
+        return true;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    error = "the " + what + " " + path + " may be read by others (mode " + mode + "); refused: chmod 600 " + path;
+    return false;
+}
+
+}  // namespace rxq::watch
