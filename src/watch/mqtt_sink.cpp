@@ -1,6 +1,7 @@
 #include "watch/mqtt_sink.h"
 
 #include <mosquitto.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -95,7 +96,7 @@ void MqttSink::connect()
                               nullptr) != MOSQ_ERR_SUCCESS ||
             mosquitto_tls_opts_set(client_, 1 /* SSL_VERIFY_PEER */, nullptr, nullptr) != MOSQ_ERR_SUCCESS ||
             mosquitto_tls_insecure_set(client_, false) != MOSQ_ERR_SUCCESS) {
-            tlsError_ = "the CA, certificate or key could not be loaded";
+            tlsError_ = "the CA, the client certificate or its key could not be loaded";
             lost();
             return;
         }
@@ -178,16 +179,14 @@ void MqttSink::acknowledged(int mid)
 void MqttSink::sayTlsFailure()
 {
     if (!saidTls_)
-        std::fprintf(stderr,
-                     "rxqctl: the broker %s:%d failed the TLS check (%s): nothing is sent to it; check that it "
-                     "speaks TLS there, that its certificate is signed by the CA of --mqtt-tls and made out to %s\n",
-                     options_.host.c_str(), options_.port, tlsError_.c_str(), options_.host.c_str());
+        std::fprintf(stderr, "rxqctl: the broker %s:%d is refused: %s; nothing is sent to it, retrying\n",
+                     options_.host.c_str(), options_.port, tlsError_.c_str());
     saidTls_ = true;
     saidGone_ = true;
     tlsError_.clear();
 }
 
-void MqttSink::onLog(mosquitto*, void* self, int level, const char* text)
+void MqttSink::onLog(mosquitto* client, void* self, int level, const char* text)
 {
     auto& sink = *static_cast<MqttSink*>(self);
     // The library reports TLS failures only here, as "OpenSSL Error[n]: error:...:reason".
@@ -195,7 +194,9 @@ void MqttSink::onLog(mosquitto*, void* self, int level, const char* text)
     if (!(level & MOSQ_LOG_ERR) || line.find("OpenSSL") == std::string::npos || !sink.tlsError_.empty())
         return;
     const size_t colons = line.rfind(':');
-    sink.tlsError_ = colons == std::string::npos ? line : line.substr(colons + 1);
+    const auto* ssl = static_cast<const SSL*>(mosquitto_ssl_get(client));
+    sink.tlsError_ = tlsRefusal(ssl ? SSL_get_verify_result(ssl) : 0, colons == std::string::npos ? line : line.substr(colons + 1),
+                                sink.options_.host);
 }
 
 void MqttSink::setRetained(const std::string& topic, const std::string& payload)

@@ -1,5 +1,6 @@
 #include "watch/mqtt_tls.h"
 
+#include <openssl/x509_vfy.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -53,6 +54,25 @@ bool tlsClientFrom(const std::string& cert, const std::string& key, MqttTls& tls
     tls.certFile = cert;
     tls.keyFile = key;
     return true;
+}
+
+std::string tlsRefusal(long verifyResult, const std::string& reason, const std::string& host)
+{
+    switch (verifyResult) {
+    case X509_V_OK: return "no TLS handshake there (" + reason + "), a plain-text port perhaps";
+    // libmosquitto checks the host name itself and fails the check without a code of its own.
+    case X509_V_ERR_UNSPECIFIED:
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH: return "its certificate is not made out to " + host;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        return std::string("its certificate is not signed by the CA of --mqtt-tls (") +
+               X509_verify_cert_error_string(verifyResult) + ")";
+    default: return std::string("its certificate is refused (") + X509_verify_cert_error_string(verifyResult) + ")";
+    }
 }
 
 bool ownerOnlyFile(const std::string& path, const std::string& what, std::string& error)

@@ -21,6 +21,10 @@ constexpr const char* kSystemCaPath = "/etc/ssl/certs";
 bool tlsTrustFrom(const std::string& given, MqttTls& tls, std::string& error);
 // The client certificate and its key come together, the key only its owner's to read.
 bool tlsClientFrom(const std::string& cert, const std::string& key, MqttTls& tls, std::string& error);
+// Why a TLS connection failed, from the certificate check's result (an X509_V_ERR code, 0 when
+// the check passed or never ran) and the TLS library's reason: the broker's certificate not
+// signed by the CA given, not made out to `host`, or no TLS spoken on that port.
+std::string tlsRefusal(long verifyResult, const std::string& reason, const std::string& host);
 // As ssh does with its keys: a file of secrets that others may read (any group or other bit) is
 // refused, naming the fix; `what` names the file in the error.
 bool ownerOnlyFile(const std::string& path, const std::string& what, std::string& error);

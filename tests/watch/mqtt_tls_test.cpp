@@ -88,6 +88,23 @@ TEST_F(SecretFiles, AClientCertificateComesWithAKeyOnlyItsOwnerReads)
     EXPECT_EQ(tls.keyFile, (dir / "client.key").string());
 }
 
+TEST(TlsRefusal, SaysWhichCheckFailed)
+{
+    struct Case {
+        long verify;
+        const char* line;
+    } cases[] = {
+        {0, "no TLS handshake there (unexpected eof while reading), a plain-text port perhaps"},
+        {1, "its certificate is not made out to 127.0.0.1"},   // libmosquitto's own host name check
+        {62, "its certificate is not made out to 127.0.0.1"},  // OpenSSL's
+        {19, "its certificate is not signed by the CA of --mqtt-tls (self-signed certificate in certificate chain)"},
+        {20, "its certificate is not signed by the CA of --mqtt-tls (unable to get local issuer certificate)"},
+        {10, "its certificate is refused (certificate has expired)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tlsRefusal(c.verify, "unexpected eof while reading", "127.0.0.1"), c.line) << c.verify;
+}
+
 TEST(BrokerAddress, TlsDefaultsTo8883)
 {
     std::string host;
