@@ -111,7 +111,8 @@ void MqttSink::lost()
         mosquitto_destroy(client_);
         client_ = nullptr;
     }
-    if (!tlsError_.empty())
+    // A TLS complaint before the broker accepted us is a refusal; one later is a connection lost.
+    if (!tlsError_.empty() && !connected_)
         sayTlsFailure();
     else if (!saidGone_) {
         if (everConnected_)
@@ -123,6 +124,7 @@ void MqttSink::lost()
         saidGone_ = true;
     }
     connected_ = false;
+    tlsError_.clear();
     inFlight_.clear();
     lastSent_ = removed_;
     nextTry_ = std::chrono::steady_clock::now() + backoff_;
