@@ -14,18 +14,10 @@ namespace rxq::watchtest {
 
 using ::support::Broker;
 using ::support::freeLoopbackPort;
+using ::support::kSubscriber;
 using ::support::mosquittoProgram;
 namespace {
 
-const char* const kSubscriber = "/usr/bin/mosquitto_sub";
-
-size_t occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 class WatchDiscovery : public WatchRig {
 protected:

@@ -11,19 +11,11 @@ namespace rxq::watchtest {
 
 using ::support::Broker;
 using ::support::freeLoopbackPort;
+using ::support::kSubscriber;
 using ::support::mosquittoProgram;
 namespace {
 
-const char* const kSubscriber = "/usr/bin/mosquitto_sub";
 const char* const kOpenssl = "/usr/bin/openssl";
-
-size_t occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 class WatchTls : public WatchRig {
 protected:

@@ -22,6 +22,9 @@ extern char** environ;
 
 namespace support {
 
+// Debian's subscriber of mosquitto-clients.
+inline constexpr const char* kSubscriber = "/usr/bin/mosquitto_sub";
+
 // The mosquitto binary, or empty when it is not installed.
 inline std::string mosquittoProgram()
 {
