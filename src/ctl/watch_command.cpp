@@ -30,7 +30,8 @@ bool secureMqtt(const WatchArgs& args, watch::MqttOptions& mqtt, std::string& er
     if (args.mqttTls.empty())
         return true;
     watch::MqttTls tls;
-    if (!watch::tlsTrustFrom(args.mqttTls, tls, error) || !watch::tlsClientFrom(args.mqttCert, args.mqttKey, tls, error))
+    if (!watch::tlsTrustFrom(args.mqttTls, tls, error) || !watch::tlsClientFrom(args.mqttCert, args.mqttKey, tls, error) ||
+        !watch::tlsFilesUsable(tls, error))
         return false;
     if (!watch::parseBrokerAddress(args.mqtt, mqtt.host, mqtt.port, watch::kMqttTlsPort)) {
         error = "--mqtt: expected HOST or HOST:PORT, not " + args.mqtt;

@@ -92,8 +92,10 @@ void MqttSink::connect()
         // without both, the password and the readings would go to whoever answers.
         const MqttTls& t = *options_.tls;
         auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+        // No passphrase prompt: the key was checked to need none.
+        auto noPassphrase = [](char*, int, int, void*) { return 0; };
         if (mosquitto_tls_set(client_, orNull(t.caFile), orNull(t.caPath), orNull(t.certFile), orNull(t.keyFile),
-                              nullptr) != MOSQ_ERR_SUCCESS ||
+                              noPassphrase) != MOSQ_ERR_SUCCESS ||
             mosquitto_tls_opts_set(client_, 1 /* SSL_VERIFY_PEER */, nullptr, nullptr) != MOSQ_ERR_SUCCESS ||
             mosquitto_tls_insecure_set(client_, false) != MOSQ_ERR_SUCCESS) {
             tlsError_ = "the CA, the client certificate or its key could not be loaded";

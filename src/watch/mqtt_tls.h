@@ -21,6 +21,9 @@ constexpr const char* kSystemCaPath = "/etc/ssl/certs";
 bool tlsTrustFrom(const std::string& given, MqttTls& tls, std::string& error);
 // The client certificate and its key come together, the key only its owner's to read.
 bool tlsClientFrom(const std::string& cert, const std::string& key, MqttTls& tls, std::string& error);
+// The CA, certificate and key as the TLS library loads them: PEM that parses, a key that is not
+// encrypted (a watch cannot be asked for a passphrase) and belongs to the certificate.
+bool tlsFilesUsable(const MqttTls& tls, std::string& error);
 // Why a TLS connection failed, from the certificate check's result (an X509_V_ERR code, 0 when
 // the check passed or never ran) and the TLS library's reason: the broker's certificate not
 // signed by the CA given, not made out to `host`, or no TLS spoken on that port.

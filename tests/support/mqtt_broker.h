@@ -72,13 +72,16 @@ public:
     ~Broker() { stop(); }
     // A TLS listener on another loopback port, with the broker's certificate and key (readable by
     // the broker's own user: run as root, mosquitto gives up root) and the CA of its clients.
+    // With `clientCertificate` it asks each client for a certificate `ca` signed.
     void addTlsListener(int port, const std::filesystem::path& ca, const std::filesystem::path& cert,
-                        const std::filesystem::path& key)
+                        const std::filesystem::path& key, bool clientCertificate = false)
     {
-        std::ofstream(dir_ / "mosquitto.conf", std::ios::app) << "listener " << port << " 127.0.0.1\n"
-                                                              << "cafile " << ca.string() << "\n"
-                                                              << "certfile " << cert.string() << "\n"
-                                                              << "keyfile " << key.string() << "\n";
+        std::ofstream(dir_ / "mosquitto.conf", std::ios::app)
+            << "listener " << port << " 127.0.0.1\n"
+            << "cafile " << ca.string() << "\n"
+            << "certfile " << cert.string() << "\n"
+            << "keyfile " << key.string() << "\n"
+            << "require_certificate " << (clientCertificate ? "true" : "false") << "\n";
         tlsPorts_.push_back(port);
     }
     Broker(const Broker&) = delete;

@@ -93,8 +93,12 @@ TEST(TlsRefusal, SaysWhichCheckFailed)
     struct Case {
         long verify;
         const char* line;
+        const char* reason = "unexpected eof while reading";
     } cases[] = {
         {0, "no TLS handshake there (unexpected eof while reading), a plain-text port perhaps"},
+        {0, "it asks for a client certificate (--mqtt-cert and --mqtt-key)", "tlsv13 alert certificate required"},
+        {0, "it ends the TLS handshake (sslv3 alert bad certificate): is the client certificate one it trusts?",
+         "sslv3 alert bad certificate"},
         {1, "its certificate is not made out to 127.0.0.1"},   // libmosquitto's own host name check
         {62, "its certificate is not made out to 127.0.0.1"},  // OpenSSL's
         {19, "its certificate is not signed by the CA of --mqtt-tls (self-signed certificate in certificate chain)"},
@@ -102,7 +106,7 @@ TEST(TlsRefusal, SaysWhichCheckFailed)
         {10, "its certificate is refused (certificate has expired)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tlsRefusal(c.verify, "unexpected eof while reading", "127.0.0.1"), c.line) << c.verify;
+        EXPECT_EQ(tlsRefusal(c.verify, c.reason, "127.0.0.1"), c.line) << c.verify;
 }
 
 TEST(BrokerAddress, TlsDefaultsTo8883)
