@@ -15,6 +15,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/unit_readout.h"
 #include "ctl/watch_command.h"
+#include "ctl/watch_io.h"
 #include "modules/quick_search.h"
 #include "watch/csv_sink.h"
 #include "watch/db_sink.h"
@@ -201,7 +202,7 @@ void describeModules(const std::vector<Watched>& modules, Sinks& sinks)
         for (const Watched& w : modules) {
             const ModuleRecord& m = w.readout->table->slots[0];
             // Bounded: the arrays hold what the module sent.
-            sinks.discovery->addModule({m.address, std::string(m.moduleName.data(), ::strnlen(m.moduleName.data(), m.moduleName.size())),
+            sinks.discovery->addModule({m.address, m.modelCode, std::string(m.moduleName.data(), ::strnlen(m.moduleName.data(), m.moduleName.size())),
                                         std::string(m.firmwareVersion.data(), ::strnlen(m.firmwareVersion.data(), m.firmwareVersion.size()))});
         }
 }
@@ -249,6 +250,7 @@ int readPass(std::vector<Watched>& modules, const WatchArgs& args, Sinks& sinks,
         watch::Pass part;
         if (result == kExitOk) {
             part = readingsOf(*w.readout, values, now, args.busName);
+            addDigitalStates(*w.readout, part, now, args.busName);
             w.unitCount = values.units.size();
             if (sinks.print)
                 printValues(*w.readout, values, sinks.json);

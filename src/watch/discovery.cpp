@@ -9,7 +9,23 @@
 namespace rxq::watch {
 namespace {
 
-constexpr int kDigitalBits = 8;
+struct DigitalLayout {
+    int bits = 8;
+    bool activeLow = false;
+};
+
+// How many states a digital field holds: a 6183's bytes (active low), a 6184 IO unit's one state
+// (its ID's family 0x3A), the four inputs and four outputs of ITU kind 6, else eight.
+DigitalLayout digitalLayout(const ModuleInfo& module, int kind)
+{
+    if (module.model == 6183)
+        return {8, true};
+    if (module.model == 6184 && kind == 0x3A)
+        return {1, false};
+    if (kind == 6)
+        return {4, false};
+    return {};
+}
 
 std::string hex2(int v)
 {
@@ -108,15 +124,18 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
                  {"unit_of_measurement", m.unit},
                  {"device_class", m.deviceClass},
                  {"state_class", "measurement"}});
+    const DigitalLayout layout = digitalLayout(module, r.kind);
+    const std::string set = layout.activeLow ? "'OFF'" : "'ON'";
+    const std::string clear = layout.activeLow ? "'ON'" : "'OFF'";
     for (const Digital& d : kDigitals)
         if (r.*d.value)
-            for (int bit = 0; bit < kDigitalBits; ++bit)
+            for (int bit = 0; bit < layout.bits; ++bit)
                 add("binary_sensor", std::string(d.field, 0, std::string(d.field).size() - 1) + std::to_string(bit),
                     label + " " + d.label + " " + std::to_string(bit),
-                    {{"value_template",
-                      valueTemplate("'ON' if (value_json." + std::string(d.field) + " | int(0)) | bitwise_and(" +
-                                        std::to_string(1 << bit) + ") else 'OFF'",
-                                    r, sharedId)}});
+                    {{"value_template", valueTemplate(set + " if (value_json." + std::string(d.field) +
+                                                          " | int(0)) | bitwise_and(" + std::to_string(1 << bit) +
+                                                          ") else " + clear,
+                                                      r, sharedId)}});
     return out;
 }
 
@@ -133,7 +152,7 @@ std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
     std::set<std::string> seen;
     for (const Reading& r : pass) {
         const auto module = modules_.find(r.address);
-        const ModuleInfo info = module != modules_.end() ? module->second : ModuleInfo{r.address, {}, {}};
+        const ModuleInfo info = module != modules_.end() ? module->second : ModuleInfo{r.address, 0, {}, {}};
         const bool shared = !r.unitId.empty() && idCount[{r.address, r.unitId}] > 1;
         for (DiscoveredValue& v : discoveredValues(r, info, options_, shared)) {
             seen.insert(v.configTopic);

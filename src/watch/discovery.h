@@ -22,6 +22,7 @@ struct DiscoveryOptions {
 
 struct ModuleInfo {
     int address = 0;
+    int model = 0;         // e.g. 5586; the 6183's digital bytes are active low
     std::string name;      // as the module reports it, e.g. "RXQ5586"
     std::string firmware;  // e.g. "V2.10"
 };

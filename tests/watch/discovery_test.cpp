@@ -12,7 +12,7 @@ namespace {
 using nlohmann::json;
 
 const DiscoveryOptions kOptions{.prefix = "homeassistant", .topicPrefix = "rxq5300", .statusTopic = "rxq5300/hall1/status", .expirePasses = 3};
-const ModuleInfo kModule{0x01, "RXQ5586", "V2.10"};
+const ModuleInfo kModule{0x01, 5586, "RXQ5586", "V2.10"};
 
 Reading sensor(int index, const std::string& id, std::optional<double> celsius)
 {
@@ -90,6 +90,32 @@ TEST(DiscoveryConfig, EachValueOfAUnitIsOneEntity)
               "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(4) else 'OFF' }}");
 }
 
+TEST(DiscoveryConfig, DigitalStatesAsTheModuleHoldsThem)
+{
+    struct Case {
+        ModuleInfo module;
+        int kind;
+        size_t perField;
+        std::string firstTemplate;
+    } cases[] = {
+        {{0x56, 6183, "RXQ6183", "V1.00"}, 0, 8, "{{ 'OFF' if (value_json.inputs | int(0)) | bitwise_and(1) else 'ON' }}"},
+        {{0x67, 6184, "RXQ6184", "V1.00"}, 0x3A, 1, "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}"},
+        {{0x78, 6243, "RXQ6243", "V1.20"}, 6, 4, "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}"},
+        {{0x78, 6243, "RXQ6243", "V1.20"}, 4, 8, "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}"},
+    };
+    for (const Case& c : cases) {
+        Reading r = sensor(0, "", std::nullopt);
+        r.address = c.module.address;
+        r.kind = c.kind;
+        r.inputs = 0xFE;
+        r.outputs = 0xFF;
+        const auto values = discoveredValues(r, c.module, kOptions, false);
+        ASSERT_EQ(values.size(), 2 * c.perField) << c.module.model;
+        EXPECT_EQ(json::parse(values[0].payload)["value_template"], c.firstTemplate) << c.module.model;
+        EXPECT_EQ(values[c.perField].objectId, "c0u0_output0");
+    }
+}
+
 TEST(DiscoveryConfig, UnitsSharingAnIdAreToldApartByPlace)
 {
     const auto values = discoveredValues(sensor(3, "0151000000000000", 22.5), kModule, kOptions, true);
@@ -101,7 +127,7 @@ TEST(DiscoveryConfig, UnitsSharingAnIdAreToldApartByPlace)
     // Without an ID the place is the object, and names outside the id characters are replaced.
     Reading noId = sensor(1, "", 23.4);
     noId.bus = "hall 1";
-    const auto fixed = discoveredValues(noId, {0x56, "RXQ\xff" "6183", "V1.0"}, kOptions, false);
+    const auto fixed = discoveredValues(noId, {0x56, 5586, "RXQ\xff" "6183", "V1.0"}, kOptions, false);
     ASSERT_EQ(fixed.size(), 1u);
     EXPECT_EQ(fixed[0].configTopic, "homeassistant/sensor/rxq5300_hall_1_01/c0u1_temperature/config");
     EXPECT_NO_THROW(json::parse(fixed[0].payload)) << "a module name that is not UTF-8 is replaced";
