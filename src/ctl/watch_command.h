@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ctl/link_options.h"
+#include "modules/module_table.h"
 #include "watch/discovery.h"
 #include "watch/mqtt_sink.h"
 
@@ -47,6 +48,9 @@ int runWatch(const CtlOptions& options, const WatchArgs& args);
 bool secureMqtt(const WatchArgs& args, watch::MqttOptions& mqtt, std::string& error);
 // The discovery's settings, when asked for.
 std::optional<watch::DiscoveryOptions> discoveryOptions(const WatchArgs& args, const watch::MqttOptions& mqtt);
+
+// A module as the hub's device shows it: its name and firmware as it reported them.
+watch::ModuleInfo discoveryModule(const ModuleRecord& m);
 
 void addWatchCommand(CLI::App& app, CtlOptions& options);
 

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -199,12 +198,8 @@ int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, s
 void describeModules(const std::vector<Watched>& modules, Sinks& sinks)
 {
     if (sinks.discovery)
-        for (const Watched& w : modules) {
-            const ModuleRecord& m = w.readout->table->slots[0];
-            // Bounded: the arrays hold what the module sent.
-            sinks.discovery->addModule({m.address, m.modelCode, std::string(m.moduleName.data(), ::strnlen(m.moduleName.data(), m.moduleName.size())),
-                                        std::string(m.firmwareVersion.data(), ::strnlen(m.firmwareVersion.data(), m.firmwareVersion.size()))});
-        }
+        for (const Watched& w : modules)
+            sinks.discovery->addModule(discoveryModule(w.readout->table->slots[0]));
 }
 
 // Sleeps until `until` in short steps, so that a signal ends the wait at once.
