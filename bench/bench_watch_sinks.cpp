@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         sinks.outbox.useDatabase(&sinks.db);
         sinks.mqtt = std::make_unique<watch::MqttSink>(sinks.outbox);
         sinks.mqtt->start({.host = "127.0.0.1", .port = broker->port(), .statusTopic = "rxq5300/bench/status",
-                           .clientId = "rxq-bench", .user = {}, .password = {}});
+                           .clientId = "rxq-bench", .user = {}, .password = {}, .tls = {}});
     } else {
         std::printf("mosquitto is not installed: MQTT left out\n");
     }
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         watch::Outbox memory(kReplays * stored.size() + 1);
         watch::MqttSink mqtt(memory);
         mqtt.start({.host = "127.0.0.1", .port = broker->port(), .statusTopic = "rxq5300/bench2/status",
-                    .clientId = "rxq-bench-2", .user = {}, .password = {}});
+                    .clientId = "rxq-bench-2", .user = {}, .password = {}, .tls = {}});
         for (int i = 0; i < 200 && !mqtt.connected(); ++i) {
             mqtt.pump();
             usleep(10000);

@@ -1,5 +1,7 @@
 // `rxqctl watch --address LIST|all [--channel N|all] [--period SECONDS] [--csv FILE] [--db FILE]
-// [--mqtt HOST[:PORT] --bus NAME --topic PREFIX --mqtt-auth FILE]`: the long-lived watch.
+// [--mqtt HOST[:PORT] --bus NAME --topic PREFIX --mqtt-auth FILE --mqtt-tls CA --mqtt-cert FILE
+// --mqtt-key FILE --discovery [PREFIX]]`: the long-lived watch.
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,39 @@ std::vector<int> parseAddressList(const std::string& text)
         start = comma + 1;
     }
     return out;
+}
+
+bool secureMqtt(const WatchArgs& args, watch::MqttOptions& mqtt, std::string& error)
+{
+    if (args.mqttTls.empty())
+        return true;
+    watch::MqttTls tls;
+    if (!watch::tlsTrustFrom(args.mqttTls, tls, error) || !watch::tlsClientFrom(args.mqttCert, args.mqttKey, tls, error) ||
+        !watch::tlsFilesUsable(tls, error))
+        return false;
+    if (!watch::parseBrokerAddress(args.mqtt, mqtt.host, mqtt.port, watch::kMqttTlsPort)) {
+        error = "--mqtt: expected HOST or HOST:PORT, not " + args.mqtt;
+        return false;
+    }
+    mqtt.tls = tls;
+    return true;
+}
+
+std::optional<watch::DiscoveryOptions> discoveryOptions(const WatchArgs& args, const watch::MqttOptions& mqtt)
+{
+    if (args.discovery.empty())
+        return std::nullopt;
+    return watch::DiscoveryOptions{.prefix = args.discovery,
+                                   .topicPrefix = args.topic,
+                                   .statusTopic = mqtt.statusTopic,
+                                   .expirePasses = args.discoveryExpire};
+}
+
+watch::ModuleInfo discoveryModule(const ModuleRecord& m)
+{
+    // Bounded: the arrays hold what the module sent, a terminating 0 or not.
+    auto text = [](const auto& chars) { return std::string(chars.data(), ::strnlen(chars.data(), chars.size())); };
+    return {m.address, m.modelCode, text(m.moduleName), text(m.firmwareVersion)};
 }
 
 namespace {
@@ -73,11 +108,33 @@ void addWatchCommand(CLI::App& app, CtlOptions& options)
     watch->add_option("--topic", args->topic, "the topics' prefix (default rxq5300)")->check(checkTopicPrefix)->needs(mqtt);
     watch->add_option("--mqtt-auth", args->mqttAuth, "a file of two lines, the broker's user name and password")
         ->needs(mqtt);
+    auto* tls = watch->add_option("--mqtt-tls", args->mqttTls,
+                                  "TLS to the broker, its certificate checked against the CA file or folder CA "
+                                  "(system: the system's CAs) and its host name; port 8883 by default")
+                    ->needs(mqtt);
+    auto* cert = watch->add_option("--mqtt-cert", args->mqttCert, "the client certificate for a broker that asks for one")
+                     ->needs(tls);
+    watch->add_option("--mqtt-key", args->mqttKey, "the client certificate's key (mode 0600)")->needs(tls)->needs(cert);
+    cert->needs("--mqtt-key");
+    auto* discovery = watch->add_option("--discovery", args->discovery,
+                                        "retained discovery configs for automation hubs under PREFIX "
+                                        "(default homeassistant), and each module's availability")
+                          ->expected(0, 1)
+                          ->check(checkTopicPrefix)
+                          ->needs(mqtt);
+    watch->add_option("--discovery-expire", args->discoveryExpire,
+                      "passes without a unit's value (its module answering) before its config is removed (default 3)")
+        ->check(CLI::Range(1, 1000000))
+        ->needs(discovery);
     watch->add_option("--queue", args->queueLimit,
                       "without --db: readings kept while the broker is gone (default 10000); the oldest go past it")
         ->check(CLI::PositiveNumber)
         ->needs(mqtt);
-    watch->callback([&options, args] { throw CLI::RuntimeError(runWatch(options, *args)); });
+    watch->callback([&options, args, discovery] {
+        if (discovery->count() > 0 && args->discovery.empty())
+            args->discovery = "homeassistant";
+        throw CLI::RuntimeError(runWatch(options, *args));
+    });
 }
 
 }  // namespace rxq::ctl

@@ -3,10 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ctl/link_options.h"
+#include "modules/module_table.h"
+#include "watch/discovery.h"
+#include "watch/mqtt_sink.h"
 
 namespace rxq::ctl {
 
@@ -24,6 +28,11 @@ struct WatchArgs {
     std::string busName = "bus";
     std::string topic = "rxq5300";
     std::string mqttAuth;
+    std::string mqttTls;       // a CA file, a folder of CAs, or "system"; empty: plain text
+    std::string mqttCert;      // the client's certificate and key, for brokers that ask for one
+    std::string mqttKey;
+    std::string discovery;     // the hub's discovery prefix; empty: no discovery
+    int discoveryExpire = 3;   // answering passes without a unit's value before its config goes
     size_t queueLimit = 10000;
 };
 
@@ -33,6 +42,15 @@ std::vector<int> parseAddressList(const std::string& text);
 // Runs the watch to its end; the rxqctl exit code. SIGINT and SIGTERM end it after the module
 // being read, with every sink flushed, and exit 0.
 int runWatch(const CtlOptions& options, const WatchArgs& args);
+
+// TLS for the broker when asked for (port 8883 when the address names none); false with error set
+// when a CA, certificate or key cannot be used.
+bool secureMqtt(const WatchArgs& args, watch::MqttOptions& mqtt, std::string& error);
+// The discovery's settings, when asked for.
+std::optional<watch::DiscoveryOptions> discoveryOptions(const WatchArgs& args, const watch::MqttOptions& mqtt);
+
+// A module as the hub's device shows it: its name and firmware as it reported them.
+watch::ModuleInfo discoveryModule(const ModuleRecord& m);
 
 void addWatchCommand(CLI::App& app, CtlOptions& options);
 

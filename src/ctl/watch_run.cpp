@@ -14,6 +14,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/unit_readout.h"
 #include "ctl/watch_command.h"
+#include "ctl/watch_io.h"
 #include "modules/quick_search.h"
 #include "watch/csv_sink.h"
 #include "watch/db_sink.h"
@@ -42,14 +43,24 @@ struct Sinks {
     std::optional<watch::DbSink> db;
     std::optional<watch::Outbox> outbox;
     std::optional<watch::MqttSink> mqtt;
+    std::optional<watch::Discovery> discovery;
     std::string topicPrefix;
     bool saidDropping = false;
     bool print = false;
     bool json = false;
     bool dbFailing = false;
 
+    // The hub's configs and the modules' availability go ahead of the pass's readings.
+    void announce(const watch::Pass& pass)
+    {
+        if (discovery)
+            for (const watch::RetainedMessage& m : discovery->pass(pass))
+                mqtt->setRetained(m.topic, m.payload);
+    }
+
     void write(const watch::Pass& pass)
     {
+        announce(pass);
         if (csv)
             csv->write(pass);
         std::vector<std::pair<std::string, std::string>> messages;
@@ -128,8 +139,14 @@ int openSinks(const WatchArgs& args, Sinks& sinks)
             std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
             return kExitUsage;
         }
+        if (!secureMqtt(args, mqtt, error)) {
+            std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
+            return kExitUsage;
+        }
         mqtt.statusTopic = args.topic + "/" + args.busName + "/status";
         mqtt.clientId = "rxqctl-watch-" + args.busName + "-" + std::to_string(::getpid());
+        if (const auto d = discoveryOptions(args, mqtt))
+            sinks.discovery.emplace(*d);
         sinks.topicPrefix = args.topic;
         sinks.outbox.emplace(args.queueLimit);
         if (sinks.db)
@@ -177,6 +194,14 @@ int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, s
     return kExitOk;
 }
 
+// The hub's devices are named after the modules as they introduce themselves.
+void describeModules(const std::vector<Watched>& modules, Sinks& sinks)
+{
+    if (sinks.discovery)
+        for (const Watched& w : modules)
+            sinks.discovery->addModule(discoveryModule(w.readout->table->slots[0]));
+}
+
 // Sleeps until `until` in short steps, so that a signal ends the wait at once.
 void sleepUntil(std::chrono::steady_clock::time_point until, Sinks& sinks)
 {
@@ -220,6 +245,7 @@ int readPass(std::vector<Watched>& modules, const WatchArgs& args, Sinks& sinks,
         watch::Pass part;
         if (result == kExitOk) {
             part = readingsOf(*w.readout, values, now, args.busName);
+            addDigitalStates(*w.readout, part, now, args.busName);
             w.unitCount = values.units.size();
             if (sinks.print)
                 printValues(*w.readout, values, sinks.json);
@@ -282,6 +308,7 @@ int runWatch(const CtlOptions& options, const WatchArgs& args)
     }
     std::vector<Watched> modules;
     int code = findModules(options, args, bus, modules);
+    describeModules(modules, sinks);
     if (code == kExitOk)
         code = watchLoop(modules, args, sinks);
     sinks.finish();

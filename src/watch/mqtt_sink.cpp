@@ -1,6 +1,7 @@
 #include "watch/mqtt_sink.h"
 
 #include <mosquitto.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,11 +20,11 @@ constexpr std::chrono::milliseconds kLongestBackoff{10000};
 
 }  // namespace
 
-bool parseBrokerAddress(const std::string& text, std::string& host, int& port)
+bool parseBrokerAddress(const std::string& text, std::string& host, int& port, int defaultPort)
 {
     const size_t colon = text.rfind(':');
     host = text.substr(0, colon);
-    port = 1883;
+    port = defaultPort;
     if (colon != std::string::npos) {
         const std::string digits = text.substr(colon + 1);
         if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
@@ -40,6 +41,8 @@ bool readMqttAuth(const std::string& path, std::string& user, std::string& passw
         error = "cannot read the MQTT auth file " + path + ": " + std::strerror(errno);
         return false;
     }
+    if (!ownerOnlyFile(path, "MQTT auth file", error))
+        return false;
     std::getline(in, user);
     std::getline(in, password);
     for (std::string* s : {&user, &password})
@@ -79,9 +82,27 @@ void MqttSink::connect()
         return;
     mosquitto_connect_callback_set(client_, &MqttSink::onConnect);
     mosquitto_publish_callback_set(client_, &MqttSink::onPublish);
+    mosquitto_log_callback_set(client_, &MqttSink::onLog);
     mosquitto_will_set(client_, options_.statusTopic.c_str(), 7, "offline", 1, true);
     if (!options_.user.empty())
         mosquitto_username_pw_set(client_, options_.user.c_str(), options_.password.c_str());
+    tlsError_.clear();
+    if (options_.tls) {
+        // The broker's certificate must chain to the CA given and be made out to the host named:
+        // without both, the password and the readings would go to whoever answers.
+        const MqttTls& t = *options_.tls;
+        auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+        // No passphrase prompt: the key was checked to need none.
+        auto noPassphrase = [](char*, int, int, void*) { return 0; };
+        if (mosquitto_tls_set(client_, orNull(t.caFile), orNull(t.caPath), orNull(t.certFile), orNull(t.keyFile),
+                              noPassphrase) != MOSQ_ERR_SUCCESS ||
+            mosquitto_tls_opts_set(client_, 1 /* SSL_VERIFY_PEER */, nullptr, nullptr) != MOSQ_ERR_SUCCESS ||
+            mosquitto_tls_insecure_set(client_, false) != MOSQ_ERR_SUCCESS) {
+            tlsError_ = "the CA, the client certificate or its key could not be loaded";
+            lost();
+            return;
+        }
+    }
     if (mosquitto_connect_async(client_, options_.host.c_str(), options_.port, kKeepAliveSeconds) != MOSQ_ERR_SUCCESS)
         lost();
 }
@@ -92,7 +113,10 @@ void MqttSink::lost()
         mosquitto_destroy(client_);
         client_ = nullptr;
     }
-    if (!saidGone_) {
+    // A TLS complaint before the broker accepted us is a refusal; one later is a connection lost.
+    if (!tlsError_.empty() && !connected_)
+        sayTlsFailure();
+    else if (!saidGone_) {
         if (everConnected_)
             std::fprintf(stderr, "rxqctl: the broker %s:%d is gone; the readings wait for it\n", options_.host.c_str(),
                          options_.port);
@@ -102,6 +126,7 @@ void MqttSink::lost()
         saidGone_ = true;
     }
     connected_ = false;
+    tlsError_.clear();
     inFlight_.clear();
     lastSent_ = removed_;
     nextTry_ = std::chrono::steady_clock::now() + backoff_;
@@ -155,6 +180,45 @@ void MqttSink::acknowledged(int mid)
     }
 }
 
+void MqttSink::sayTlsFailure()
+{
+    if (!saidTls_)
+        std::fprintf(stderr, "rxqctl: the broker %s:%d is refused: %s; nothing is sent to it, retrying\n",
+                     options_.host.c_str(), options_.port, tlsError_.c_str());
+    saidTls_ = true;
+    saidGone_ = true;
+    tlsError_.clear();
+}
+
+void MqttSink::onLog(mosquitto* client, void* self, int level, const char* text)
+{
+    auto& sink = *static_cast<MqttSink*>(self);
+    // The library reports TLS failures only here, as "OpenSSL Error[n]: error:...:reason".
+    const std::string line = text ? text : "";
+    if (!(level & MOSQ_LOG_ERR) || line.find("OpenSSL") == std::string::npos || !sink.tlsError_.empty())
+        return;
+    const size_t colons = line.rfind(':');
+    const auto* ssl = static_cast<const SSL*>(mosquitto_ssl_get(client));
+    sink.tlsError_ = tlsRefusal(ssl ? SSL_get_verify_result(ssl) : 0, colons == std::string::npos ? line : line.substr(colons + 1),
+                                sink.options_.host);
+}
+
+void MqttSink::setRetained(const std::string& topic, const std::string& payload)
+{
+    const auto it = retained_.find(topic);
+    if (it != retained_.end() && it->second == payload)
+        return;
+    retained_[topic] = payload;
+    if (connected_ && client_)
+        mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, true);
+}
+
+void MqttSink::publishRetained()
+{
+    for (const auto& [topic, payload] : retained_)
+        mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, true);
+}
+
 void MqttSink::onConnect(mosquitto* client, void* self, int rc)
 {
     auto& sink = *static_cast<MqttSink*>(self);
@@ -170,10 +234,12 @@ void MqttSink::onConnect(mosquitto* client, void* self, int rc)
         std::fprintf(stderr, "rxqctl: the broker %s:%d is back; %zu waiting readings follow\n", sink.options_.host.c_str(),
                      sink.options_.port, sink.outbox_.size());
     sink.saidGone_ = false;
+    sink.saidTls_ = false;
     sink.connected_ = true;
     sink.everConnected_ = true;
     sink.backoff_ = kFirstBackoff;
     mosquitto_publish(client, nullptr, sink.options_.statusTopic.c_str(), 6, "online", 1, true);
+    sink.publishRetained();
 }
 
 void MqttSink::onPublish(mosquitto*, void* self, int mid) { static_cast<MqttSink*>(self)->acknowledged(mid); }

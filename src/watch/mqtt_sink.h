@@ -1,13 +1,16 @@
 #pragma once
 // The watch's MQTT side: the messages of the outbox published in order at QoS 1 and removed once
 // the broker has them, a retained status with a last will, and a reconnect with backoff while
-// the broker is gone (said once when it goes and once when it is back). One thread: pump() is
-// called between the bus exchanges.
+// the broker is gone (said once when it goes and once when it is back), TLS when asked for, and
+// retained state (discovery configs, availability) sent again on each connection. One thread:
+// pump() is called between the bus exchanges.
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "watch/mqtt_tls.h"
 #include "watch/outbox.h"
 
 struct mosquitto;
@@ -21,12 +24,13 @@ struct MqttOptions {
     std::string clientId;
     std::string user;      // empty: none
     std::string password;
+    std::optional<MqttTls> tls;  // none: plain text
 };
 
-// "host" or "host:port" (port 1..65535, 1883 when left out); false for anything else.
-bool parseBrokerAddress(const std::string& text, std::string& host, int& port);
-// A file of two lines, user name then password; false with error set when it cannot be read or
-// has no user name. The password is never part of the error.
+// "host" or "host:port" (port 1..65535, `defaultPort` when left out); false for anything else.
+bool parseBrokerAddress(const std::string& text, std::string& host, int& port, int defaultPort = 1883);
+// A file of two lines, user name then password; false with error set when it cannot be read, may
+// be read by others, or has no user name. The password is never part of the error.
 bool readMqttAuth(const std::string& path, std::string& user, std::string& password, std::string& error);
 
 class MqttSink {
@@ -44,15 +48,21 @@ public:
     // clean disconnect.
     void finish(std::chrono::milliseconds limit);
     bool connected() const { return connected_; }
+    // A retained message (an empty payload removes it), sent now when connected and again after
+    // each reconnect; the same payload twice is sent once.
+    void setRetained(const std::string& topic, const std::string& payload);
 
 private:
     void connect();
     void lost();
     void publishWaiting();
     void acknowledged(int mid);
+    void publishRetained();
+    void sayTlsFailure();
 
     static void onConnect(mosquitto*, void* self, int rc);
     static void onPublish(mosquitto*, void* self, int mid);
+    static void onLog(mosquitto*, void* self, int level, const char* text);
 
     Outbox& outbox_;
     MqttOptions options_;
@@ -66,6 +76,9 @@ private:
     std::map<int, int64_t> inFlight_;  // message id -> outbox seq
     int64_t lastSent_ = 0;             // outbox seq published last
     int64_t removed_ = 0;              // outbox seq acknowledged and removed through
+    std::map<std::string, std::string> retained_;
+    std::string tlsError_;  // the TLS library's complaint about this connection attempt
+    bool saidTls_ = false;
 };
 
 }  // namespace rxq::watch

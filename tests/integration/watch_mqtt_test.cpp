@@ -86,14 +86,6 @@ std::vector<std::string> statuses(const std::string& output)
     return out;
 }
 
-size_t occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST_F(WatchMqtt, TheBrokerGoneForAFewPassesLosesNothing)
 {
     Broker broker(dir, freeLoopbackPort());

@@ -41,6 +41,15 @@ inline std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
+// How often `what` occurs in `text`.
+inline size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // Polls `done` every 100 ms up to `limit`; its last answer.
 template <class F>
 bool waitFor(F done, std::chrono::seconds limit)

@@ -1,6 +1,7 @@
 #pragma once
 // A real mosquitto broker for a test: on a free loopback port with its own config file and
-// persistence in the test's folder, started and stopped (by its pid) by the test.
+// persistence in the test's folder, started and stopped (by its pid) by the test; optionally a
+// TLS listener besides.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -9,15 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
 namespace support {
+
+// Debian's subscriber of mosquitto-clients.
+inline constexpr const char* kSubscriber = "/usr/bin/mosquitto_sub";
 
 // The mosquitto binary, or empty when it is not installed.
 inline std::string mosquittoProgram()
@@ -64,6 +70,20 @@ public:
                                                << "persistence_location " << dir_.string() << "/\n";
     }
     ~Broker() { stop(); }
+    // A TLS listener on another loopback port, with the broker's certificate and key (readable by
+    // the broker's own user: run as root, mosquitto gives up root) and the CA of its clients.
+    // With `clientCertificate` it asks each client for a certificate `ca` signed.
+    void addTlsListener(int port, const std::filesystem::path& ca, const std::filesystem::path& cert,
+                        const std::filesystem::path& key, bool clientCertificate = false)
+    {
+        std::ofstream(dir_ / "mosquitto.conf", std::ios::app)
+            << "listener " << port << " 127.0.0.1\n"
+            << "cafile " << ca.string() << "\n"
+            << "certfile " << cert.string() << "\n"
+            << "keyfile " << key.string() << "\n"
+            << "require_certificate " << (clientCertificate ? "true" : "false") << "\n";
+        tlsPorts_.push_back(port);
+    }
     Broker(const Broker&) = delete;
     Broker& operator=(const Broker&) = delete;
 
@@ -82,7 +102,7 @@ public:
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         for (int i = 0; pid_ > 0 && i < 100; ++i) {
-            if (tcpOpen(port_))
+            if (tcpOpen(port_) && std::all_of(tlsPorts_.begin(), tlsPorts_.end(), tcpOpen))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -102,6 +122,7 @@ public:
 private:
     std::filesystem::path dir_;
     int port_;
+    std::vector<int> tlsPorts_;
     pid_t pid_ = -1;
 };
 

@@ -92,6 +92,7 @@ TEST(MqttAuth, TwoLinesAndErrorsThatNeverShowThePassword)
 {
     const auto file = std::filesystem::temp_directory_path() / ("rxq-auth-" + std::to_string(::getpid()));
     std::ofstream(file) << "plant\r\ns3cret\r\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::string user, password, error;
     ASSERT_TRUE(readMqttAuth(file, user, password, error));
     EXPECT_EQ(user, "plant");

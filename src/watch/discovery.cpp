@@ -1,0 +1,188 @@
+#include "watch/discovery.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <optional>
+#include <set>
+
+namespace rxq::watch {
+namespace {
+
+struct DigitalLayout {
+    int bits = 8;
+    bool activeLow = false;
+};
+
+// How many states a digital field holds: a 6183's bytes (active low), a 6184 IO unit's one state
+// (its ID's family 0x3A), the four inputs and four outputs of ITU kind 6, else eight.
+DigitalLayout digitalLayout(const ModuleInfo& module, int kind)
+{
+    if (module.model == 6183)
+        return {8, true};
+    if (module.model == 6184 && kind == 0x3A)
+        return {1, false};
+    if (kind == 6)
+        return {4, false};
+    return {};
+}
+
+std::string hex2(int v)
+{
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
+    return text;
+}
+
+// Node and object ids allow letters, digits, _ and - only.
+std::string idText(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            c = '_';
+    return out;
+}
+
+struct Measure {
+    const char* field;
+    const char* deviceClass;
+    const char* unit;
+    const char* label;
+    const std::optional<double> Reading::*value;
+};
+
+constexpr Measure kMeasures[] = {
+    {"temperature", "temperature", "°C", "temperature", &Reading::temperature},
+    {"humidity", "humidity", "%", "humidity", &Reading::humidity},
+    {"volts", "voltage", "V", "voltage", &Reading::volts},
+    {"milliamps", "current", "mA", "current", &Reading::milliamps},
+};
+
+struct Digital {
+    const char* field;
+    const char* label;
+    const std::optional<int> Reading::*value;
+};
+
+constexpr Digital kDigitals[] = {{"inputs", "input", &Reading::inputs}, {"outputs", "output", &Reading::outputs}};
+
+// A template of the field; on a topic two units share, only this unit's messages count.
+std::string valueTemplate(const std::string& expression, const Reading& r, bool sharedId)
+{
+    if (!sharedId)
+        return "{{ " + expression + " }}";
+    return "{% if value_json.index == " + std::to_string(r.index) + " %}{{ " + expression +
+           " }}{% else %}{{ this.state }}{% endif %}";
+}
+
+}  // namespace
+
+std::string discoveryNode(const std::string& bus, int address) { return idText("rxq5300_" + bus + "_" + hex2(address)); }
+
+std::string moduleAvailabilityTopic(const std::string& topicPrefix, const std::string& bus, int address)
+{
+    return topicPrefix + "/" + bus + "/" + hex2(address) + "/availability";
+}
+
+std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo& module,
+                                              const DiscoveryOptions& options, bool sharedId)
+{
+    std::vector<DiscoveredValue> out;
+    if (r.failed)
+        return out;
+    const std::string node = discoveryNode(r.bus, r.address);
+    const std::string place = "c" + std::to_string(r.channel) + "u" + std::to_string(r.index);
+    const std::string unit = r.unitId.empty() ? place : sharedId ? r.unitId + "_" + place : r.unitId;
+    const std::string label = r.unitId.empty() || sharedId
+                                  ? "channel " + std::to_string(r.channel) + " unit " + std::to_string(r.index)
+                                  : r.unitId;
+    const nlohmann::json device = {{"identifiers", nlohmann::json::array({node})},
+                                   {"name", module.name + " " + hex2(r.address) + "H (" + r.bus + ")"},
+                                   {"model", module.name},
+                                   {"sw_version", module.firmware}};
+    const nlohmann::json availability = nlohmann::json::array(
+        {{{"topic", options.statusTopic}},
+         {{"topic", moduleAvailabilityTopic(options.topicPrefix, r.bus, r.address)}}});
+    auto add = [&](const char* component, const std::string& suffix, const std::string& name, nlohmann::json config) {
+        const std::string object = idText(unit + "_" + suffix);
+        config["name"] = name;
+        config["unique_id"] = node + "_" + object;
+        config["object_id"] = node + "_" + object;
+        config["state_topic"] = readingTopic(options.topicPrefix, r);
+        config["availability"] = availability;
+        config["availability_mode"] = "all";
+        config["device"] = device;
+        out.push_back({component, object, options.prefix + "/" + component + "/" + node + "/" + object + "/config",
+                       // A module's name is its own bytes: anything not UTF-8 is replaced, never thrown.
+                       config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+    };
+    for (const Measure& m : kMeasures)
+        if (r.*m.value)
+            add("sensor", m.field, label + " " + m.label,
+                {{"value_template", valueTemplate("value_json." + std::string(m.field), r, sharedId)},
+                 {"unit_of_measurement", m.unit},
+                 {"device_class", m.deviceClass},
+                 {"state_class", "measurement"}});
+    const DigitalLayout layout = digitalLayout(module, r.kind);
+    const std::string set = layout.activeLow ? "'OFF'" : "'ON'";
+    const std::string clear = layout.activeLow ? "'ON'" : "'OFF'";
+    for (const Digital& d : kDigitals)
+        if (r.*d.value)
+            for (int bit = 0; bit < layout.bits; ++bit)
+                add("binary_sensor", std::string(d.field, 0, std::string(d.field).size() - 1) + std::to_string(bit),
+                    label + " " + d.label + " " + std::to_string(bit),
+                    {{"value_template", valueTemplate(set + " if (value_json." + std::string(d.field) +
+                                                          " | int(0)) | bitwise_and(" + std::to_string(1 << bit) +
+                                                          ") else " + clear,
+                                                      r, sharedId)}});
+    return out;
+}
+
+std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
+{
+    std::vector<RetainedMessage> configs;
+    std::map<int, const Reading*> firstOf;  // by address: the module's first reading of this pass
+    std::map<std::pair<int, std::string>, int> idCount;
+    for (const Reading& r : pass) {
+        firstOf.emplace(r.address, &r);
+        if (!r.unitId.empty())
+            ++idCount[{r.address, r.unitId}];
+    }
+    std::set<std::string> seen;
+    for (const Reading& r : pass) {
+        const auto module = modules_.find(r.address);
+        const ModuleInfo info = module != modules_.end() ? module->second : ModuleInfo{r.address, 0, {}, {}};
+        const bool shared = !r.unitId.empty() && idCount[{r.address, r.unitId}] > 1;
+        for (DiscoveredValue& v : discoveredValues(r, info, options_, shared)) {
+            seen.insert(v.configTopic);
+            Known& k = values_[v.configTopic];
+            k.address = r.address;
+            k.missed = 0;
+            if (!k.published || k.payload != v.payload)
+                configs.push_back({v.configTopic, v.payload});
+            k.payload = std::move(v.payload);
+            k.published = true;
+        }
+    }
+    // A value is only missed where its module answered: a silent module says nothing of its units.
+    for (auto& [topic, k] : values_) {
+        const auto first = firstOf.find(k.address);
+        if (!k.published || seen.count(topic) || first == firstOf.end() || first->second->failed)
+            continue;
+        if (++k.missed >= options_.expirePasses) {
+            configs.push_back({topic, {}});
+            k.published = false;
+        }
+    }
+    for (const auto& [address, first] : firstOf) {
+        const std::string state = first->failed ? "offline" : "online";
+        std::string& last = availability_[address];
+        if (last != state)
+            configs.push_back({moduleAvailabilityTopic(options_.topicPrefix, first->bus, address), state});
+        last = state;
+    }
+    return configs;
+}
+
+}  // namespace rxq::watch

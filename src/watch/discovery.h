@@ -1,0 +1,74 @@
+#pragma once
+// Automation hubs find the watch's units by themselves through retained config messages
+// (PREFIX/<component>/<node>/<object>/config): one per value of a unit, naming the topic the
+// watch already publishes the unit's readings to. The configs are pure functions of a reading and
+// its module; Discovery follows the passes and says which retained messages change: configs of
+// values that appear, empty messages for those gone a number of passes, and each module's
+// availability. Nothing here can drive an output: digital states are read-only binary sensors.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "watch/reading.h"
+
+namespace rxq::watch {
+
+struct DiscoveryOptions {
+    std::string prefix = "homeassistant";  // the hub's discovery prefix
+    std::string topicPrefix;               // the watch's --topic
+    std::string statusTopic;               // the watch's retained status, with its last will
+    int expirePasses = 3;                  // answering passes without a value before its config goes
+};
+
+struct ModuleInfo {
+    int address = 0;
+    int model = 0;         // e.g. 5586; the 6183's digital bytes are active low
+    std::string name;      // as the module reports it, e.g. "RXQ5586"
+    std::string firmware;  // e.g. "V2.10"
+};
+
+struct RetainedMessage {
+    std::string topic;
+    std::string payload;  // empty: the retained message is removed
+    bool operator==(const RetainedMessage&) const = default;
+};
+
+// One value of a unit as the hub sees it.
+struct DiscoveredValue {
+    std::string component;  // "sensor" or "binary_sensor"
+    std::string objectId;   // unique within the module
+    std::string configTopic;
+    std::string payload;    // the config's JSON
+};
+
+// "rxq5300_<bus>_<address>": the hub's node of a module, in the characters node ids allow.
+std::string discoveryNode(const std::string& bus, int address);
+// PREFIX/BUS/<address>/availability: "online" while the module answers, else "offline".
+std::string moduleAvailabilityTopic(const std::string& topicPrefix, const std::string& bus, int address);
+// The values a reading offers, each with its config; a failed reading or one without values
+// offers none. `sharedId`: another unit of the module lists the same ID (ITU units may), so the
+// object is told apart by its place and the template takes only this unit's messages.
+std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo& module,
+                                              const DiscoveryOptions& options, bool sharedId);
+
+class Discovery {
+public:
+    explicit Discovery(DiscoveryOptions options) : options_(std::move(options)) {}
+    void addModule(const ModuleInfo& module) { modules_[module.address] = module; }
+    // The retained messages one pass changes, configs before availability.
+    std::vector<RetainedMessage> pass(const Pass& pass);
+
+private:
+    struct Known {
+        int address = 0;
+        std::string payload;
+        int missed = 0;
+        bool published = false;
+    };
+    DiscoveryOptions options_;
+    std::map<int, ModuleInfo> modules_;
+    std::map<std::string, Known> values_;     // by config topic
+    std::map<int, std::string> availability_;  // by module address: the last state sent
+};
+
+}  // namespace rxq::watch

@@ -1,0 +1,177 @@
+// The hub's discovery: the config of each value a unit offers, and what the passes change in the
+// retained messages (configs that appear and go, and each module's availability).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "watch/discovery.h"
+
+namespace rxq::watch {
+namespace {
+
+using nlohmann::json;
+
+const DiscoveryOptions kOptions{.prefix = "homeassistant", .topicPrefix = "rxq5300", .statusTopic = "rxq5300/hall1/status", .expirePasses = 3};
+const ModuleInfo kModule{0x01, 5586, "RXQ5586", "V2.10"};
+
+Reading sensor(int index, const std::string& id, std::optional<double> celsius)
+{
+    Reading r;
+    r.bus = "hall1";
+    r.address = 0x01;
+    r.channel = 0;
+    r.index = index;
+    r.unitId = id;
+    r.kind = 0x28;
+    r.temperature = celsius;
+    return r;
+}
+
+TEST(DiscoveryConfig, ATemperatureSensorNamesItsTopicDeviceAndAvailability)
+{
+    const auto values = discoveredValues(sensor(0, "281101000001A5EB", 21.5), kModule, kOptions, false);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].configTopic, "homeassistant/sensor/rxq5300_hall1_01/281101000001A5EB_temperature/config");
+    const json c = json::parse(values[0].payload);
+    EXPECT_EQ(c["unique_id"], "rxq5300_hall1_01_281101000001A5EB_temperature");
+    EXPECT_EQ(c["state_topic"], "rxq5300/hall1/01/0/281101000001A5EB");
+    EXPECT_EQ(c["value_template"], "{{ value_json.temperature }}");
+    EXPECT_EQ(c["unit_of_measurement"], "°C");
+    EXPECT_EQ(c["device_class"], "temperature");
+    EXPECT_EQ(c["state_class"], "measurement");
+    EXPECT_EQ(c["device"]["identifiers"], json::array({"rxq5300_hall1_01"}));
+    EXPECT_EQ(c["device"]["model"], "RXQ5586");
+    EXPECT_EQ(c["device"]["sw_version"], "V2.10");
+    EXPECT_EQ(c["availability"], json::parse(R"([{"topic":"rxq5300/hall1/status"},{"topic":"rxq5300/hall1/01/availability"}])"));
+    EXPECT_EQ(c["availability_mode"], "all");
+    EXPECT_FALSE(c.contains("command_topic")) << "nothing on the broker drives the bus";
+}
+
+TEST(DiscoveryConfig, EachValueOfAUnitIsOneEntity)
+{
+    Reading th = sensor(1, "261103000101A5BC", 23.0);
+    th.humidity = 44.9;
+    Reading analog = sensor(2, "0B51000000000000", std::nullopt);
+    analog.volts = 2.5;
+    analog.milliamps = 10.0;
+    Reading digital = sensor(3, "0651000000000000", std::nullopt);
+    digital.inputs = 5;
+    digital.outputs = 10;
+    Reading failed = sensor(4, "281104000001A539", 20.0);
+    failed.failed = true;
+    const Reading empty = sensor(5, "2811010001F0A51D", std::nullopt);
+    struct Case {
+        Reading reading;
+        std::vector<std::string> objects;
+    } cases[] = {
+        {th, {"261103000101A5BC_temperature", "261103000101A5BC_humidity"}},
+        {analog, {"0B51000000000000_volts", "0B51000000000000_milliamps"}},
+        {digital, {}},
+        {failed, {}},
+        {empty, {}},
+    };
+    for (int bit = 0; bit < 8; ++bit)
+        cases[2].objects.push_back("0651000000000000_input" + std::to_string(bit));
+    for (int bit = 0; bit < 8; ++bit)
+        cases[2].objects.push_back("0651000000000000_output" + std::to_string(bit));
+    for (const Case& c : cases) {
+        std::vector<std::string> objects;
+        for (const auto& v : discoveredValues(c.reading, kModule, kOptions, false))
+            objects.push_back(v.objectId);
+        EXPECT_EQ(objects, c.objects) << c.reading.unitId;
+    }
+    const auto th2 = discoveredValues(th, kModule, kOptions, false);
+    EXPECT_EQ(json::parse(th2[1].payload)["unit_of_measurement"], "%");
+    EXPECT_EQ(json::parse(th2[1].payload)["device_class"], "humidity");
+    const auto bits = discoveredValues(digital, kModule, kOptions, false);
+    EXPECT_EQ(bits[2].component, "binary_sensor");
+    EXPECT_EQ(bits[2].configTopic, "homeassistant/binary_sensor/rxq5300_hall1_01/0651000000000000_input2/config");
+    EXPECT_EQ(json::parse(bits[2].payload)["value_template"],
+              "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(4) else 'OFF' }}");
+}
+
+TEST(DiscoveryConfig, DigitalStatesAsTheModuleHoldsThem)
+{
+    struct Case {
+        ModuleInfo module;
+        int kind;
+        size_t perField;
+        std::string firstTemplate;
+    } cases[] = {
+        {{0x56, 6183, "RXQ6183", "V1.00"}, 0, 8, "{{ 'OFF' if (value_json.inputs | int(0)) | bitwise_and(1) else 'ON' }}"},
+        {{0x67, 6184, "RXQ6184", "V1.00"}, 0x3A, 1, "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}"},
+        {{0x78, 6243, "RXQ6243", "V1.20"}, 6, 4, "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}"},
+        {{0x78, 6243, "RXQ6243", "V1.20"}, 4, 8, "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}"},
+    };
+    for (const Case& c : cases) {
+        Reading r = sensor(0, "", std::nullopt);
+        r.address = c.module.address;
+        r.kind = c.kind;
+        r.inputs = 0xFE;
+        r.outputs = 0xFF;
+        const auto values = discoveredValues(r, c.module, kOptions, false);
+        ASSERT_EQ(values.size(), 2 * c.perField) << c.module.model;
+        EXPECT_EQ(json::parse(values[0].payload)["value_template"], c.firstTemplate) << c.module.model;
+        EXPECT_EQ(values[c.perField].objectId, "c0u0_output0");
+    }
+}
+
+TEST(DiscoveryConfig, UnitsSharingAnIdAreToldApartByPlace)
+{
+    const auto values = discoveredValues(sensor(3, "0151000000000000", 22.5), kModule, kOptions, true);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].objectId, "0151000000000000_c0u3_temperature");
+    const json c = json::parse(values[0].payload);
+    EXPECT_EQ(c["value_template"],
+              "{% if value_json.index == 3 %}{{ value_json.temperature }}{% else %}{{ this.state }}{% endif %}");
+    // Without an ID the place is the object, and names outside the id characters are replaced.
+    Reading noId = sensor(1, "", 23.4);
+    noId.bus = "hall 1";
+    const auto fixed = discoveredValues(noId, {0x56, 5586, "RXQ\xff" "6183", "V1.0"}, kOptions, false);
+    ASSERT_EQ(fixed.size(), 1u);
+    EXPECT_EQ(fixed[0].configTopic, "homeassistant/sensor/rxq5300_hall_1_01/c0u1_temperature/config");
+    EXPECT_NO_THROW(json::parse(fixed[0].payload)) << "a module name that is not UTF-8 is replaced";
+}
+
+std::vector<std::string> topics(const std::vector<RetainedMessage>& messages)
+{
+    std::vector<std::string> out;
+    for (const auto& m : messages)
+        out.push_back(m.topic + (m.payload.empty() ? " (removed)" : m.payload.front() == '{' ? "" : " " + m.payload));
+    return out;
+}
+
+TEST(DiscoveryPasses, ConfigsComeAndGoAndAvailabilityFollowsTheModule)
+{
+    Discovery d(kOptions);
+    d.addModule(kModule);
+    const std::string a = "homeassistant/sensor/rxq5300_hall1_01/281101000001A5EB_temperature/config";
+    const std::string b = "homeassistant/sensor/rxq5300_hall1_01/281102000001A5A5_temperature/config";
+    const std::string up = "rxq5300/hall1/01/availability";
+    const Pass both = {sensor(0, "281101000001A5EB", 21.5), sensor(1, "281102000001A5A5", 22.0)};
+    const Pass onlyA = {sensor(0, "281101000001A5EB", 21.5), sensor(1, "281102000001A5A5", std::nullopt)};
+    Pass silent = both;
+    for (Reading& r : silent)
+        r.failed = true;
+
+    EXPECT_EQ(topics(d.pass(both)), (std::vector<std::string>{a, b, up + " online"}));
+    EXPECT_TRUE(d.pass(both).empty()) << "an unchanged pass changes nothing";
+    // A silent module is unavailable, and its silence does not count against its units.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(topics(d.pass(silent)), i == 0 ? std::vector<std::string>{up + " offline"} : std::vector<std::string>{});
+    EXPECT_EQ(topics(d.pass(both)), (std::vector<std::string>{up + " online"}));
+    // B without a value for three answering passes: its config goes on the third.
+    EXPECT_TRUE(d.pass(onlyA).empty());
+    EXPECT_TRUE(d.pass(Pass{onlyA[0]}).empty()) << "a unit missing from the pass counts the same";
+    EXPECT_EQ(topics(d.pass(onlyA)), (std::vector<std::string>{b + " (removed)"}));
+    EXPECT_TRUE(d.pass(onlyA).empty()) << "removed once";
+    EXPECT_EQ(topics(d.pass(both)), (std::vector<std::string>{b})) << "back on its next pass";
+    // A value that misses a pass and is back before the bound keeps its config.
+    d.pass(onlyA);
+    d.pass(onlyA);
+    EXPECT_TRUE(d.pass(both).empty());
+    EXPECT_TRUE(d.pass(onlyA).empty());
+}
+
+}  // namespace
+}  // namespace rxq::watch
