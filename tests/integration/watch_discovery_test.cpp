@@ -88,7 +88,7 @@ TEST_F(WatchDiscovery, EveryUnitOfTheDemoBusHasAValidConfigWhoseTopicGetsValues)
     }
     EXPECT_FALSE(withValues.empty());
     EXPECT_EQ(stateTopics, withValues) << "a config for every unit with a value, values on every config's topic";
-    EXPECT_EQ(devices.size(), 11u) << "one device per module of the demo bus";
+    EXPECT_EQ(devices.size(), 13u) << "one device per module of the demo bus";
     // The digital states as read-only binary sensors: a 6183's inputs (active low), a 6184's IO units.
     const std::string out = sub->output();
     EXPECT_NE(out.find("homeassistant/binary_sensor/rxq5300_hall1_56/c0u0_input7/config {"), std::string::npos);
@@ -96,7 +96,7 @@ TEST_F(WatchDiscovery, EveryUnitOfTheDemoBusHasAValidConfigWhoseTopicGetsValues)
     EXPECT_NE(out.find("homeassistant/binary_sensor/rxq5300_hall1_67/3A7701000167A540_output0/config {"),
               std::string::npos);
     EXPECT_EQ(out.find("3A7701000167A540_output1/"), std::string::npos) << "an IO unit has one output";
-    EXPECT_EQ(online.size(), 11u);
+    EXPECT_EQ(online.size(), 13u);
 }
 
 TEST_F(WatchDiscovery, AvailabilityFollowsTheModuleAndAnUnpluggedSensorLosesItsConfig)
