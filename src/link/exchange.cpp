@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "link/gateway_link.h"
+#include "link/reply_end.h"
 #include "link/serial_port.h"
 #include "link/traffic_log.h"
 #include "link/wait_formulas.h"
@@ -32,6 +33,11 @@ int linkLost(LinkContext& link)
     return kLinkLost;
 }
 
+int queuedBytes(LinkState& state)
+{
+    return state.serialHandle ? state.serialHandle->queuedInput() : 0;
+}
+
 }  // namespace
 
 int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
@@ -54,8 +60,7 @@ int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, i
             resetReceive(link);
             return kNoReplySearching;
         }
-        postReplyWait(link, requestLength, replyLength);
-        return readReply(link, replyLength);
+        return readDetectedReply(link, requestLength, frame, replyLength, replyLength);
     }
     for (size_t i = 0; i < kRetryDelaysMs.size() && s != kSendAndWaitReply; ++i) {
         resetReceive(link);
@@ -68,8 +73,45 @@ int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, i
         resetReceive(link);
         return kNoReply;
     }
-    postReplyWait(link, requestLength, replyLength + 1);
-    return readReply(link, replyLength);
+    return readDetectedReply(link, requestLength, frame, replyLength, replyLength + 1);
+}
+
+int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength, int postLength)
+{
+    if (!link.state.replyEndRule) {
+        postReplyWait(link, requestLength, postLength);
+        return readReply(link, replyLength);
+    }
+    // The limit is what the post-reply wait and the read's own timeout would have taken.
+    LinkState& state = link.state;
+    const int most = boundedReadLength(replyLength);
+    const int64_t deadline = link.clock.nowMs() +
+                             postReplyWaitMs(link.settings.baudIndex, link.settings.converterKind, requestLength,
+                                             postLength) +
+                             3LL * most + 10;
+    const std::span<const uint8_t> sent(frame, static_cast<size_t>(std::max(requestLength, 0)));
+    int got = 0;
+    for (;;) {
+        const int queued = queuedBytes(state);
+        // A device that cannot tell what is queued gets one read of the rest, as prescribed.
+        const int take = queued < 0 ? most - got : std::min(queued, most - got);
+        if (take > 0) {
+            const int read = readSerial(state.serialHandle.get(), state.rxBuffer.data() + got, take);
+            if (read == platform::kSerialDeviceGone)
+                return kLinkLost;
+            if (read < 0)
+                return got > 0 ? got : read;
+            got += read;
+        }
+        if (queued < 0)
+            return got;
+        if (replyComplete(sent, state.replyOffset, replyLength, std::span(state.rxBuffer.data(), static_cast<size_t>(got))))
+            return got;
+        const int64_t now = link.clock.nowMs();
+        if (now >= deadline)
+            return got;
+        link.clock.sleepMs(std::min<int64_t>(kEndRulePollMs, deadline - now));
+    }
 }
 
 int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
@@ -84,9 +126,9 @@ int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int 
         if (writeFrame(state, state.serialHandle.get(), frame, n) == platform::kSerialDeviceGone)
             return kSendAndWaitLinkLost;
         logFrameSent(link, std::span(frame, static_cast<size_t>(n)));
-        link.clock.sleepMs(waitMs);
+        awaitReply(link, waitMs);
         // The echo of the frame, if any, comes first: a reply shows as one byte beyond it.
-        const int queued = state.serialHandle ? state.serialHandle->queuedInput() : 0;
+        const int queued = queuedBytes(state);
         if (queued >= state.replyOffset + 1)
             return kSendAndWaitReply;
         ++attempt;
@@ -99,6 +141,20 @@ int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int 
 void postReplyWait(LinkContext& link, int requestLength, int replyLength)
 {
     link.clock.sleepMs(postReplyWaitMs(link.settings.baudIndex, link.settings.converterKind, requestLength, replyLength));
+}
+
+void awaitReply(LinkContext& link, int waitMs)
+{
+    if (!link.state.replyEndRule) {
+        link.clock.sleepMs(waitMs);
+        return;
+    }
+    const int64_t deadline = link.clock.nowMs() + waitMs;
+    for (int64_t now = link.clock.nowMs(); now < deadline; now = link.clock.nowMs()) {
+        if (queuedBytes(link.state) >= link.state.replyOffset + 1)
+            return;
+        link.clock.sleepMs(std::min<int64_t>(kEndRulePollMs, deadline - now));
+    }
 }
 
 int resetReceive(LinkContext& link)

@@ -1,0 +1,28 @@
+#pragma once
+// The end rule of an exchange: whether the bytes received so far hold the whole reply to the frame
+// that was sent, so the exchange may stop waiting for more. The prescribed waits stay the limit;
+// the rule only ends them early, once nothing the caller reads can still be on its way.
+#include <cstdint>
+#include <span>
+
+namespace rxq {
+
+// How a command's reply ends, from its frame.
+enum class ReplyForm {
+    Text,        // "!..." or ">AA" text: ends at its CR
+    Counts,      // $AA6: text or raw counts; ends at a CR where no count byte can stand
+    Data,        // ">" and raw bytes (IDs, values, IO units): ends at the expected length
+    Numbering,   // *AAn: ">", two characters, 0x00, count L, L raw numbers, CR
+    OutputByte,  // /AA with one raw byte: "!", AA, the byte repeated, CR
+};
+
+ReplyForm replyForm(std::span<const uint8_t> frame);
+
+// The reply is looked for from echoOffset on; bytes that are no reply lead ("!", ">", "?") before
+// it are noise and skipped. A refusal ("?AA" CR), or a lead other than the data lead of a binary
+// form, ends at its CR. A reply never holds more than expectedLength + 1 bytes (what the serial
+// read takes at most), so that many are complete whatever they say.
+bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
+                   std::span<const uint8_t> received);
+
+}  // namespace rxq
