@@ -1,6 +1,7 @@
 #include "link/exchange.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "link/gateway_link.h"
@@ -82,34 +83,39 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
         postReplyWait(link, requestLength, postLength);
         return readReply(link, replyLength);
     }
-    // The limit is what the post-reply wait and the read's own timeout would have taken.
+    // The limit is what the post-reply wait and the read's own timeout would have taken. At most
+    // r + 1 bytes are kept, as the prescribed read keeps them; the rest of a longer reply is read
+    // and dropped, so none of it arrives after the next frame's purge.
     LinkState& state = link.state;
-    const int most = boundedReadLength(replyLength);
+    const int kept = boundedReadLength(replyLength);
     const int64_t deadline = link.clock.nowMs() +
                              postReplyWaitMs(link.settings.baudIndex, link.settings.converterKind, requestLength,
                                              postLength) +
-                             3LL * most + 10;
+                             3LL * kept + 10;
     const std::span<const uint8_t> sent(frame, static_cast<size_t>(std::max(requestLength, 0)));
+    std::array<uint8_t, kRxBufferSize> stream{};
     int got = 0;
+    auto keep = [&] {
+        std::copy_n(stream.begin(), std::min(got, kept), state.rxBuffer.begin());
+        return std::min(got, kept);
+    };
     for (;;) {
         const int queued = queuedBytes(state);
         // A device that cannot tell what is queued gets one read of the rest, as prescribed.
-        const int take = queued < 0 ? most - got : std::min(queued, most - got);
+        const int take = queued < 0 ? kept - got : std::min(queued, kRxBufferSize - got);
         if (take > 0) {
-            const int read = readSerial(state.serialHandle.get(), state.rxBuffer.data() + got, take);
+            const int read = readSerial(state.serialHandle.get(), stream.data() + got, take);
             if (read == platform::kSerialDeviceGone)
                 return kLinkLost;
             if (read < 0)
-                return got > 0 ? got : read;
+                return got > 0 ? keep() : read;
             got += read;
         }
-        if (queued < 0)
-            return got;
-        if (replyComplete(sent, state.replyOffset, replyLength, std::span(state.rxBuffer.data(), static_cast<size_t>(got))))
-            return got;
+        if (queued < 0 || replyComplete(sent, state.replyOffset, replyLength, std::span(stream.data(), static_cast<size_t>(got))))
+            return keep();
         const int64_t now = link.clock.nowMs();
         if (now >= deadline)
-            return got;
+            return keep();
         link.clock.sleepMs(std::min<int64_t>(kEndRulePollMs, deadline - now));
     }
 }

@@ -76,8 +76,7 @@ ReplyForm replyForm(std::span<const uint8_t> frame)
 bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
                    std::span<const uint8_t> received)
 {
-    const size_t most = static_cast<size_t>(std::clamp(expectedLength + 1, 1, kRxBufferSize));
-    if (received.size() >= most)
+    if (received.size() >= static_cast<size_t>(kRxBufferSize))
         return true;
     const size_t offset = static_cast<size_t>(std::max(echoOffset, 0));
     size_t lead = offset;

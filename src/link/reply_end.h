@@ -20,8 +20,9 @@ ReplyForm replyForm(std::span<const uint8_t> frame);
 
 // The reply is looked for from echoOffset on; bytes that are no reply lead ("!", ">", "?") before
 // it are noise and skipped. A refusal ("?AA" CR), or a lead other than the data lead of a binary
-// form, ends at its CR. A reply never holds more than expectedLength + 1 bytes (what the serial
-// read takes at most), so that many are complete whatever they say.
+// form, ends at its CR. This is where the reply itself ends, which may lie beyond the r + 1 bytes
+// a serial exchange keeps: the exchange reads on to it, so no tail of the reply is still on the
+// wire when the next frame goes out. A full receive buffer is complete whatever it holds.
 bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
                    std::span<const uint8_t> received);
 

@@ -92,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A reply that never completes: the first byte seen at 8 ms, then the post-reply wait and
         // the read's timeout, 91 + 49 ms, as the prescribed waits would have given it.
         EndRuleCase{"reply cut short", "$01M\r", 12, false, false, {"!01RX"}, 0, 8 + 91 + 49},
-        // More than r + 1 bytes: r + 1 are read, as prescribed, complete at 19.5 ms.
-        EndRuleCase{"overlong reply", "$01F\r", 12, false, false, {"!01V2.10xxxxxxxxxx\r"}, 0, 20},
+        // More than r + 1 bytes: r + 1 are kept, as prescribed; the rest is read to the reply's CR
+        // at 25.8 ms, so none of it is left on the wire for the next exchange.
+        EndRuleCase{"overlong reply", "$01F\r", 12, false, false, {"!01V2.10xxxxxxxxxx\r"}, 0, 26},
         EndRuleCase{"silent module", "$01M\r", 12, false, false, {}, 0, -1},
         EndRuleCase{"silent address while searching", "$01M\r", 12, false, true, {}, 0, -1}),
     [](const auto& info) {

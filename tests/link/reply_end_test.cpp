@@ -47,7 +47,8 @@ TEST(ReplyEnd, TheTable)
         {"reset confirmation", "&019\r", 0, 10, ">01\r", true},
         {"ITU output", "/0100105F\r", 0, 5, "!01\r", true},
         {"IO unit output", "@67000\r", 0, 6, "!67\r", true},
-        {"text without CR, overlong", "$01F\r", 0, 12, "!01V2.10xxxxx", true},
+        {"text longer than expected, no CR yet", "$01F\r", 0, 12, "!01V2.10xxxxx", false},
+        {"text longer than expected", "$01F\r", 0, 12, "!01V2.10xxxxxxxx\r", true},
         // Refusals end at their CR, whatever the form.
         {"refused values", "#010\r", 0, 30, "?01\r", true},
         {"refused IDs with echo", "&010\r", 5, 59, "&010\r?01\r", true},
@@ -80,11 +81,15 @@ TEST(ReplyEnd, TheTable)
         // The counts: raw counts of 13 end nothing; the 6183's all-text form ends at its CR.
         {"6184 counts, a 13 among them", "$676\r", 0, 25, "!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D}), false},
         {"6184 counts, whole", "$676\r", 0, 25,
-         "!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 0x0D}) + "\r", true},
+         "!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}) + "\r", true},
         {"hex-pair counts", "$016\r", 0, 25, "!01FF0300000000000000000000\r", true},
         {"6183 counts", "$566\r", 0, 25, "!56FEFF000000000000\r", true},
+        // With the echo, r + 1 = 26 bytes stop one short of the counts' CR: the reply goes on.
         {"counts with echo, at the read's limit", "$676\r", 5, 25,
-         "$676\r!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 0x0D}), true},
+         "$676\r!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}), false},
+        {"counts with echo, whole", "$676\r", 5, 25,
+         "$676\r!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}) + "\r", true},
+        {"a full receive buffer", "$01M\r", 0, 12, std::string(4200, 'x'), true},
         // Noise before the lead is skipped: a stray CR there ends nothing.
         {"noise CR before the lead", "$01M\r", 0, 12, raw({0x00, 0x0D}) + "!01", false},
         {"noise, then the reply", "$01M\r", 0, 12, raw({0x00, 0x0D}) + "!01RXQ\r", true},
