@@ -4,6 +4,8 @@
 // values read with the end rule are those the prescribed waits read, in a fraction of the time.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -19,6 +21,8 @@
 #include "platform/fake_serial_line.h"
 #include "platform/fake_tcp.h"
 #include "support/sim_far_end.h"
+#include "support/sim_process.h"
+#include "child_process.h"
 
 namespace rxq {
 namespace {
@@ -161,6 +165,50 @@ INSTANTIATE_TEST_SUITE_P(Transports, EndRuleOnTheSimulatedBus,
                              }
                              return std::string();
                          });
+
+// rxqctl against a running rxqsim: behind its echoing converter on a pty, and through its gateway
+// cutting every reply into 4 segments, the search table and the IDs under the end rule are what
+// --prescribed-timing prints.
+TEST(EndRuleAgainstRxqsim, RxqctlPrintsWhatThePrescribedTimingPrints)
+{
+    namespace fs = std::filesystem;
+    if (!fs::exists(built("sim/app/rxqsim")) || !fs::exists(built("src/ctl/rxqctl")))
+        GTEST_SKIP() << "rxqsim or rxqctl is not built";
+    const std::string pty = (fs::temp_directory_path() / ("rxq-end-rule-" + std::to_string(::getpid()))).string();
+    const struct {
+        const char* scenario;
+        std::vector<std::string> extra;  // rxqsim options beyond the scenario
+        bool gateway;
+    } runs[] = {
+        {"echo", {"--pty", pty}, false},
+        {"demo", {"--tcp", "127.0.0.1:0", "--tcp-segments", "4"}, true},
+    };
+    for (const auto& run : runs) {
+        std::vector<std::string> args{"-s", support::scenarioPath(run.scenario)};
+        args.insert(args.end(), run.extra.begin(), run.extra.end());
+        support::SimProcess sim({.args = args});
+        ASSERT_TRUE(sim.ready()) << sim.error();
+        const std::vector<std::string> link =
+            run.gateway ? std::vector<std::string>{"--gateway", "127.0.0.1:" + std::to_string(sim.port("tcp"))}
+                        : std::vector<std::string>{"--device", pty};
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"search", "--last", "2", "--json"}, std::vector<std::string>{"ids", "01", "--channel", "all"}}) {
+            std::string outputs[2];
+            for (int prescribed = 0; prescribed < 2; ++prescribed) {
+                std::vector<std::string> argv{built("src/ctl/rxqctl")};
+                argv.insert(argv.end(), command.begin(), command.end());
+                argv.insert(argv.end(), link.begin(), link.end());
+                if (prescribed)
+                    argv.push_back("--prescribed-timing");
+                Child ctl(argv);
+                EXPECT_EQ(ctl.exitStatus(std::chrono::seconds(60)), 0) << run.scenario << " " << command[0];
+                outputs[prescribed] = ctl.output();
+            }
+            EXPECT_FALSE(outputs[0].empty());
+            EXPECT_EQ(outputs[0], outputs[1]) << run.scenario << " " << command[0];
+        }
+    }
+}
 
 }  // namespace
 }  // namespace rxq
