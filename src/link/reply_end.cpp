@@ -95,7 +95,10 @@ bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedL
     const size_t expected = static_cast<size_t>(std::max(expectedLength - echoOffset, 1));
     switch (form) {
     case ReplyForm::Numbering:
-        if (reply.size() >= kNumberingHead && reply[3] == 0x00)
+        // Its length is known once its count byte is there.
+        if (reply.size() < kNumberingHead)
+            return false;
+        if (reply[3] == 0x00)
             return reply.size() >= kNumberingHead + reply[4] + 1;
         return reply.size() >= expected;
     case ReplyForm::OutputByte:

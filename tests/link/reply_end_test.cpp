@@ -71,6 +71,7 @@ TEST(ReplyEnd, TheTable)
         {"numbering, count 2", "*010\r", 0, 9, ">01" + raw({0, 2, 5, 0x0D}), false},
         {"numbering, count 2, whole", "*010\r", 0, 9, ">01" + raw({0, 2, 5, 0x0D}) + "\r", true},
         {"numbering, count 13 in the count byte", "*010\r", 0, 19, ">01" + raw({0, 0x0D, 1, 2}), false},
+        {"numbering before its count byte, a short expected length", "*010\r", 0, 1, ">01" + raw({0}), false},
         // The IO byte of a 6183: the byte at character 3 may be 0x0D.
         {"outputs byte 0x0D", std::string("/56") + raw({0x0D}) + "\r", 0, 6, "!56" + raw({0x0D}), false},
         {"outputs byte 0x0D, whole", std::string("/56") + raw({0x0D}) + "\r", 0, 6, "!56" + raw({0x0D}) + "\r",
