@@ -19,12 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int expected = static_cast<int16_t>(input.word());
     const std::vector<uint8_t> received(input.rest().begin(), input.rest().end());
     const bool complete = rxq::replyComplete(frame, echoOffset, expected, received);
+    const size_t end = rxq::replyEnd(frame, echoOffset, expected, received);
+    if ((end != 0) != complete || end > received.size())
+        std::abort();
     if (received.size() >= static_cast<size_t>(rxq::kRxBufferSize) && !complete)
         std::abort();
-    // What was complete stays complete as more bytes come.
+    // What was complete stays complete, and ends at the same place, as more bytes come.
     std::vector<uint8_t> longer = received;
     longer.push_back(0x0D);
-    if (complete && !rxq::replyComplete(frame, echoOffset, expected, longer))
+    if (complete && rxq::replyEnd(frame, echoOffset, expected, longer) != end && received.size() < size_t(rxq::kRxBufferSize))
         std::abort();
     (void)rxq::replyForm(frame);
     return 0;

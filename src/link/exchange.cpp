@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "link/commands.h"
 #include "link/gateway_link.h"
+#include "link/quick_probe.h"
 #include "link/reply_end.h"
 #include "link/serial_port.h"
 #include "link/traffic_log.h"
@@ -99,6 +101,11 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
         std::copy_n(stream.begin(), std::min(got, kept), state.rxBuffer.begin());
         return std::min(got, kept);
     };
+    // A complete reply that does not end on its CR, or with more behind it, is longer than
+    // expected (a count that changed, garbage): it is read on until the line has been quiet for
+    // two bytes' time.
+    const int64_t quietMs = wireTimeMs(2, kBaudRates[static_cast<size_t>(std::clamp(link.settings.baudIndex, 0, 4))]) + 1;
+    int64_t lastByteAt = link.clock.nowMs();
     for (;;) {
         const int queued = queuedBytes(state);
         // A device that cannot tell what is queued gets one read of the rest, as prescribed.
@@ -110,11 +117,15 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
             if (read < 0)
                 return got > 0 ? keep() : read;
             got += read;
+            if (read > 0)
+                lastByteAt = link.clock.nowMs();
         }
-        if (queued < 0 || replyComplete(sent, state.replyOffset, replyLength, std::span(stream.data(), static_cast<size_t>(got))))
-            return keep();
         const int64_t now = link.clock.nowMs();
-        if (now >= deadline)
+        if (queued < 0 || got >= kRxBufferSize || now >= deadline)
+            return keep();
+        const size_t end = replyEnd(sent, state.replyOffset, replyLength, std::span(stream.data(), static_cast<size_t>(got)));
+        const bool clean = end == static_cast<size_t>(got) && stream[end - 1] == kCarriageReturn;
+        if (end != 0 && (clean || now - lastByteAt >= quietMs))
             return keep();
         link.clock.sleepMs(std::min<int64_t>(kEndRulePollMs, deadline - now));
     }

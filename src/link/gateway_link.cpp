@@ -139,21 +139,29 @@ int receiveWithin(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> f
     if (received == 0)
         return kGatewayClosed;
 
-    auto complete = [&] {
-        return received >= kRxBufferSize ||
-               replyComplete(frame, state.replyOffset, expectedLength,
-                             std::span<const uint8_t>(buffer, static_cast<size_t>(received)));
+    // Complete, and ending on its CR with nothing behind it: done. Complete otherwise (longer than
+    // expected, garbage): gathered on until a wait step brings nothing more.
+    int quietMs = 0;
+    auto done = [&] {
+        if (received >= kRxBufferSize)
+            return true;
+        const size_t end =
+            replyEnd(frame, state.replyOffset, expectedLength, std::span<const uint8_t>(buffer, static_cast<size_t>(received)));
+        const bool clean = end == static_cast<size_t>(received) && buffer[end - 1] == kCarriageReturn;
+        return end != 0 && (clean || quietMs >= kGatewayWaitStepMs);
     };
-    while (!complete() && waited < waitMs) {
+    while (!done() && waited < waitMs) {
         const int step = std::min(stepMs, waitMs - waited);
         link.clock.sleepMs(step);
         waited += step;
+        quietMs += step;
         if (!socket.readable())
             continue;
         int more = socket.receive(buffer + received, kRxBufferSize - received);
         if (more <= 0)
             break;  // what arrived is kept; a closed connection shows at the next receive
         received += more;
+        quietMs = 0;
     }
     state.netDataReady = false;
     return received;

@@ -31,18 +31,26 @@ size_t crFrom(std::span<const uint8_t> reply, size_t from)
     return kNoCr;
 }
 
-bool endsAtCr(std::span<const uint8_t> reply) { return crFrom(reply, 1) != kNoCr; }
+// The reply's length up to and with its CR after the lead, or 0 while it has none.
+size_t endAtCr(std::span<const uint8_t> reply)
+{
+    const size_t cr = crFrom(reply, 1);
+    return cr == kNoCr ? 0 : cr + 1;
+}
 
-bool countsComplete(std::span<const uint8_t> reply)
+size_t countsEnd(std::span<const uint8_t> reply)
 {
     for (size_t i = crFrom(reply, kCountsTextEnd); i != kNoCr; i = crFrom(reply, i + 1)) {
         if (i >= kCountsRawEnd)
-            return true;
+            return i + 1;
         if (std::all_of(reply.begin() + 3, reply.begin() + static_cast<std::ptrdiff_t>(i), isHexDigit))
-            return true;
+            return i + 1;
     }
-    return false;
+    return 0;
 }
+
+// At least `length` bytes: the reply ends there.
+size_t endAtLength(std::span<const uint8_t> reply, size_t length) { return reply.size() >= length ? length : 0; }
 
 char dataLead(ReplyForm form) { return form == ReplyForm::OutputByte ? kAccepted : kDataFollows; }
 
@@ -73,43 +81,49 @@ ReplyForm replyForm(std::span<const uint8_t> frame)
     }
 }
 
-bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
-                   std::span<const uint8_t> received)
+size_t replyEnd(std::span<const uint8_t> frame, int echoOffset, int expectedLength, std::span<const uint8_t> received)
 {
     if (received.size() >= static_cast<size_t>(kRxBufferSize))
-        return true;
+        return received.size();
     const size_t offset = static_cast<size_t>(std::max(echoOffset, 0));
     size_t lead = offset;
     while (lead < received.size() && !isLead(received[lead]))
         ++lead;
     if (lead >= received.size())
-        return false;
+        return 0;
     const std::span<const uint8_t> reply = received.subspan(lead);
-    const ReplyForm form = replyForm(frame);
-    if (form == ReplyForm::Text || reply[0] == kRefused)
-        return endsAtCr(reply);
-    if (form == ReplyForm::Counts)
-        return countsComplete(reply);
-    if (reply[0] != static_cast<uint8_t>(dataLead(form)))
-        return endsAtCr(reply);
-    const size_t expected = static_cast<size_t>(std::max(expectedLength - echoOffset, 1));
-    switch (form) {
-    case ReplyForm::Numbering:
-        // Its length is known once its count byte is there.
-        if (reply.size() < kNumberingHead)
-            return false;
-        if (reply[3] == 0x00)
-            return reply.size() >= kNumberingHead + reply[4] + 1;
-        return reply.size() >= expected;
-    case ReplyForm::OutputByte:
-        return reply.size() >= kOutputByteReply;
-    default:
-        // #AA0 on a 6183 answers its input byte alone: ">", AA, the byte, CR.
-        if (frame[0] == '#' && frame[3] == '0' && reply.size() >= kOutputByteReply &&
-            reply[kOutputByteReply - 1] == kCarriageReturn)
-            return true;
-        return reply.size() >= expected;
-    }
+    const size_t end = [&]() -> size_t {
+        const ReplyForm form = replyForm(frame);
+        if (form == ReplyForm::Text || reply[0] == kRefused)
+            return endAtCr(reply);
+        if (form == ReplyForm::Counts)
+            return countsEnd(reply);
+        if (reply[0] != static_cast<uint8_t>(dataLead(form)))
+            return endAtCr(reply);
+        const size_t expected = static_cast<size_t>(std::max(expectedLength - static_cast<int>(offset), 1));
+        switch (form) {
+        case ReplyForm::Numbering:
+            // Its length is known once its count byte is there.
+            if (reply.size() < kNumberingHead)
+                return 0;
+            return endAtLength(reply, reply[3] == 0x00 ? kNumberingHead + reply[4] + 1 : expected);
+        case ReplyForm::OutputByte:
+            return endAtLength(reply, kOutputByteReply);
+        default:
+            // #AA0 on a 6183 answers its input byte alone: ">", AA, the byte, CR.
+            if (frame[0] == '#' && frame[3] == '0' && expected > kOutputByteReply && reply.size() >= kOutputByteReply &&
+                reply[kOutputByteReply - 1] == kCarriageReturn)
+                return kOutputByteReply;
+            return endAtLength(reply, expected);
+        }
+    }();
+    return end == 0 ? 0 : lead + end;
+}
+
+bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
+                   std::span<const uint8_t> received)
+{
+    return replyEnd(frame, echoOffset, expectedLength, received) != 0;
 }
 
 }  // namespace rxq

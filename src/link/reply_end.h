@@ -2,6 +2,7 @@
 // The end rule of an exchange: whether the bytes received so far hold the whole reply to the frame
 // that was sent, so the exchange may stop waiting for more. The prescribed waits stay the limit;
 // the rule only ends them early, once nothing the caller reads can still be on its way.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -25,5 +26,10 @@ ReplyForm replyForm(std::span<const uint8_t> frame);
 // wire when the next frame goes out. A full receive buffer is complete whatever it holds.
 bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
                    std::span<const uint8_t> received);
+
+// Where the complete reply ends: the count of received bytes up to and with its last one (echo
+// and noise included), or 0 while it is not complete. A reply that ends on a CR exactly there
+// ended cleanly; anything else may still be going on.
+size_t replyEnd(std::span<const uint8_t> frame, int echoOffset, int expectedLength, std::span<const uint8_t> received);
 
 }  // namespace rxq

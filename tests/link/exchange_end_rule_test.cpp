@@ -105,6 +105,32 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A channel that gained a sensor since its count was read: the value reply is longer than the
+// length asked for. Its tail is read to the line's quiet and dropped, so the next exchange reads a
+// clean reply, as it does after the prescribed waits.
+TEST(EndRuleExchange, ReplyLongerThanExpectedLeavesNothingForTheNextExchange)
+{
+    const std::string values = std::string(">011:\x12\x0D\x0D\x7F\x12\x0D\x01\x02", 13) + "\r";
+    for (const bool endRule : {false, true}) {
+        FakeLink f;
+        f.farEnd = platform::ScriptedFarEnd([&](std::span<const uint8_t> heard, int, int64_t now) {
+            const std::string reply = heard[0] == '#' ? values : std::string("!01RXQ5586\r");
+            return std::vector<platform::Emission>{{now, bytesOf(reply)}};
+        });
+        ASSERT_TRUE(f.open(ConverterKind::Rs232To485, 2));
+        f.state.replyEndRule = endRule;
+        const std::vector<uint8_t> read = bytesOf("#011\r");
+        EXPECT_EQ(exchangeCommand(f.link, 5, read.data(), 10), 11) << endRule;
+        // 14 bytes from 6 ms on, the last at 20.6 ms, then 4 ms of quiet.
+        if (endRule) {
+            EXPECT_EQ(f.clock.nowMs(), 25);
+        }
+        const std::vector<uint8_t> name = bytesOf("$01M\r");
+        EXPECT_EQ(exchangeCommand(f.link, 5, name.data(), 12), 11) << endRule;
+        EXPECT_EQ(std::string(f.state.rxBuffer.begin(), f.state.rxBuffer.begin() + 11), "!01RXQ5586\r") << endRule;
+    }
+}
+
 TEST(EndRuleExchange, SilentModuleCostsTheWholeLadder)
 {
     FakeLink f;

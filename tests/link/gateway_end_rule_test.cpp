@@ -87,6 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {{12, bytes("!01")}, {17, bytes("RXQ")}, {22, bytes("5586\r")}}, 11, 22},
         GatherCase{"prompt reply, end rule", true, "$01M\r", 12, {{16, bytes("!01RXQ5586\r")}}, 11, 16},
         GatherCase{"refusal of a binary read, end rule", true, "#011\r", 10, {{12, bytes("?01\r")}}, 4, 12},
+        // Longer than asked for (a sensor more than the count said): gathered until a 10 ms step
+        // brings nothing, so its tail is not taken for the next reply.
+        GatherCase{"binary reply longer than expected, end rule", true, "#011\r", 10,
+                   {{12, bytes(kValueHead + kValueTail.substr(0, 2))}, {17, bytes(std::string("\x12\x0D\x01\x02\r", 5))}},
+                   14, 27},
+        GatherCase{"binary reply longer than expected", false, "#011\r", 10,
+                   {{140, bytes(kValueHead + kValueTail.substr(0, 2))}, {145, bytes(std::string("\x12\x0D\x01\x02\r", 5))}},
+                   14, 155},
         // Silence and a reply that never completes cost what the prescribed waits allow:
         // 138 + 600 ms and the two retry pauses; 138 + 600 ms of gathering.
         GatherCase{"silent", false, "$01M\r", 12, {}, kGatewayReceiveFailed, 838},
