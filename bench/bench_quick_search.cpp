@@ -1,13 +1,19 @@
 // The quick search of the demo bus against rxqsim, over a real pty and through its TCP gateway, on
 // the wall clock, against the full search's prescribed time (the same bus on the virtual clock):
-// the whole search and the probing alone, their ratios (target: 0.1 or less), and whether both
-// found the same modules. Prints; never fails.
+// the whole search and the probing alone, their ratios (goals: 0.12 or less on the serial link,
+// 0.10 through the gateway), and whether both found the same modules. One module of the bus
+// answers late (by kSlowMs, within the quick probe's margin); both searches must find it.
+// Prints; never fails.
 //
 //   bench_quick_search [path/to/rxqsim [path/to/demo.json]]
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +27,22 @@
 namespace {
 
 using namespace rxq;
+
+constexpr uint8_t kSlowModule = 0x23;
+constexpr int kSlowMs = 5;
+
+// The demo bus with its module at 23 answering kSlowMs late.
+std::string slowScenario(const std::string& demo)
+{
+    nlohmann::json j;
+    std::ifstream(demo) >> j;
+    for (auto& m : j["modules"])
+        if (m["address"] == "0x23")
+            m["faults"] = {{"delayMs", kSlowMs}};
+    const auto path = std::filesystem::temp_directory_path() / ("rxq-bench-quick-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << j.dump();
+    return path.string();
+}
 
 struct Outcome {
     int64_t ms = 0;       // the whole search, parameter reads included
@@ -72,19 +94,24 @@ double ratio(int64_t a, int64_t b)
 
 void report(const char* what, const Outcome& quick, const Outcome& full)
 {
+    auto has = [](const Outcome& o) {
+        return std::find(o.addresses.begin(), o.addresses.end(), kSlowModule) != o.addresses.end();
+    };
     std::printf("%-24s quick %6lld ms, full prescribed %6lld ms: ratio %.3f | probing %6lld / %6lld ms: ratio %.3f"
-                " | modules %zu / %zu, %s\n",
+                " | modules %zu / %zu, %s, slow module found by %s\n",
                 what, static_cast<long long>(quick.ms), static_cast<long long>(full.ms), ratio(quick.ms, full.ms),
                 static_cast<long long>(quick.probeMs), static_cast<long long>(full.probeMs),
                 ratio(quick.probeMs, full.probeMs), quick.addresses.size(), full.addresses.size(),
-                quick.addresses == full.addresses ? "identical" : "DIFFERENT");
+                quick.addresses == full.addresses ? "identical" : "DIFFERENT",
+                has(quick) && has(full) ? "both" : has(full) ? "the full search only" : has(quick) ? "the quick only" : "neither");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const auto [program, scenario] = benchPaths(argc, argv);
+    const auto [program, demo] = benchPaths(argc, argv);
+    const std::string scenario = slowScenario(demo);
     const bench::SearchOn<Outcome> full = fullSearch;
     const bench::SearchOn<Outcome> quick = quickSearch;
 
@@ -103,5 +130,6 @@ int main(int argc, char** argv)
     }
     report("pty, 9600 baud, rs232", bench::realSerial(ptyLink, quick), serialFull);
     report("tcp gateway, 9600 baud", bench::realGateway(simulator.port("tcp"), quick), gatewayFull);
+    std::filesystem::remove(scenario);
     return 0;
 }

@@ -1,7 +1,12 @@
 // The real-time view on the window's own canvas (a QImage, Qt offscreen): one full repaint, one
-// sample step of four curves, and the picture export read in one step against the same picture
-// read pixel by pixel. Prints; never fails.
+// sample step of four curves, the canvas read back in one step against the same rectangle read
+// pixel by pixel, and the whole picture export against writing its bytes once. Prints; never fails.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -9,6 +14,7 @@
 #include <QApplication>
 
 #include "realtime/bmp_encoder.h"
+#include "realtime/picture_export.h"
 #include "realtime/sample_cycles.h"
 #include "realtime/view_paint.h"
 #include "ui/qt/qt_canvas.h"
@@ -72,14 +78,33 @@ int main(int argc, char** argv)
     });
     std::printf("one sample step, four curves  %9.1f us\n", step);
 
+    // The canvas read-back: one readRect against the same rectangle read pixel by pixel.
     const ui::Rect area = pictureArea(client, 1920, 1080);
-    const double bulk = microsecondsPerRun(20, [&](int) { (void)encodeBmp(canvas.readRect(area)); });
-    const double single = microsecondsPerRun(3, [&](int) { (void)encodeBmp(perPixel(canvas, area)); });
-    std::printf("picture export %dx%d, one read %9.1f us, per pixel %9.1f us: %.0f times faster "
-                "(target at least 100)\n",
+    const double bulk = microsecondsPerRun(20, [&](int) { (void)canvas.readRect(area); });
+    const double single = microsecondsPerRun(3, [&](int) { (void)perPixel(canvas, area); });
+    std::printf("canvas read-back %dx%d: one read %9.1f us, per pixel %9.1f us: %.0f times faster "
+                "(goal at least 100)\n",
                 area.width(), area.height(), bulk, single, single / bulk);
-    std::printf("  (read-back alone: one read %.1f us, per pixel %.1f us)\n",
-                microsecondsPerRun(20, [&](int) { (void)canvas.readRect(area); }),
-                microsecondsPerRun(3, [&](int) { (void)perPixel(canvas, area); }));
+
+    // The whole export (read, encode, write a temporary file, rename) against writing the same
+    // bytes once to a file.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("rxq-bench-export-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::vector<uint8_t> bytes = encodeBmp(canvas.readRect(area));
+    const double exportUs = microsecondsPerRun(
+        20, [&](int) { (void)saveCurvePicture(canvas, client, 1920, 1080, dir.string()); });
+    const std::string plain = (dir / "plain.bmp").string();
+    const double writeUs = microsecondsPerRun(20, [&](int) {
+        const int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        (void)writePictureParts(fd, bytes);
+        ::close(fd);
+    });
+    std::printf("picture export, %zu bytes: whole export %9.1f us, writing the bytes once %9.1f us: %.2f times "
+                "(goal at most 2)\n",
+                bytes.size(), exportUs, writeUs, exportUs / writeUs);
+    std::filesystem::remove_all(dir);
     return 0;
 }

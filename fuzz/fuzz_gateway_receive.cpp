@@ -40,8 +40,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The bus baud index, then per exchange: searching or not, the expected reply length, and
-    // what the gateway answers.
+    // The bus baud index, then per exchange: searching or not (bit 0) and the end rule (bit 1), the
+    // expected reply length, and what the gateway answers.
     fuzz::ByteReader input({data, size});
     platform::VirtualClock clock;
     platform::FakeTcpNet net(clock);
@@ -59,9 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rxq::openGatewayLink(link) != 0)
         return 0;
 
-    const rxq::CommandFrame frame = rxq::shortFrame('$', 0x01, 'M');
+    const rxq::CommandFrame frame = rxq::shortFrame('$', 0x01, 'M');  // a text reply; binary ones in fuzz_reply_end
     for (int exchange = 0; exchange < 8 && !input.empty() && state.gatewaySocket; ++exchange) {
-        state.searchActive = input.byte() & 1;
+        const uint8_t mode = input.byte();
+        state.searchActive = mode & 1;
+        state.replyEndRule = mode & 2;
         const int replyLength = input.word() % (rxq::kRxBufferSize + 200);
         const int result = rxq::networkExchange(link, frame.length, frame.data(), replyLength);
         if (result > rxq::kRxBufferSize)

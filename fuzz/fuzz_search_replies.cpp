@@ -23,7 +23,7 @@ constexpr int kLongestAnswer = 600;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // flags (bit 0: echo, bit 1: a table one short of full), baud index, address, then the
+    // flags (bit 0: echo, bit 1: a table one short of full, bit 2: the end rule), baud index, address, then the
     // answers: a delay in ms and a piece each.
     fuzz::ByteReader input({data, size});
     const uint8_t flags = input.byte();
@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rxq::LinkState& state = serial.state;
     if (rxq::openSerialLink(link) != 1)
         return 0;
+    state.replyEndRule = flags & 4;
 
     rxq::ModuleTable table;
     if (tableAlmostFull)

@@ -9,6 +9,7 @@
 #include "link/exchange.h"
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
+#include "link/timing_preference.h"
 #include "platform/com_port_names.h"
 #include "platform/tcp.h"
 #include "resources/comm_dialog_1008.h"
@@ -253,6 +254,7 @@ struct CommDialog {
         switch (e.kind) {
         case ui::EventKind::Init:
             fill(d);
+            d.setChecked(res::kCommEndRule, state().replyEndRule);
             break;
         case ui::EventKind::Command:
             if (e.id == res::kCommConverter) {
@@ -266,7 +268,10 @@ struct CommDialog {
             }
             if (e.code != ui::notify::kClicked)
                 break;
-            if (e.id == res::kCommOpen) {
+            if (e.id == res::kCommEndRule) {
+                state().replyEndRule = d.isChecked(res::kCommEndRule);
+                saveTimingPreference(state());
+            } else if (e.id == res::kCommOpen) {
                 open(d);
             } else if (e.id == res::kCommClose) {
                 close(d);

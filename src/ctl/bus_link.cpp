@@ -88,6 +88,7 @@ bool openCtlBus(const CtlOptions& options, const std::string& subcommandGateway,
     if (!openCtlTrafficLog(options, *bus.ctl, error))
         return false;
     LinkContext& link = bus.link();
+    applyCtlTiming(options, link.state);
     link.tcp = &bus.net;
     link.settings.converterKind = ConverterKind::NetTo485;
     link.settings.baudIndex =

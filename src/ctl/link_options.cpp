@@ -69,6 +69,14 @@ void addLinkOptions(CLI::App& command, CtlOptions& options)
     command.add_option("--traffic-log", options.trafficLog,
                        "append one line per frame sent or received (time, direction, link, result, elapsed ms, hex, "
                        "text; tab-separated) to this file, - for standard error");
+    command.add_flag("--prescribed-timing", options.prescribedTiming,
+                     "wait every prescribed wait out in full, as the application does by default; without it an "
+                     "exchange ends as soon as its reply is complete (a silent module costs the same either way)");
+}
+
+void applyCtlTiming(const CtlOptions& options, LinkState& state)
+{
+    state.replyEndRule = !options.prescribedTiming;
 }
 
 bool openCtlTrafficLog(const CtlOptions& options, CtlLink& ctl, std::string& error)
@@ -84,6 +92,7 @@ bool openCtlLink(const CtlOptions& options, CtlLink& ctl, std::string& error)
 {
     if (!openCtlTrafficLog(options, ctl, error))
         return false;
+    applyCtlTiming(options, ctl.state);
     ctl.settings.converterKind = converterKindOf(options.converter);
     ctl.settings.baudIndex =
         static_cast<int>(std::find(kBaudRates.begin(), kBaudRates.end(), options.baud) - kBaudRates.begin());

@@ -20,9 +20,10 @@ struct CtlOptions {
     std::string gateway;              // --gateway given before the subcommand
     bool serialGiven = false;         // --port, --device or --converter given, on either side
     std::string trafficLog;           // empty: no traffic log; "-": standard error
+    bool prescribedTiming = false;    // wait out every prescribed wait instead of ending at the reply
 };
 
-// Adds --port, --device, --baud, --converter and --traffic-log to a subcommand, or to rxqctl itself
+// Adds --port, --device, --baud, --converter, --traffic-log and --prescribed-timing to a subcommand, or to rxqctl itself
 // so they may come before the subcommand. A value given empty (an unset variable) is refused as a
 // usage error.
 void addLinkOptions(CLI::App& command, CtlOptions& options);
@@ -44,6 +45,9 @@ struct CtlLink {
 // Opens the traffic log the options ask for (if any) and hands it to the link. false with one
 // operator line in error when it cannot be opened.
 bool openCtlTrafficLog(const CtlOptions& options, CtlLink& link, std::string& error);
+
+// The timing the options ask for: the end rule unless --prescribed-timing was given.
+void applyCtlTiming(const CtlOptions& options, LinkState& state);
 
 // Opens the serial link the options describe. false with one operator line in error on failure.
 bool openCtlLink(const CtlOptions& options, CtlLink& link, std::string& error);

@@ -147,7 +147,8 @@ void addSearchCommand(CLI::App& app, CtlOptions& options)
                      "quick search: probe each address once with a short wait (the wire time of the probe and "
                      "of the shortest reply at the bus rate plus 10 ms, plus the converter's delay; through a "
                      "gateway 10 ms more for the round trip), then the silent ones once more, and read the "
-                     "modules found as the full search does. Trades certainty for time: a module slower to "
+                     "modules found as the full search does, every exchange ending at its complete reply (even "
+                     "with --prescribed-timing). Trades certainty for time: a module slower to "
                      "answer than that wait is missed, which the full search would find");
     auto* csv = search->add_option("--csv", args->csv,
                                    "also write the table as CSV (a header row, one row per module) to this file; "

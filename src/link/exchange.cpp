@@ -1,9 +1,13 @@
 #include "link/exchange.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "link/commands.h"
 #include "link/gateway_link.h"
+#include "link/quick_probe.h"
+#include "link/reply_end.h"
 #include "link/serial_port.h"
 #include "link/traffic_log.h"
 #include "link/wait_formulas.h"
@@ -32,6 +36,11 @@ int linkLost(LinkContext& link)
     return kLinkLost;
 }
 
+int queuedBytes(LinkState& state)
+{
+    return state.serialHandle ? state.serialHandle->queuedInput() : 0;
+}
+
 }  // namespace
 
 int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
@@ -54,8 +63,7 @@ int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, i
             resetReceive(link);
             return kNoReplySearching;
         }
-        postReplyWait(link, requestLength, replyLength);
-        return readReply(link, replyLength);
+        return readDetectedReply(link, requestLength, frame, replyLength, replyLength);
     }
     for (size_t i = 0; i < kRetryDelaysMs.size() && s != kSendAndWaitReply; ++i) {
         resetReceive(link);
@@ -68,8 +76,59 @@ int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, i
         resetReceive(link);
         return kNoReply;
     }
-    postReplyWait(link, requestLength, replyLength + 1);
-    return readReply(link, replyLength);
+    return readDetectedReply(link, requestLength, frame, replyLength, replyLength + 1);
+}
+
+int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength, int postLength)
+{
+    if (!link.state.replyEndRule) {
+        postReplyWait(link, requestLength, postLength);
+        return readReply(link, replyLength);
+    }
+    // The limit is what the post-reply wait and the read's own timeout would have taken. At most
+    // r + 1 bytes are kept, as the prescribed read keeps them; the rest of a longer reply is read
+    // and dropped, so none of it arrives after the next frame's purge.
+    LinkState& state = link.state;
+    const int kept = boundedReadLength(replyLength);
+    const int64_t deadline = link.clock.nowMs() +
+                             postReplyWaitMs(link.settings.baudIndex, link.settings.converterKind, requestLength,
+                                             postLength) +
+                             3LL * kept + 10;
+    const std::span<const uint8_t> sent(frame, static_cast<size_t>(std::max(requestLength, 0)));
+    std::array<uint8_t, kRxBufferSize> stream{};
+    int got = 0;
+    auto keep = [&] {
+        std::copy_n(stream.begin(), std::min(got, kept), state.rxBuffer.begin());
+        return std::min(got, kept);
+    };
+    // A complete reply that does not end on its CR, or with more behind it, is longer than
+    // expected (a count that changed, garbage): it is read on until the line has been quiet for
+    // two bytes' time.
+    const int64_t quietMs = wireTimeMs(2, kBaudRates[static_cast<size_t>(std::clamp(link.settings.baudIndex, 0, 4))]) + 1;
+    int64_t lastByteAt = link.clock.nowMs();
+    for (;;) {
+        const int queued = queuedBytes(state);
+        // A device that cannot tell what is queued gets one read of the rest, as prescribed.
+        const int take = queued < 0 ? kept - got : std::min(queued, kRxBufferSize - got);
+        if (take > 0) {
+            const int read = readSerial(state.serialHandle.get(), stream.data() + got, take);
+            if (read == platform::kSerialDeviceGone)
+                return kLinkLost;
+            if (read < 0)
+                return got > 0 ? keep() : read;
+            got += read;
+            if (read > 0)
+                lastByteAt = link.clock.nowMs();
+        }
+        const int64_t now = link.clock.nowMs();
+        if (queued < 0 || got >= kRxBufferSize || now >= deadline)
+            return keep();
+        const size_t end = replyEnd(sent, state.replyOffset, replyLength, std::span(stream.data(), static_cast<size_t>(got)));
+        const bool clean = end == static_cast<size_t>(got) && stream[end - 1] == kCarriageReturn;
+        if (end != 0 && (clean || now - lastByteAt >= quietMs))
+            return keep();
+        link.clock.sleepMs(std::min<int64_t>(kEndRulePollMs, deadline - now));
+    }
 }
 
 int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
@@ -84,9 +143,9 @@ int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int 
         if (writeFrame(state, state.serialHandle.get(), frame, n) == platform::kSerialDeviceGone)
             return kSendAndWaitLinkLost;
         logFrameSent(link, std::span(frame, static_cast<size_t>(n)));
-        link.clock.sleepMs(waitMs);
+        awaitReply(link, waitMs);
         // The echo of the frame, if any, comes first: a reply shows as one byte beyond it.
-        const int queued = state.serialHandle ? state.serialHandle->queuedInput() : 0;
+        const int queued = queuedBytes(state);
         if (queued >= state.replyOffset + 1)
             return kSendAndWaitReply;
         ++attempt;
@@ -99,6 +158,20 @@ int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int 
 void postReplyWait(LinkContext& link, int requestLength, int replyLength)
 {
     link.clock.sleepMs(postReplyWaitMs(link.settings.baudIndex, link.settings.converterKind, requestLength, replyLength));
+}
+
+void awaitReply(LinkContext& link, int waitMs)
+{
+    if (!link.state.replyEndRule) {
+        link.clock.sleepMs(waitMs);
+        return;
+    }
+    const int64_t deadline = link.clock.nowMs() + waitMs;
+    for (int64_t now = link.clock.nowMs(); now < deadline; now = link.clock.nowMs()) {
+        if (queuedBytes(link.state) >= link.state.replyOffset + 1)
+            return;
+        link.clock.sleepMs(std::min<int64_t>(kEndRulePollMs, deadline - now));
+    }
 }
 
 int resetReceive(LinkContext& link)

@@ -12,6 +12,7 @@ namespace rxq {
 
 inline constexpr std::array<int, 4> kRetryDelaysMs{700, 1000, 1300, 1500};
 inline constexpr int kPollPauseMs = 10;
+inline constexpr int kEndRulePollMs = 1;     // how often the end rule looks at what has arrived
 inline constexpr int kNoReply = -1;          // normal operation: silent after every attempt, or read failed
 inline constexpr int kNoReplySearching = -2; // bus search: silent after one attempt
 inline constexpr int kLinkLost = -9;         // the link itself failed (device gone, connection closed)
@@ -36,8 +37,17 @@ int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, 
 int serialExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
 
 // Up to two transmissions; 0 when at least replyOffset + 1 bytes are queued after one, 3 otherwise,
-// kSendAndWaitLinkLost when the device has gone.
+// kSendAndWaitLinkLost when the device has gone. Under the end rule each wait ends as soon as they
+// are queued.
 int sendAndWait(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
+
+// After a reply was detected: the post-reply wait (with postLength, r or r + 1) and the read of at
+// most r + 1 bytes; under the end rule, reading what arrives until the reply is complete, at the
+// latest when that wait and the read's timeout would have ended. The bytes read, -1 or kLinkLost.
+int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength, int postLength);
+
+// Sleeps waitMs; under the end rule only until the echo and one reply byte are queued.
+void awaitReply(LinkContext& link, int waitMs);
 
 // Sleeps postReplyWaitMs for the current baud rate and converter kind.
 void postReplyWait(LinkContext& link, int requestLength, int replyLength);

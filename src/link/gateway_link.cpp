@@ -6,6 +6,7 @@
 
 #include "link/commands.h"
 #include "link/ipv4_text.h"
+#include "link/reply_end.h"
 #include "link/traffic_log.h"
 #include "platform/clock.h"
 #include "platform/tcp.h"
@@ -101,25 +102,31 @@ int gatewaySend(LinkContext& link, int requestLength, const uint8_t* frame)
     return 0;
 }
 
-int gatewayReceive(LinkContext& link, uint8_t* buffer, int expectedLength)
+namespace {
+
+// The receive with its wait: up to waitMs for data to be readable, looked at every stepMs, then the
+// receive with its two retries, then the rest of a reply split over segments gathered, within the
+// same wait, until the end rule finds it complete.
+int receiveWithin(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> frame, int expectedLength, int waitMs,
+                  int stepMs)
 {
     LinkState& state = link.state;
     if (!state.linkOpen || !state.gatewaySocket)
         return kGatewayReceiveNotOpen;
     platform::TcpSocket& socket = *state.gatewaySocket;
-    const int steps = state.searchActive ? kGatewayWaitStepsSearching : kGatewayWaitSteps;
     const int retryPauseMs = state.searchActive ? kGatewayRetryPauseSearchingMs : kGatewayRetryPauseMs;
 
     // The readable poll at each step stands in for the notification arriving during the wait.
-    int stepsTaken = 0;
+    int waited = 0;
     auto waitStep = [&] {
-        link.clock.sleepMs(kGatewayWaitStepMs);
-        ++stepsTaken;
+        const int step = std::min(stepMs, waitMs - waited);
+        link.clock.sleepMs(step);
+        waited += step;
         if (socket.readable())
             state.netDataReady = true;
     };
     waitStep();
-    while (!state.netDataReady && stepsTaken < steps)
+    while (!state.netDataReady && waited < waitMs)
         waitStep();
 
     int received = socket.receive(buffer, kRxBufferSize);
@@ -132,19 +139,49 @@ int gatewayReceive(LinkContext& link, uint8_t* buffer, int expectedLength)
     if (received == 0)
         return kGatewayClosed;
 
-    const int wanted = std::clamp(expectedLength, 1, kRxBufferSize);
-    while (received < wanted && buffer[received - 1] != kCarriageReturn && stepsTaken < steps) {
-        link.clock.sleepMs(kGatewayWaitStepMs);
-        ++stepsTaken;
+    // Complete, and ending on its CR with nothing behind it: done. Complete otherwise (longer than
+    // expected, garbage): gathered on until a wait step brings nothing more.
+    int quietMs = 0;
+    auto done = [&] {
+        if (received >= kRxBufferSize)
+            return true;
+        const size_t end =
+            replyEnd(frame, state.replyOffset, expectedLength, std::span<const uint8_t>(buffer, static_cast<size_t>(received)));
+        const bool clean = end == static_cast<size_t>(received) && buffer[end - 1] == kCarriageReturn;
+        return end != 0 && (clean || quietMs >= kGatewayWaitStepMs);
+    };
+    while (!done() && waited < waitMs) {
+        const int step = std::min(stepMs, waitMs - waited);
+        link.clock.sleepMs(step);
+        waited += step;
+        quietMs += step;
         if (!socket.readable())
             continue;
         int more = socket.receive(buffer + received, kRxBufferSize - received);
         if (more <= 0)
             break;  // what arrived is kept; a closed connection shows at the next receive
         received += more;
+        quietMs = 0;
     }
     state.netDataReady = false;
     return received;
+}
+
+int waitStepsMs(const LinkState& state)
+{
+    return (state.searchActive ? kGatewayWaitStepsSearching : kGatewayWaitSteps) * kGatewayWaitStepMs;
+}
+
+int waitStepMs(const LinkState& state)
+{
+    return state.replyEndRule ? kGatewayEndRuleStepMs : kGatewayWaitStepMs;
+}
+
+}  // namespace
+
+int gatewayReceive(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> frame, int expectedLength)
+{
+    return receiveWithin(link, buffer, frame, expectedLength, waitStepsMs(link.state), waitStepMs(link.state));
 }
 
 int networkExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
@@ -152,8 +189,13 @@ int networkExchange(LinkContext& link, int requestLength, const uint8_t* frame, 
     int sent = gatewaySend(link, requestLength, frame);
     if (sent != 0)
         return sent;
-    link.clock.sleepMs(gatewayReplyWaitMs(link.settings.baudIndex, replyLength, link.state.searchActive));
-    return gatewayReceive(link, link.state.rxBuffer.data(), replyLength);
+    const std::span<const uint8_t> sentFrame(frame, static_cast<size_t>(requestLength));
+    const int sleepMs = gatewayReplyWaitMs(link.settings.baudIndex, replyLength, link.state.searchActive);
+    if (link.state.replyEndRule)  // the sleep before the receive becomes part of its watched wait
+        return receiveWithin(link, link.state.rxBuffer.data(), sentFrame, replyLength,
+                             sleepMs + waitStepsMs(link.state), kGatewayEndRuleStepMs);
+    link.clock.sleepMs(sleepMs);
+    return gatewayReceive(link, link.state.rxBuffer.data(), sentFrame, replyLength);
 }
 
 int gatewayReadHandle(const LinkState& state)

@@ -2,6 +2,7 @@
 // The gateway TCP link: open, close, send, receive and the network path of the exchange.
 // Every operation reports by its result code; none shows a message.
 #include <cstdint>
+#include <span>
 
 #include "link/link_state.h"
 
@@ -29,6 +30,7 @@ inline constexpr int kGatewayWaitSteps = 60;
 inline constexpr int kGatewayWaitStepsSearching = 20;
 inline constexpr int kGatewayRetryPauseMs = 50;
 inline constexpr int kGatewayRetryPauseSearchingMs = 20;
+inline constexpr int kGatewayEndRuleStepMs = 1;  // how often the end rule looks for data
 
 // Milliseconds networkExchange sleeps between the send and the receive, by bus baud index
 // (clamped into 0..4) and reply length r: fixed while searching, else ceil(r * k + c).
@@ -44,14 +46,15 @@ int closeGatewayLink(LinkContext& link);
 // Sends n frame bytes and arms the readable report. 0 or a send code.
 int gatewaySend(LinkContext& link, int requestLength, const uint8_t* frame);
 
-// Waits in 10 ms steps until data is readable (or the flag was already set), then receives into
-// buffer (kRxBufferSize bytes). A reply split over several segments is gathered until
-// expectedLength bytes, a closing carriage return, or the end of the wait. Bytes received (>= 1),
-// or a receive code.
-int gatewayReceive(LinkContext& link, uint8_t* buffer, int expectedLength);
+// Waits in 10 ms steps (1 ms under the end rule) until data is readable (or the flag was already
+// set), then receives into buffer (kRxBufferSize bytes). A reply split over several segments is
+// gathered, within the same wait, until the end rule finds the reply to `frame` complete (a 0x0D
+// inside binary data ends nothing). Bytes received (>= 1), or a receive code.
+int gatewayReceive(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> frame, int expectedLength);
 
 // Network path of exchangeCommand for ConverterKind::NetTo485. Same arguments and conventions;
-// the reply starts at rxBuffer[0].
+// the reply starts at rxBuffer[0]. Under the end rule the sleep before the receive is watched as
+// well, so a complete reply ends the exchange at once; a silent gateway costs the same.
 int networkExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
 
 // For an event loop watching the connection: the descriptor to watch (-1 without a connection),

@@ -67,6 +67,9 @@ struct LinkState {
     bool echoPresent = false;
     bool searchActive = false;
     bool netDataReady = false;
+    // An exchange stops waiting once its reply is complete (the end rule), instead of waiting out
+    // every prescribed wait for a byte that never comes. The prescribed waits remain the limit.
+    bool replyEndRule = false;
     int osKind = 0;
     std::string hostEntry;                 // at most 48 characters
     uint16_t portEntry = kDefaultGatewayPort;

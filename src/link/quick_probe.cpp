@@ -33,15 +33,13 @@ int serialProbe(LinkContext& link, int n, const uint8_t* frame, int r)
     // The wait counts from the start of the write: a port that drains before returning has
     // already spent the probe's wire time.
     const int64_t spent = link.clock.nowMs() - written;
-    link.clock.sleepMs(quickProbeWaitMs(link.settings.converterKind, link.settings.baudIndex, n) - spent);
+    awaitReply(link, static_cast<int>(quickProbeWaitMs(link.settings.converterKind, link.settings.baudIndex, n) - spent));
     const int queued = state.serialHandle ? state.serialHandle->queuedInput() : 0;
     if (queued < state.replyOffset + 1) {
         resetReceive(link);
         return kNoReplySearching;
     }
-    postReplyWait(link, n, r);
-    const int got = readSerial(state.serialHandle.get(), state.rxBuffer.data(), std::clamp(r + 1, 0, kRxBufferSize));
-    return got == platform::kSerialDeviceGone ? kLinkLost : got;
+    return readDetectedReply(link, n, frame, r, r);
 }
 
 int gatewayProbe(LinkContext& link, int n, const uint8_t* frame, int r)
@@ -61,10 +59,16 @@ int gatewayProbe(LinkContext& link, int n, const uint8_t* frame, int r)
     const int sent = gatewaySend(link, n, frame);
     if (sent != 0)
         return sent;
-    link.clock.sleepMs(quickProbeWaitMs(ConverterKind::NetTo485, link.settings.baudIndex, n));
+    const int waitMs = quickProbeWaitMs(ConverterKind::NetTo485, link.settings.baudIndex, n);
+    const int64_t deadline = link.clock.nowMs() + waitMs;
+    for (int64_t now = link.clock.nowMs(); now < deadline; now = link.clock.nowMs()) {
+        if (state.replyEndRule && state.gatewaySocket && state.gatewaySocket->readable())
+            break;
+        link.clock.sleepMs(state.replyEndRule ? std::min<int64_t>(kGatewayEndRuleStepMs, deadline - now) : deadline - now);
+    }
     if (!state.gatewaySocket || !state.gatewaySocket->readable())
         return kNoReplySearching;
-    return gatewayReceive(link, state.rxBuffer.data(), r);
+    return gatewayReceive(link, state.rxBuffer.data(), std::span(frame, static_cast<size_t>(n)), r);
 }
 
 }  // namespace

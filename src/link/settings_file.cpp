@@ -7,6 +7,7 @@
 
 #include "link/ipv4_text.h"
 #include "link/settings_record.h"
+#include "link/timing_preference.h"
 
 namespace rxq {
 namespace {
@@ -94,6 +95,7 @@ void applyLinkDefaults(LinkSettings& settings)
 int loadLinkSettingsAtStart(LinkSettings& settings, LinkState& state, const LinkHooks& hooks)
 {
     const int result = loadLinkSettings(settings, state);
+    loadTimingPreference(state);
     if (result != 0) {
         notify(hooks, kSettingsLoadFailedText, kSettingsLoadFailedCaption);
         applyLinkDefaults(settings);

@@ -31,8 +31,8 @@ int saveLinkSettings(const LinkSettings& settings, const LinkState& state, const
 // The serial choices a failed load falls back to; the gateway fields keep their values.
 void applyLinkDefaults(LinkSettings& settings);
 
-// Start-up and exit as the main window runs them: load (on failure: the notice and the defaults),
-// save (on failure: the notice). Both return the result of the load or save.
+// Start-up and exit as the main window runs them: load (on failure: the notice and the defaults;
+// the timing preference beside the file either way), save (on failure: the notice). Both return the result of the load or save.
 int loadLinkSettingsAtStart(LinkSettings& settings, LinkState& state, const LinkHooks& hooks);
 int saveLinkSettingsAtExit(const LinkSettings& settings, const LinkState& state, const LinkHooks& hooks);
 

@@ -26,10 +26,28 @@ Probe quickProbe(LinkContext& link, uint8_t address)
     return answered ? Probe::Answered : Probe::Silent;
 }
 
+// The quick search ends each exchange at its complete reply, whatever timing the link uses
+// otherwise, and leaves the link's timing as it found it.
+class EndRuleForTheSearch {
+public:
+    explicit EndRuleForTheSearch(LinkState& state) : state_(state), before_(state.replyEndRule)
+    {
+        state_.replyEndRule = true;
+    }
+    ~EndRuleForTheSearch() { state_.replyEndRule = before_; }
+    EndRuleForTheSearch(const EndRuleForTheSearch&) = delete;
+    EndRuleForTheSearch& operator=(const EndRuleForTheSearch&) = delete;
+
+private:
+    LinkState& state_;
+    bool before_;
+};
+
 }  // namespace
 
 QuickSearchOutcome runQuickSearch(LinkContext& link, ModuleTable& table, const QuickSearchOptions& options)
 {
+    const EndRuleForTheSearch endRule(link.state);
     const int last = std::clamp(options.lastAddress, 0, kLastSearchAddress);
     std::vector<uint8_t> found;
     std::vector<uint8_t> silent;

@@ -1,7 +1,8 @@
 #pragma once
 // The quick search, opt-in beside the full one: every address probed once with the quick probe's
 // short wait, the addresses that stayed silent probed a second time, then the modules found read
-// exactly as the full search reads them. It trades certainty for time: a module slower to answer
+// exactly as the full search reads them, every exchange ending at its complete reply (the end
+// rule). It trades certainty for time: a module slower to answer
 // than the quick wait is missed, where the full search would have found it.
 #include <cstdint>
 #include <functional>

@@ -26,6 +26,7 @@ ui::DialogTemplate commDialogTemplate()
     }
     t.add(-1, ControlKind::GroupBox, "转换器选择", {7, 84, 127, 116});
     t.add(kCommConverter, ControlKind::DropDownList, "", {14, 97, 120, 170});
+    t.add(kCommEndRule, ControlKind::CheckBox, "应答完整即结束等待", {9, 124, 132, 136});
 
     t.add(kCommGatewayGroup, ControlKind::GroupBox, "RXQ734X网络设置:", {135, 84, 255, 166});
     t.add(kCommHostLabel, ControlKind::Label, "IP/DN:", {141, 99, 168, 109});

@@ -27,6 +27,7 @@ inline constexpr int kCommTcpPort = 901;
 inline constexpr int kCommBaudLabel = 905;
 inline constexpr int kCommGatewayBaud = 908;  // read-only: the gateway's own baud rate
 inline constexpr int kCommSearchGateways = 909;
+inline constexpr int kCommEndRule = 910;  // check box: exchanges end at the complete reply
 
 // The converter kinds in ConverterKind order.
 inline constexpr std::array<std::string_view, 5> kConverterNames{

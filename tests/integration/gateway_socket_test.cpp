@@ -103,7 +103,7 @@ TEST(GatewaySockets, LinkNotOpen)
 {
     support::RealGatewayLink l("127.0.0.1", closedPort());
     EXPECT_EQ(l.probe(0x01), kGatewaySendNotOpen);
-    EXPECT_EQ(gatewayReceive(l.link, l.state.rxBuffer.data(), 12), kGatewayReceiveNotOpen);
+    EXPECT_EQ(gatewayReceive(l.link, l.state.rxBuffer.data(), {}, 12), kGatewayReceiveNotOpen);
 }
 
 TEST(GatewaySockets, ReplyIsReceived)

@@ -94,7 +94,9 @@ TEST_F(WatchMqtt, TheBrokerGoneForAFewPassesLosesNothing)
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const fs::path db = dir / "plant.db";
     const fs::path errors = dir / "stderr";
-    auto watch = std::make_unique<Child>(ctl({"watch", "--address", "01,12", "--period", "0.5", "--db", db.string(),
+    // The prescribed waits keep the passes at the pace this test was timed for: with passes at wire
+    // speed the watch flushes its outbox before the subscriber has reconnected to the new broker.
+    auto watch = std::make_unique<Child>(ctl({"watch", "--prescribed-timing", "--address", "01,12", "--period", "0.5", "--db", db.string(),
                                               "--mqtt", broker.address(), "--bus", "hall1"}),
                                          errors);
     ASSERT_TRUE(sub->readUntil("rxq5300/hall1/status online", std::chrono::seconds(60)));

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "link/settings_file.h"
+#include "link/timing_preference.h"
 
 namespace rxq {
 namespace {
@@ -162,6 +163,48 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFileIntact)
     EXPECT_EQ(messages, (std::vector<std::string>{"通讯口配置保存错误! | 错误提示!"}));
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(readFile(), kExample);
+}
+
+// The timing choice lives in a file of its own: the 12 bytes stay exactly as they were, the choice
+// comes back at the next start, and a damaged or foreign file gives the prescribed waits.
+TEST_F(SettingsFile, TimingPreferenceSitsBesideTheRecord)
+{
+    writeFile(kExample);
+    state.replyEndRule = true;
+    ASSERT_TRUE(saveTimingPreference(state));
+    EXPECT_EQ(readFile(), kExample);
+    EXPECT_FALSE(fs::exists(dir / "rxqtiming.cfg.tmp"));
+
+    LinkState next;
+    next.startDirectory = dir.string();
+    EXPECT_EQ(loadLinkSettingsAtStart(settings, next, hooks), 0);
+    EXPECT_TRUE(next.replyEndRule);
+    EXPECT_EQ(settings.comPort, 3);
+
+    next.replyEndRule = false;
+    ASSERT_TRUE(saveTimingPreference(next));
+    loadTimingPreference(state);
+    EXPECT_FALSE(state.replyEndRule);
+
+    for (const std::string& text : std::vector<std::string>{"", "end-rule please", "END-RULE", std::string(200, 'x'), std::string("end-rule\0", 9)}) {
+        std::ofstream(dir / "rxqtiming.cfg", std::ios::binary) << text;
+        state.replyEndRule = true;
+        loadTimingPreference(state);
+        EXPECT_FALSE(state.replyEndRule) << text;
+    }
+    fs::remove(dir / "rxqtiming.cfg");
+    state.replyEndRule = true;
+    loadTimingPreference(state);
+    EXPECT_FALSE(state.replyEndRule);
+}
+
+TEST(TimingPreference, ParsesItsOneLine)
+{
+    EXPECT_EQ(parseTimingPreference("end-rule\n"), true);
+    EXPECT_EQ(parseTimingPreference("end-rule\r\n"), true);
+    EXPECT_EQ(parseTimingPreference("prescribed\n"), false);
+    EXPECT_EQ(parseTimingPreference("prescribed"), false);
+    EXPECT_EQ(parseTimingPreference("end-rule prescribed"), std::nullopt);
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GatewayLink, ReceiveWithoutLink)
 {
-    EXPECT_EQ(gatewayReceive(link, state.rxBuffer.data(), 12), kGatewayReceiveNotOpen);
+    EXPECT_EQ(gatewayReceive(link, state.rxBuffer.data(), {}, 12), kGatewayReceiveNotOpen);
     EXPECT_EQ(networkExchange(link, probe.length, probe.data(), 12), kGatewaySendNotOpen);
 }
 

@@ -93,6 +93,7 @@ TEST(QuickSearch, FindsAndReadsWhatTheFullSearchDoesOnTheDemoBus)
         EXPECT_EQ(rig.table.moduleCount, 13) << throughGateway;
         EXPECT_TRUE(rig.table.modulesReady);
         EXPECT_FALSE(rig.state.searchActive);
+        EXPECT_FALSE(rig.state.replyEndRule) << "the link's own timing is back after the search";
         EXPECT_EQ(summary(rig.table), fullSearch(demo, throughGateway)) << (throughGateway ? "gateway" : "serial");
     }
 }

@@ -1,0 +1,34 @@
+// The end rule over any frame, echo offset, expected length and received bytes: it must answer
+// without reading outside what it was given, and a full receive buffer is always complete.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "byte_reader.h"
+#include "link/link_state.h"
+#include "link/reply_end.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The frame as a piece, the echo offset as a signed byte, the expected length as a word, then
+    // the received bytes.
+    fuzz::ByteReader input({data, size});
+    const std::vector<uint8_t> frame = input.piece();
+    const int echoOffset = static_cast<int8_t>(input.byte());
+    const int expected = static_cast<int16_t>(input.word());
+    const std::vector<uint8_t> received(input.rest().begin(), input.rest().end());
+    const bool complete = rxq::replyComplete(frame, echoOffset, expected, received);
+    const size_t end = rxq::replyEnd(frame, echoOffset, expected, received);
+    if ((end != 0) != complete || end > received.size())
+        std::abort();
+    if (received.size() >= static_cast<size_t>(rxq::kRxBufferSize) && !complete)
+        std::abort();
+    // What was complete stays complete, and ends at the same place, as more bytes come.
+    std::vector<uint8_t> longer = received;
+    longer.push_back(0x0D);
+    if (complete && rxq::replyEnd(frame, echoOffset, expected, longer) != end && received.size() < size_t(rxq::kRxBufferSize))
+        std::abort();
+    (void)rxq::replyForm(frame);
+    return 0;
+}

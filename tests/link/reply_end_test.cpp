@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "link/reply_end.h"
+
+namespace rxq {
+namespace {
+
+struct EndCase {
+    const char* what;
+    std::string frame;
+    int echoOffset;
+    int expectedLength;  // as passed to the exchange
+    std::string received;
+    bool complete;
+};
+
+std::span<const uint8_t> bytesOf(const std::string& s)
+{
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+std::string raw(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s.push_back(static_cast<char>(b));
+    return s;
+}
+
+const std::string kValue13 = raw({0x12, 0x0D, 0x0D, 0x7F});  // one value whose data holds two 0x0D
+
+TEST(ReplyEnd, TheTable)
+{
+    const EndCase cases[] = {
+        // Text replies end at their CR after the echo.
+        {"name", "$01M\r", 0, 12, "!01RXQ5586\r", true},
+        {"name, short", "$01M\r", 0, 12, "!01RXQ55", false},
+        {"name, echo only", "$01M\r", 5, 17, "$01M\r", false},
+        {"name, echo and lead", "$01M\r", 5, 17, "$01M\r!01", false},
+        {"name after the echo", "$01M\r", 5, 17, "$01M\r!01RXQ5586\r", true},
+        {"work mode", "$01R\r", 0, 6, "!011\r", true},
+        {"configuration, 12-byte echo", "%0102800680\r", 12, 18, "%0102800680\r!02\r", true},
+        {"download with echo", std::string("/010") + raw({0x10, 0x15}) + "\r", 7, 12,
+         std::string("/010") + raw({0x10, 0x15}) + "\r!01\r", true},
+        {"reset confirmation", "&019\r", 0, 10, ">01\r", true},
+        {"ITU output", "/0100105F\r", 0, 5, "!01\r", true},
+        {"IO unit output", "@67000\r", 0, 6, "!67\r", true},
+        {"text longer than expected, no CR yet", "$01F\r", 0, 12, "!01V2.10xxxxx", false},
+        {"text longer than expected", "$01F\r", 0, 12, "!01V2.10xxxxxxxx\r", true},
+        // Refusals end at their CR, whatever the form.
+        {"refused values", "#010\r", 0, 30, "?01\r", true},
+        {"refused IDs with echo", "&010\r", 5, 59, "&010\r?01\r", true},
+        {"refused numbering", "*010\r", 0, 9, "?01\r", true},
+        {"refused counts", "$016\r", 0, 25, "?01\r", true},
+        // Binary replies end at their expected length; a 0x0D inside ends nothing.
+        {"value with 0x0D, cut", "#011\r", 0, 10, ">011:" + kValue13.substr(0, 2), false},
+        {"value with 0x0D, one short", "#011\r", 0, 10, ">011:" + kValue13, false},
+        {"value with 0x0D", "#011\r", 0, 10, ">011:" + kValue13 + "\r", true},
+        {"value with 0x0D and echo", "#011\r", 5, 15, "#011\r>011:" + kValue13 + "\r", true},
+        {"value, echo, one short", "#011\r", 5, 15, "#011\r>011:" + kValue13, false},
+        {"ID with 0x0D", "&012\r", 0, 14, ">012:" + raw({0x28, 0x0D, 0, 0, 0, 0, 0, 0x0D}), false},
+        {"ID with 0x0D, whole", "&012\r", 0, 14, ">012:" + raw({0x28, 0x0D, 0, 0, 0, 0, 0, 0x0D}) + "\r", true},
+        {"IO unit states", "~671\r", 0, 8, ">671:" + raw({0x0D, 0x01}), false},
+        {"IO unit states, whole", "~671\r", 0, 8, ">671:" + raw({0x0D, 0x01}) + "\r", true},
+        {"humidity text", "#562\r", 0, 19, ">562:045.0,050.5, ", false},
+        {"humidity text, whole", "#562\r", 0, 19, ">562:045.0,050.5, \r", true},
+        {"binary, overlong", "#011\r", 0, 10, ">011:" + kValue13 + "\rxx", true},
+        // The numbering reply says its own length; its numbers may be 13.
+        {"numbering, count 2", "*010\r", 0, 9, ">01" + raw({0, 2, 5, 0x0D}), false},
+        {"numbering, count 2, whole", "*010\r", 0, 9, ">01" + raw({0, 2, 5, 0x0D}) + "\r", true},
+        {"numbering, count 13 in the count byte", "*010\r", 0, 19, ">01" + raw({0, 0x0D, 1, 2}), false},
+        {"numbering before its count byte, a short expected length", "*010\r", 0, 1, ">01" + raw({0}), false},
+        // The IO byte of a 6183: the byte at character 3 may be 0x0D.
+        {"outputs byte 0x0D", std::string("/56") + raw({0x0D}) + "\r", 0, 6, "!56" + raw({0x0D}), false},
+        {"outputs byte 0x0D, whole", std::string("/56") + raw({0x0D}) + "\r", 0, 6, "!56" + raw({0x0D}) + "\r",
+         true},
+        {"inputs byte", "#560\r", 0, 6, ">56" + raw({0xFE}) + "\r", true},
+        {"inputs byte 0x0D", "#560\r", 0, 6, ">56" + raw({0x0D}) + "\r", true},
+        {"channel 0 values, not the inputs form", "#010\r", 0, 10, ">010:" + raw({1, 2, 3}), false},
+        // The counts: raw counts of 13 end nothing; the 6183's all-text form ends at its CR.
+        {"6184 counts, a 13 among them", "$676\r", 0, 25, "!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D}), false},
+        {"6184 counts, whole", "$676\r", 0, 25,
+         "!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}) + "\r", true},
+        {"hex-pair counts", "$016\r", 0, 25, "!01FF0300000000000000000000\r", true},
+        {"6183 counts", "$566\r", 0, 25, "!56FEFF000000000000\r", true},
+        // With the echo, r + 1 = 26 bytes stop one short of the counts' CR: the reply goes on.
+        {"counts with echo, at the read's limit", "$676\r", 5, 25,
+         "$676\r!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}), false},
+        {"counts with echo, whole", "$676\r", 5, 25,
+         "$676\r!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}) + "\r", true},
+        {"a full receive buffer", "$01M\r", 0, 12, std::string(4200, 'x'), true},
+        // Noise before the lead is skipped: a stray CR there ends nothing.
+        {"noise CR before the lead", "$01M\r", 0, 12, raw({0x00, 0x0D}) + "!01", false},
+        {"noise, then the reply", "$01M\r", 0, 12, raw({0x00, 0x0D}) + "!01RXQ\r", true},
+        {"noise only", "#011\r", 0, 10, raw({0x00, 0x0D, 0xFF}), false},
+        {"noise, then a value short of its CR", "#011\r", 0, 10, raw({0xFF}) + ">011:" + kValue13, false},
+        {"noise, then a value", "#011\r", 0, 10, raw({0xFF}) + ">011:" + kValue13 + "\r", true},
+        {"nothing", "$01M\r", 0, 12, "", false},
+    };
+    for (const EndCase& c : cases)
+        EXPECT_EQ(replyComplete(bytesOf(c.frame), c.echoOffset, c.expectedLength, bytesOf(c.received)), c.complete)
+            << c.what;
+}
+
+TEST(ReplyEnd, FormsFromTheFrame)
+{
+    const struct {
+        std::string frame;
+        ReplyForm form;
+    } cases[] = {
+        {"$01M\r", ReplyForm::Text},           {"$016\r", ReplyForm::Counts},     {"&010\r", ReplyForm::Data},
+        {"&018\r", ReplyForm::Data},           {"&019\r", ReplyForm::Text},       {"#013\r", ReplyForm::Data},
+        {"~671\r", ReplyForm::Data},           {"^671\r", ReplyForm::Data},       {"*010\r", ReplyForm::Numbering},
+        {"/56\x0D\r", ReplyForm::OutputByte},  {"/010\x10\x11\r", ReplyForm::Text}, {"^890\x10\x11\r", ReplyForm::Text},
+        {"/0100105F\r", ReplyForm::Text},      {"S01ABC\r", ReplyForm::Text},     {"", ReplyForm::Text},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(replyForm(bytesOf(c.frame)), c.form) << c.frame;
+}
+
+}  // namespace
+}  // namespace rxq
