@@ -19,7 +19,10 @@ struct Reading {
     std::string text;
     std::optional<double> temperature, humidity, volts, milliamps;
     std::optional<int> inputs, outputs;
-    bool failed = false;  // the module did not answer this pass
+    std::string raw;      // the unit's value bytes in hex, where there were any
+    bool failed = false;  // no answer, a failed sensor or a value that cannot be: the text says which
+    int64_t pass = 0;     // the pass it was read in, counted from 1
+    bool complete = true;  // false when a signal cut its pass short
 };
 
 using Pass = std::vector<Reading>;
