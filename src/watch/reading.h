@@ -27,6 +27,23 @@ struct Reading {
 
 using Pass = std::vector<Reading>;
 
+// One module's share of a pass: what the summary line and the database count.
+struct ModuleSummary {
+    int address = 0;
+    int channel = 0;
+    int readings = 0;
+    int failed = 0;
+    long malformed = 0;  // replies of the wrong form: a noisy bus shows here
+};
+
+struct PassSummary {
+    int64_t number = 0;
+    int64_t timeMs = 0;  // its start
+    std::string bus;
+    bool complete = true;
+    std::vector<ModuleSummary> modules;
+};
+
 // "2026-12-24T08:15:02.125Z"
 std::string isoUtcTime(int64_t epochMs);
 // Local time with milliseconds and the UTC offset: "2026-12-24T08:15:02.125+01:00".

@@ -149,9 +149,10 @@ TEST_F(UnitsAgainstRxqsim, WatchWritesACompleteCsvUntilCtrlC)
     };
     auto lines = rows();
     ASSERT_EQ(lines.size(), 1u + 3u * 3u);
-    EXPECT_EQ(lines[0], "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs");
+    EXPECT_EQ(lines[0], "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs,"
+                        "failed,raw,pass,complete");
     for (size_t i = 1; i < lines.size(); ++i) {
-        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 12) << lines[i];
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 16) << lines[i];
         EXPECT_EQ(lines[i][10], 'T') << lines[i];       // 2026-12-24T08:00:00.000+00:00
         EXPECT_EQ(lines[i][19], '.') << lines[i];
         EXPECT_NE(lines[i].find(",01,1,"), std::string::npos) << lines[i];

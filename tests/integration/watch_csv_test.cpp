@@ -12,7 +12,8 @@ using WatchCsv = WatchRig;
 TEST_F(WatchCsv, ASilentModuleFailsItsReadingsAndTheWatchGoesOnUntilSigterm)
 {
     const fs::path csv = dir / "watch.csv";
-    const std::string header = "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs";
+    const std::string header =
+        "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs,failed,raw,pass,complete";
     std::ofstream(csv) << header << "\n";  // appended to, not started anew
     const fs::path errors = dir / "stderr";
     Child watch(ctl({"watch", "--address", "01,12", "--period", "0.3", "--csv", csv}), errors);
@@ -34,7 +35,7 @@ TEST_F(WatchCsv, ASilentModuleFailsItsReadingsAndTheWatchGoesOnUntilSigterm)
     const auto lines = linesOf(fileText(csv));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), header), 1);
     for (size_t i = 1; i < lines.size(); ++i)
-        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 12) << lines[i];
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 16) << lines[i];
     // The failed rows keep the unit's ID, so a log reader can tell which sensors went.
     EXPECT_NE(fileText(csv).find(",12,0,1,281102000012A51C,,\"no answer\""), std::string::npos);
     EXPECT_NE(fileText(errors).find("rxqctl: module 12H did not answer the value read"), std::string::npos);

@@ -77,7 +77,7 @@ TEST_F(DbSinkTest, APassIsOneTransactionOfRowsInAVersionedWalFile)
         ASSERT_TRUE(db.open(file, error)) << error;
         ASSERT_TRUE(db.write({reading(0), reading(1, true)}, nullptr, error)) << error;
     }
-    EXPECT_EQ(query(file, "PRAGMA user_version"), "1\n");
+    EXPECT_EQ(query(file, "PRAGMA user_version"), "2\n");
     EXPECT_EQ(query(file, "PRAGMA journal_mode"), "wal\n");
     EXPECT_EQ(query(file, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='readings'"),
               "readings_unit_time\n");
@@ -101,7 +101,7 @@ TEST_F(DbSinkTest, WaitingMessagesComeBackInOrderAndOutliveTheProcess)
     {
         DbSink db;
         ASSERT_TRUE(db.open(file, error)) << error;
-        const std::vector<std::pair<std::string, std::string>> messages = {{"t/1", "a"}, {"t/2", "b"}, {"t/3", "c"}};
+        const std::vector<OutMessage> messages = {{0, "t/1", "a"}, {0, "t/2", "b"}, {0, "t/3", "c"}};
         ASSERT_TRUE(db.write({reading(0)}, &messages, error));
         EXPECT_EQ(db.pendingCount(), 3u);
         const auto first = db.pendingAfter(0, 2);
@@ -122,7 +122,7 @@ TEST_F(DbSinkTest, WaitingMessagesComeBackInOrderAndOutliveTheProcess)
     outbox.removeThrough(rest[1].seq);
     EXPECT_EQ(outbox.size(), 0u);
     // Emptied, the next pass's messages still come after the last one sent.
-    const std::vector<std::pair<std::string, std::string>> next = {{"t/4", "d"}};
+    const std::vector<OutMessage> next = {{0, "t/4", "d"}};
     ASSERT_TRUE(reopened.write({reading(0)}, &next, error));
     ASSERT_EQ(outbox.after(rest[1].seq, 10).size(), 1u);
 }
