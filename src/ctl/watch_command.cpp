@@ -74,9 +74,9 @@ void addWatchCommand(CLI::App& app, CtlOptions& options)
     watch->add_option("--mqtt-auth", args->mqttAuth, "a file of two lines, the broker's user name and password")
         ->needs(mqtt);
     watch->add_option("--queue", args->queueLimit,
-                      "without --db: readings kept while the broker is gone (default 10000); the oldest go past it")
-        ->check(CLI::PositiveNumber)
-        ->needs(mqtt);
+                      "readings kept in memory while the broker (without --db) or the database takes none "
+                      "(default 10000); the oldest go past it")
+        ->check(CLI::PositiveNumber);
     watch->callback([&options, args] { throw CLI::RuntimeError(runWatch(options, *args)); });
 }
 
