@@ -115,22 +115,25 @@ struct Sinks {
 
     size_t queued() const { return (outbox ? outbox->size() : 0) + (db ? db->backlogReadings() : 0); }
 
-    // What could not reach a sink is said and counted, so nobody takes the log for complete; the
-    // number of readings lost.
-    uint64_t finish(std::chrono::milliseconds brokerLimit)
+    // What could not reach a sink is said and counted, so nobody takes the log for complete.
+    struct Lost {
+        uint64_t database = 0;
+        uint64_t broker = 0;
+    };
+    Lost finish(std::chrono::milliseconds brokerLimit)
     {
-        uint64_t lost = 0;
+        Lost lost;
         if (db) {
             std::string error;
             if (!db->flush(error)) {
                 std::fprintf(stderr, "rxqctl: %zu readings could not be written to the database: %s\n",
                              db->backlogReadings(), error.c_str());
-                lost += db->backlogReadings();
+                lost.database += db->backlogReadings();
             }
             if (db->droppedReadings() > 0)
                 std::fprintf(stderr, "rxqctl: %llu readings for the database were dropped at the bound of memory\n",
                              static_cast<unsigned long long>(db->droppedReadings()));
-            lost += db->droppedReadings();
+            lost.database += db->droppedReadings();
         }
         if (!mqtt)
             return lost;
@@ -138,13 +141,13 @@ struct Sinks {
         if (outbox->dropped() > 0)
             std::fprintf(stderr, "rxqctl: %llu readings for the broker were dropped at the queue's bound\n",
                          static_cast<unsigned long long>(outbox->dropped()));
-        lost += outbox->dropped();
+        lost.broker += outbox->dropped();
         // What waits in memory goes to the database for the next watch, where the file takes it.
         std::vector<watch::OutMessage> left = outbox->takeMemory();
         std::string error;
         if (!left.empty() && !(db && db->storeMessages(left, error))) {
             std::fprintf(stderr, "rxqctl: %zu readings did not reach the broker\n", left.size());
-            lost += left.size();
+            lost.broker += left.size();
             left.clear();
         }
         if (db && outbox->removalPending())
@@ -260,7 +263,11 @@ int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, R
     } else {
         for (int address : parseAddressList(args.addresses)) {
             UnitReadout* r = add({std::make_unique<UnitReadout>(bus)});
-            if (const int code = readModule(options, address, *r); code != kExitOk)
+            // A reply lost on a noisy bus does not end a long watch before it begins.
+            int code = kExitNoAnswer;
+            for (int read = 0; read < kListingReads && code == kExitNoAnswer && !interrupted; ++read)
+                code = readModule(options, address, *r);
+            if (code != kExitOk)
                 return code;
         }
     }
@@ -428,7 +435,7 @@ int watchLoop(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex
 // The run's end, from the loop or the watchdog: the sinks emptied, the summary, what was lost.
 int endRun(Run& run, int code, std::chrono::milliseconds brokerLimit)
 {
-    const uint64_t lost = run.sinks.finish(brokerLimit);
+    const Sinks::Lost lost = run.sinks.finish(brokerLimit);
     if (run.fullPasses + run.cutPasses > 0) {
         std::string noisy;
         for (const auto& [address, n] : run.malformed)
@@ -438,8 +445,14 @@ int endRun(Run& run, int code, std::chrono::milliseconds brokerLimit)
                      run.cutPasses > 0 ? formatText(" and %ld cut short", run.cutPasses).c_str() : "", run.readings,
                      run.failed, noisy.empty() ? "" : "; malformed replies:", noisy.c_str());
     }
-    if (lost > 0) {
-        std::fprintf(stderr, "rxqctl: %llu readings were lost\n", static_cast<unsigned long long>(lost));
+    if (lost.database + lost.broker > 0) {
+        // A reading lost for both sinks counts once for each: the line says which.
+        const auto total = static_cast<unsigned long long>(lost.database + lost.broker);
+        if (lost.database > 0 && lost.broker > 0)
+            std::fprintf(stderr, "rxqctl: %llu readings were lost (%llu for the database, %llu for the broker)\n", total,
+                         static_cast<unsigned long long>(lost.database), static_cast<unsigned long long>(lost.broker));
+        else
+            std::fprintf(stderr, "rxqctl: %llu readings were lost\n", total);
         if (code == kExitOk)
             code = kExitNoAnswer;
     }
