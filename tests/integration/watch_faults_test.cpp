@@ -98,6 +98,58 @@ TEST_F(NoisyBus, NoBadIdNorImpossibleValueIsStoredAndTheNoiseIsCounted)
     EXPECT_NE(said.find("malformed replies:"), std::string::npos) << said;
 }
 
+// Three replies in ten with a bit flipped: the seed decides which, so a run repeats.
+template <int Seed>
+class CorruptBus : public WatchRig {
+protected:
+    std::string scenario() override
+    {
+        std::ifstream in(support::scenarioPath("demo"));
+        auto s = nlohmann::json::parse(in);
+        s["faults"] = {{"corrupt", 0.3}};
+        s["seed"] = Seed;
+        const fs::path file = dir / "corrupt.json";
+        std::ofstream(file) << s.dump();
+        return file.string();
+    }
+    // The ID list of module 01: its JSON, and how often the listing was sent.
+    std::pair<nlohmann::json, size_t> listed(int& code, std::string& said)
+    {
+        const fs::path traffic = dir / "traffic.log";
+        const fs::path errors = dir / "stderr";
+        Child ids(ctl({"ids", "01", "--json", "--traffic-log", traffic.string()}), errors.string());
+        code = ids.exitStatus(std::chrono::seconds(60));
+        said = fileText(errors);
+        const std::string out = ids.output();
+        return {out.empty() ? nlohmann::json() : nlohmann::json::parse(out), occurrences(fileText(traffic), "\t&010\\r")};
+    }
+};
+using SecondListingWhole = CorruptBus<3>;
+using EveryListingMalformed = CorruptBus<1>;
+
+TEST_F(SecondListingWhole, AListingThatFailsItsChecksIsReadAgain)
+{
+    int code = -1;
+    std::string said;
+    const auto [json, sent] = listed(code, said);
+    EXPECT_EQ(code, 0) << said;
+    EXPECT_EQ(sent, 2u);
+    ASSERT_EQ(json["units"].size(), 4u) << json.dump();
+    for (const auto& u : json["units"])
+        EXPECT_EQ(u["crc_ok"], true) << u.dump();
+}
+
+TEST_F(EveryListingMalformed, AListingStillMalformedAfterThreeReadsIsRefused)
+{
+    int code = -1;
+    std::string said;
+    const auto [json, sent] = listed(code, said);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(sent, 3u);
+    EXPECT_TRUE(json.is_null()) << "nothing is shown from it";
+    EXPECT_NE(said.find("rxqctl: module 01H sent a malformed reply to the ID list"), std::string::npos) << said;
+}
+
 TEST_F(WatchFaults, ASignalEndsTheStartUpAtOnce)
 {
     const fs::path errors = dir / "stderr";
