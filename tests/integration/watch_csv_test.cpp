@@ -50,6 +50,8 @@ TEST_F(WatchCsv, BadInputStopsItAtTheStart)
     };
     const fs::path notSqlite = dir / "notes.db";
     std::ofstream(notSqlite) << "not a database\n";
+    const fs::path otherColumns = dir / "old.csv";
+    std::ofstream(otherColumns) << "time,address,channel,index,id,kind,text\n";
     const fs::path readOnly = dir / "old.db";
     std::ofstream(readOnly).close();
     fs::permissions(readOnly, fs::perms::owner_read);
@@ -57,6 +59,8 @@ TEST_F(WatchCsv, BadInputStopsItAtTheStart)
         {{"--address", "55"}, 1, "rxqctl: module 55H did not answer on the device"},
         {{"--address", "01,zz"}, 4, "--address"},
         {{"--address", "01", "--csv", (dir / "no/such/dir.csv").string()}, 4, "rxqctl: cannot write"},
+        {{"--address", "01", "--csv", otherColumns.string()}, 4,
+         "rxqctl: " + otherColumns.string() + " holds a log of other columns; give a new file"},
         {{"--address", "01", "--db", notSqlite.string()}, 4, "rxqctl: " + notSqlite.string() + " is not an SQLite database"},
         {{"--address", "01", "--db", readOnly.string()}, 4, "rxqctl: " + readOnly.string() + " is read-only"},
         {{"--address", "01", "--mqtt", "127.0.0.1:1883", "--mqtt-auth", (dir / "missing").string()}, 4,
