@@ -37,9 +37,9 @@ struct SinkSet {
 
     void write(const watch::Pass& pass)
     {
-        std::vector<std::pair<std::string, std::string>> messages;
+        std::vector<watch::OutMessage> messages;
         for (const watch::Reading& r : pass)
-            messages.emplace_back(watch::readingTopic("rxq5300", r), watch::readingPayload(r));
+            messages.push_back({0, watch::readingTopic("rxq5300", r), watch::readingPayload(r)});
         csv.write(pass);
         std::string error;
         db.write(pass, mqtt ? &messages : nullptr, error);

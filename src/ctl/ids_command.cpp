@@ -22,10 +22,15 @@ int runIds(const CtlOptions& options, const IdsArgs& args)
     UnitReadout r;
     r.channel = *parseChannel(args.channel);
     int code = openReadout(options, args.gateway, parseModuleAddress(args.address), r);
+    if (code == kExitOk && !hasSensorChannels(r)) {
+        std::fprintf(stderr, "rxqctl: module %02XH has no sensor channels\n", r.table->slots[0].address);
+        code = kExitNoAnswer;
+    }
     if (code == kExitOk)
         code = listUnits(r);
     closeCtlBus(r.bus);
-    if (code != kExitOk)
+    // IDs that fail their CRC are shown all the same (crc_ok tells), with the exit code said.
+    if (code != kExitOk && !onlyIdsFailed(r))
         return code;
     if (args.json) {
         std::printf("%s\n", idsJson(r).dump(2).c_str());
@@ -33,7 +38,7 @@ int runIds(const CtlOptions& options, const IdsArgs& args)
         for (const std::string& line : r.ids.lines)
             std::printf("%s\n", line.c_str());
     }
-    return kExitOk;
+    return code;
 }
 
 }  // namespace

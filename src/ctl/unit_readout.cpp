@@ -6,6 +6,7 @@
 #include "ctl/exit_codes.h"
 #include "io/io_bits.h"
 #include "link/exchange.h"
+#include "modules/format_text.h"
 #include "modules/search.h"
 #include "sensordata/channel_kinds.h"
 #include "sensordata/id_listings.h"
@@ -17,6 +18,8 @@ namespace rxq::ctl {
 namespace {
 
 enum class Path { Sensor, Itu, Mixed, Fixed6183, None };
+
+constexpr int kMalformed = 4;  // beside the listings' and readers' own results
 
 Path pathOf(const UnitReadout& r)
 {
@@ -43,7 +46,9 @@ int failure(const UnitReadout& r, int result, const char* what)
         std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), address);
         return kExitLinkLost;
     }
-    if (result == 1 || (result == 2 && r.cx.lastExchange >= 0))
+    if (result == kMalformed)
+        std::fprintf(stderr, "rxqctl: module %02XH sent a malformed reply to the %s\n", address, what);
+    else if (result == 1 || (result == 2 && r.cx.lastExchange >= 0))
         std::fprintf(stderr, "rxqctl: module %02XH has no units on that channel\n", address);
     else if (result == 3)
         std::fprintf(stderr, "rxqctl: module %02XH refused the %s\n", address, what);
@@ -55,9 +60,48 @@ int failure(const UnitReadout& r, int result, const char* what)
 nlohmann::json optionalNumber(const std::optional<double>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 nlohmann::json optionalNumber(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
 
+// The ID of unit i as stored and published: none where the module lists none or it fails its CRC.
 std::string unitId(const UnitReadout& r, size_t i)
 {
-    return i < r.ids.records.size() ? idHex(r.ids.records[i]) : std::string();
+    if (i >= r.ids.records.size() || (i < r.ids.crcOk.size() && r.ids.crcOk[i] == false))
+        return {};
+    return idHex(r.ids.records[i]);
+}
+
+nlohmann::json crcJson(const UnitReadout& r, size_t i)
+{
+    if (i >= r.ids.crcOk.size() || !r.ids.crcOk[i])
+        return nullptr;
+    return *r.ids.crcOk[i];
+}
+
+// The kind the value decoding goes by: the tables the listing filled.
+uint8_t decodedKind(const UnitReadout& r, size_t i)
+{
+    if (i >= static_cast<size_t>(kAllUnits))
+        return 0;
+    if (r.channel >= kAllChannels)
+        return r.units->allSensorKind[i];
+    return i < static_cast<size_t>(kUnitsPerChannel) ? r.units->sensorKind[static_cast<size_t>(r.channel)][i] : 0;
+}
+
+std::string rawBytes(const ValueBytes& b) { return formatText("%02X%02X%02X%02X", b[0], b[1], b[2], b[3]); }
+
+int listOnce(UnitReadout& r)
+{
+    int result = 0;
+    switch (pathOf(r)) {
+    case Path::Sensor: result = listChannelIds(r.cx, r.channel, nullptr, &r.ids); break;
+    case Path::Itu: result = listItuIds(r.cx, r.channel, nullptr, &r.ids); break;
+    case Path::Mixed: result = listMixedIds(r.cx, nullptr, &r.ids); break;
+    case Path::Fixed6183: return 0;
+    case Path::None: return 1;
+    }
+    if (result == 0 && r.ids.malformed) {
+        ++r.malformedReplies;
+        return kMalformed;
+    }
+    return result;
 }
 
 }  // namespace
@@ -111,17 +155,26 @@ void adoptModule(UnitReadout& r, const ModuleRecord& m)
     r.units->selectedChannel = r.channel;
 }
 
+bool hasSensorChannels(const UnitReadout& r) { return pathOf(r) != Path::Fixed6183; }
+
 int listUnits(UnitReadout& r)
 {
     int result = 0;
-    switch (pathOf(r)) {
-    case Path::Sensor: result = listChannelIds(r.cx, r.channel, nullptr, &r.ids); break;
-    case Path::Itu: result = listItuIds(r.cx, r.channel, nullptr, &r.ids); break;
-    case Path::Mixed: result = listMixedIds(r.cx, nullptr, &r.ids); break;
-    case Path::Fixed6183: return kExitOk;
-    case Path::None: result = 1; break;
+    for (int read = 0; read < kListingReads; ++read) {
+        r.ids = {};
+        result = listOnce(r);
+        if (isLinkLost(r.cx.lastExchange) || (result != 0 && result != kMalformed) || (result == 0 && r.ids.idsSound()))
+            break;
     }
-    return result == 0 ? kExitOk : failure(r, result, "ID list");
+    if (result != 0)
+        return failure(r, result, "ID list");
+    if (r.ids.idsSound())
+        return kExitOk;
+    for (size_t i = 0; i < r.ids.records.size(); ++i)
+        if (r.ids.crcOk[i] == false)
+            std::fprintf(stderr, "rxqctl: module %02XH: the ID %s of unit %zu fails its CRC in %d reads; it is no unit\n",
+                         r.table->slots[0].address, idHex(r.ids.records[i]).c_str(), i, kListingReads);
+    return kExitNoAnswer;
 }
 
 int readUnits(UnitReadout& r, ValueListing& out)
@@ -140,6 +193,11 @@ int readUnits(UnitReadout& r, ValueListing& out)
         result = readSensorValues(r.cx, 3, nullptr, nullptr, &out);
         break;
     case Path::None: result = 1; break;
+    }
+    if (out.malformed) {
+        ++r.malformedReplies;
+        result = kMalformed;
+        out = {};
     }
     return result == 0 ? kExitOk : failure(r, result, "value read");
 }
@@ -163,7 +221,9 @@ nlohmann::json idsJson(const UnitReadout& r)
         units.push_back({{"index", i},
                          {"number", number < 0 ? nlohmann::json(nullptr) : nlohmann::json(number)},
                          {"id", idHex(r.ids.records[i])},
-                         {"kind", hexByteText(r.ids.records[i][0])},
+                         {"crc_ok", crcJson(r, i)},
+                         {"kind", hexByteText(decodedKind(r, i))},
+                         {"family", hexByteText(r.ids.records[i][0])},
                          {"line", r.ids.lines[i]}});
     }
     nlohmann::json notes = nlohmann::json::array();
@@ -185,6 +245,7 @@ nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
         units.push_back({{"index", i},
                          {"number", number < 0 ? nlohmann::json(nullptr) : nlohmann::json(number)},
                          {"id", id.empty() ? nlohmann::json(nullptr) : nlohmann::json(id)},
+                         {"crc_ok", crcJson(r, i)},
                          {"kind", hexByteText(u.kind)},
                          {"bytes", bytes},
                          {"line", u.text()},
@@ -219,21 +280,38 @@ watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t
 {
     watch::Pass pass;
     for (size_t i = 0; i < values.units.size(); ++i) {
-        const ValueReading& v = values.units[i].reading;
-        pass.push_back({.timeMs = timeMs,
-                        .bus = bus,
-                        .address = r.table->slots[0].address,
-                        .channel = r.channel,
-                        .index = static_cast<int>(i),
-                        .unitId = unitId(r, i),
-                        .kind = values.units[i].kind,
-                        .text = v.text,
-                        .temperature = v.temperature,
-                        .humidity = v.humidity,
-                        .volts = v.volts,
-                        .milliamps = v.milliamps,
-                        .inputs = v.inputs,
-                        .outputs = v.outputs});
+        const ValueLine& u = values.units[i];
+        const ValueReading& v = u.reading;
+        watch::Reading reading{.timeMs = timeMs,
+                               .bus = bus,
+                               .address = r.table->slots[0].address,
+                               .channel = r.channel,
+                               .index = static_cast<int>(i),
+                               .unitId = unitId(r, i),
+                               .kind = u.kind,
+                               .text = v.text,
+                               .temperature = v.temperature,
+                               .humidity = v.humidity,
+                               .volts = v.volts,
+                               .milliamps = v.milliamps,
+                               .inputs = v.inputs,
+                               .outputs = v.outputs,
+                               .raw = rawBytes(u.bytes)};
+        std::string why;
+        if (i < r.ids.crcOk.size() && r.ids.crcOk[i] == false)
+            why = "ID " + idHex(r.ids.records[i]) + " fails its CRC";
+        else if (readingFailed(v))
+            why = "failed: " + v.text;
+        else
+            why = impossibleValue(u.kind, u.bytes, v);
+        if (!why.empty()) {
+            // Nothing of it is a value: the reason and the raw bytes stay.
+            reading.temperature = reading.humidity = reading.volts = reading.milliamps = std::nullopt;
+            reading.inputs = reading.outputs = std::nullopt;
+            reading.text = why;
+            reading.failed = true;
+        }
+        pass.push_back(std::move(reading));
     }
     return pass;
 }
@@ -249,6 +327,7 @@ watch::Pass failedReadings(const UnitReadout& r, size_t unitCount, int64_t timeM
         failed.channel = r.channel;
         failed.index = static_cast<int>(i);
         failed.unitId = unitId(r, i);
+        failed.text = "no answer";
         failed.failed = true;
         pass.push_back(failed);
     }

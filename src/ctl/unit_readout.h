@@ -29,7 +29,11 @@ struct UnitReadout {
     SensorDataContext cx{bus.link(), *table, *units, nullptr};
     int channel = 0;
     IdListing ids;
+    long malformedReplies = 0;  // replies whose form was wrong, listings and value reads alike
 };
+
+// How often a listing whose reply is malformed or holds an ID failing its CRC is read in all.
+inline constexpr int kListingReads = 3;
 
 // Opens the bus and reads the module's parameters; an exit code (0 ok) with the stderr line printed.
 int openReadout(const CtlOptions& options, const std::string& gateway, int address, UnitReadout& r);
@@ -37,9 +41,16 @@ int openReadout(const CtlOptions& options, const std::string& gateway, int addre
 int readModule(const CtlOptions& options, int address, UnitReadout& r);
 // Takes a module a search has read already.
 void adoptModule(UnitReadout& r, const ModuleRecord& m);
-// Lists the IDs of the channel (the 6183's two fixed sensors need no listing); an exit code.
+// Whether the module has channels of listed units (a 6183 has two fixed sensors instead).
+bool hasSensorChannels(const UnitReadout& r);
+// Lists the IDs of the channel (the 6183's two fixed sensors need no listing); an exit code. A
+// malformed reply, or an ID that fails its CRC, is read again up to kListingReads in all; an ID
+// still failing is said on stderr (the listing is kept, the exit code is kExitNoAnswer).
 int listUnits(UnitReadout& r);
-// One value read of the channel into `out`; an exit code.
+// After listUnits gave kExitNoAnswer: whether the units were listed and only IDs failed their CRC.
+inline bool onlyIdsFailed(const UnitReadout& r) { return !r.ids.records.empty() && !r.ids.idsSound(); }
+// One value read of the channel into `out`; an exit code. A reply of the wrong form is said to be
+// malformed and gives nothing; a "?" reply is a refusal.
 int readUnits(UnitReadout& r, ValueListing& out);
 
 // The number shown for unit i, or -1 where the list shows none.
@@ -49,7 +60,9 @@ nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values);
 // The value lines and notes, or the JSON document, on standard output.
 void printValues(const UnitReadout& r, const ValueListing& values, bool json);
 
-// The readings of one value read, or of a module that did not answer (one per unit it had).
+// The readings of one value read, or of a module that did not answer (one per unit it had). A unit
+// whose ID fails its CRC, that shows its failure form, or whose value that family cannot give is a
+// failed reading with the reason as its text and the raw bytes kept; a bad ID is never its unit ID.
 watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t timeMs, const std::string& bus);
 watch::Pass failedReadings(const UnitReadout& r, size_t unitCount, int64_t timeMs, const std::string& bus);
 

@@ -41,11 +41,14 @@ int runValues(const CtlOptions& options, const ValuesArgs& args)
     int code = openReadout(options, args.gateway, parseModuleAddress(args.address), r);
     if (code == kExitOk)
         code = listUnits(r);
-    if (code == kExitOk) {
+    const bool idsFailed = code != kExitOk && onlyIdsFailed(r);
+    if (code == kExitOk || idsFailed) {
         ValueListing values;
         code = readUnits(r, values);
         if (code == kExitOk)
             printValues(r, values, args.json);
+        if (idsFailed)
+            code = kExitNoAnswer;
     }
     closeCtlBus(r.bus);
     return code;

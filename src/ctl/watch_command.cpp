@@ -127,9 +127,9 @@ void addWatchCommand(CLI::App& app, CtlOptions& options)
         ->check(CLI::Range(1, 1000000))
         ->needs(discovery);
     watch->add_option("--queue", args->queueLimit,
-                      "without --db: readings kept while the broker is gone (default 10000); the oldest go past it")
-        ->check(CLI::PositiveNumber)
-        ->needs(mqtt);
+                      "readings kept in memory while the broker (without --db) or the database takes none "
+                      "(default 10000); the oldest go past it")
+        ->check(CLI::PositiveNumber);
     watch->callback([&options, args, discovery] {
         if (discovery->count() > 0 && args->discovery.empty())
             args->discovery = "homeassistant";

@@ -33,14 +33,15 @@ struct WatchArgs {
     std::string mqttKey;
     std::string discovery;     // the hub's discovery prefix; empty: no discovery
     int discoveryExpire = 3;   // answering passes without a unit's value before its config goes
-    size_t queueLimit = 10000;
+    size_t queueLimit = 10000;  // readings kept in memory for the broker and for the database each
 };
 
 // The addresses of "01,1f,7A"; empty when one of them is not an address.
 std::vector<int> parseAddressList(const std::string& text);
 
-// Runs the watch to its end; the rxqctl exit code. SIGINT and SIGTERM end it after the module
-// being read, with every sink flushed, and exit 0.
+// Runs the watch to its end; the rxqctl exit code. SIGINT and SIGTERM end it within a second,
+// the pass read so far stored as cut short and every sink flushed, and exit 0 unless readings were
+// lost (1, with their count); a second signal ends it at once (1).
 int runWatch(const CtlOptions& options, const WatchArgs& args);
 
 // TLS for the broker when asked for (port 8883 when the address names none); false with error set

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ctl/unit_readout.h"
 #include "ctl/watch_command.h"
 #include "ctl/watch_io.h"
+#include "modules/format_text.h"
 #include "modules/quick_search.h"
 #include "watch/csv_sink.h"
 #include "watch/db_sink.h"
@@ -23,9 +25,19 @@
 namespace rxq::ctl {
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 std::atomic<bool> interrupted{false};
 
-extern "C" void onInterrupt(int) { interrupted = true; }
+// The first signal asks the watch to end (within a second, see Watchdog); a second one ends it at once.
+extern "C" void onInterrupt(int)
+{
+    if (interrupted.exchange(true)) {
+        static const char line[] = "rxqctl: stopped at once; the pass being read is lost\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
+        ::_exit(kExitNoAnswer);
+    }
+}
 
 int64_t wallMs()
 {
@@ -46,6 +58,7 @@ struct Sinks {
     std::optional<watch::Discovery> discovery;
     std::string topicPrefix;
     bool saidDropping = false;
+    bool saidDbDropping = false;
     bool print = false;
     bool json = false;
     bool dbFailing = false;
@@ -58,31 +71,49 @@ struct Sinks {
                 mqtt->setRetained(m.topic, m.payload);
     }
 
-    void write(const watch::Pass& pass)
+    void write(const watch::Pass& pass, const watch::PassSummary& summary)
     {
         announce(pass);
         if (csv)
             csv->write(pass);
-        std::vector<std::pair<std::string, std::string>> messages;
-        if (mqtt)
+        std::vector<watch::OutMessage> messages;
+        if (mqtt) {
+            std::vector<std::pair<std::string, std::string>> texts;
             for (const watch::Reading& r : pass)
-                messages.emplace_back(watch::readingTopic(topicPrefix, r), watch::readingPayload(r));
+                texts.emplace_back(watch::readingTopic(topicPrefix, r), watch::readingPayload(r));
+            messages = outbox->number(std::move(texts));
+        }
         if (db) {
-            // A full disk is said once, and again once it is gone; the watch goes on.
+            // A full disk or a lock is said once, and again once it is gone; the pass waits in memory
+            // and its messages go to the broker from there.
             std::string error;
-            const bool ok = db->write(pass, mqtt ? &messages : nullptr, error);
-            if (!ok && !dbFailing)
-                std::fprintf(stderr, "rxqctl: cannot write the database: %s\n", error.c_str());
-            else if (ok && dbFailing)
+            const bool ok = db->write(pass, mqtt ? &messages : nullptr, error, &summary);
+            if (!ok && !dbFailing) {
+                if (db->lastFailureLocked())
+                    std::fprintf(stderr,
+                                 "rxqctl: the database is locked by another program (waited %.1f s); the readings wait "
+                                 "in memory\n",
+                                 watch::kDbLockWaitMs / 1000.0);
+                else
+                    std::fprintf(stderr, "rxqctl: cannot write the database: %s; the readings wait in memory\n",
+                                 error.c_str());
+            } else if (ok && dbFailing) {
                 std::fprintf(stderr, "rxqctl: the database is written again\n");
-            dbFailing = !ok;
-        } else if (mqtt) {
-            for (auto& [topic, payload] : messages)
-                outbox->add(std::move(topic), std::move(payload));
-            if (outbox->dropped() > 0 && !saidDropping) {
-                std::fprintf(stderr, "rxqctl: the queue for the broker is full; the oldest readings are dropped\n");
-                saidDropping = true;
             }
+            dbFailing = !ok;
+            if (!ok && mqtt)
+                outbox->keep(std::move(messages));
+            if (db->droppedReadings() > 0 && !saidDbDropping) {
+                std::fprintf(stderr, "rxqctl: the readings waiting for the database passed the bound of memory; "
+                                     "the oldest are dropped\n");
+                saidDbDropping = true;
+            }
+        } else if (mqtt) {
+            outbox->keep(std::move(messages));
+        }
+        if (mqtt && outbox->dropped() > 0 && !saidDropping) {
+            std::fprintf(stderr, "rxqctl: the queue for the broker is full; the oldest readings are dropped\n");
+            saidDropping = true;
         }
         pump();
     }
@@ -93,22 +124,51 @@ struct Sinks {
             mqtt->pump();
     }
 
-    size_t queued() const { return outbox ? outbox->size() : 0; }
+    size_t queued() const { return (outbox ? outbox->size() : 0) + (db ? db->backlogReadings() : 0); }
 
-    // What could not reach the broker is said, so nobody takes the log for complete.
-    void finish()
+    // What could not reach a sink is said and counted, so nobody takes the log for complete.
+    struct Lost {
+        uint64_t database = 0;
+        uint64_t broker = 0;
+    };
+    Lost finish(std::chrono::milliseconds brokerLimit)
     {
+        Lost lost;
+        if (db) {
+            std::string error;
+            if (!db->flush(error)) {
+                std::fprintf(stderr, "rxqctl: %zu readings could not be written to the database: %s\n",
+                             db->backlogReadings(), error.c_str());
+                lost.database += db->backlogReadings();
+            }
+            if (db->droppedReadings() > 0)
+                std::fprintf(stderr, "rxqctl: %llu readings for the database were dropped at the bound of memory\n",
+                             static_cast<unsigned long long>(db->droppedReadings()));
+            lost.database += db->droppedReadings();
+        }
         if (!mqtt)
-            return;
-        mqtt->finish(std::chrono::seconds(3));
+            return lost;
+        mqtt->finish(brokerLimit);
         if (outbox->dropped() > 0)
             std::fprintf(stderr, "rxqctl: %llu readings for the broker were dropped at the queue's bound\n",
                          static_cast<unsigned long long>(outbox->dropped()));
-        if (outbox->size() > 0 && db)
+        lost.broker += outbox->dropped();
+        // What waits in memory goes to the database for the next watch, where the file takes it.
+        std::vector<watch::OutMessage> left = outbox->takeMemory();
+        std::string error;
+        if (!left.empty() && !(db && db->storeMessages(left, error))) {
+            std::fprintf(stderr, "rxqctl: %zu readings did not reach the broker\n", left.size());
+            lost.broker += left.size();
+            left.clear();
+        }
+        if (db && outbox->removalPending())
+            std::fprintf(stderr,
+                         "rxqctl: readings the broker has could not be removed from the database; the next watch "
+                         "sends them again\n");
+        if (db && outbox->size() > 0)
             std::fprintf(stderr, "rxqctl: %zu readings for the broker wait in the database for the next watch\n",
                          outbox->size());
-        else if (outbox->size() > 0)
-            std::fprintf(stderr, "rxqctl: %zu readings did not reach the broker\n", outbox->size());
+        return lost;
     }
 };
 
@@ -123,7 +183,7 @@ int openSinks(const WatchArgs& args, Sinks& sinks)
         }
     }
     if (!args.db.empty()) {
-        sinks.db.emplace();
+        sinks.db.emplace(args.queueLimit);
         if (!sinks.db->open(args.db, error)) {
             std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
             return kExitUsage;
@@ -143,6 +203,11 @@ int openSinks(const WatchArgs& args, Sinks& sinks)
             std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
             return kExitUsage;
         }
+        if (!sinks.db)
+            std::fprintf(stderr,
+                         "rxqctl: without --db the readings wait for the broker only in memory (at most %zu) and "
+                         "nothing is kept once the watch ends\n",
+                         args.queueLimit);
         mqtt.statusTopic = args.topic + "/" + args.busName + "/status";
         mqtt.clientId = "rxqctl-watch-" + args.busName + "-" + std::to_string(::getpid());
         if (const auto d = discoveryOptions(args, mqtt))
@@ -159,15 +224,46 @@ int openSinks(const WatchArgs& args, Sinks& sinks)
     return kExitOk;
 }
 
+// What the loop and the watchdog share, under `lock` except while the bus is being read.
+struct Run {
+    std::timed_mutex lock;
+    Sinks sinks;
+    std::vector<Watched> modules;
+    int64_t passNumber = 0;
+    watch::Pass pass;              // the pass being read
+    watch::PassSummary summary;    // and its summary
+    long fullPasses = 0;
+    long cutPasses = 0;
+    long readings = 0;
+    long failed = 0;
+    std::vector<std::pair<int, long>> malformed;  // per module address, over the run
+    std::atomic<bool> ended{false};
+};
+
+// Holds the run's lock except around a stretch on the bus, where the watchdog may take it.
+class OnTheBus {
+public:
+    explicit OnTheBus(std::unique_lock<std::timed_mutex>& held) : held_(held) { held_.unlock(); }
+    ~OnTheBus() { held_.lock(); }
+    OnTheBus(const OnTheBus&) = delete;
+    OnTheBus& operator=(const OnTheBus&) = delete;
+
+private:
+    std::unique_lock<std::timed_mutex>& held_;
+};
+
 // The modules to watch, each read once: the list given, or every module a quick search finds.
-int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, std::vector<Watched>& out)
+int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, Run& run,
+                std::unique_lock<std::timed_mutex>& held)
 {
+    std::vector<Watched>& out = run.modules;
     const int channel = *parseChannel(args.channel);
     auto add = [&](Watched w) {
         w.readout->channel = channel;
         out.push_back(std::move(w));
         return out.back().readout.get();
     };
+    OnTheBus onBus(held);
     if (args.addresses == "all" || args.addresses == "ALL") {
         auto table = std::make_unique<ModuleTable>();
         const QuickSearchOutcome found = runQuickSearch(bus.link(), *table, {});
@@ -184,13 +280,20 @@ int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, s
     } else {
         for (int address : parseAddressList(args.addresses)) {
             UnitReadout* r = add({std::make_unique<UnitReadout>(bus)});
-            if (const int code = readModule(options, address, *r); code != kExitOk)
+            // A reply lost on a noisy bus does not end a long watch before it begins.
+            int code = kExitNoAnswer;
+            for (int read = 0; read < kListingReads && code == kExitNoAnswer && !interrupted; ++read)
+                code = readModule(options, address, *r);
+            if (code != kExitOk)
                 return code;
         }
     }
-    for (Watched& w : out)
-        if (const int code = listUnits(*w.readout); code != kExitOk)
+    for (Watched& w : out) {
+        // An ID failing its CRC has been said; its unit's readings are stored as failed, without it.
+        if (const int code = listUnits(*w.readout); code != kExitOk && !onlyIdsFailed(*w.readout))
             return code;
+        w.unitCount = w.readout->ids.records.size();
+    }
     return kExitOk;
 }
 
@@ -203,9 +306,9 @@ void describeModules(const std::vector<Watched>& modules, Sinks& sinks)
 }
 
 // Sleeps until `until` in short steps, so that a signal ends the wait at once.
-void sleepUntil(std::chrono::steady_clock::time_point until, Sinks& sinks)
+void sleepUntil(SteadyClock::time_point until, Sinks& sinks)
 {
-    while (!interrupted && std::chrono::steady_clock::now() < until) {
+    while (!interrupted && SteadyClock::now() < until) {
         sinks.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -213,32 +316,49 @@ void sleepUntil(std::chrono::steady_clock::time_point until, Sinks& sinks)
 
 struct Progress {
     bool shown = ::isatty(STDERR_FILENO) == 1;
-    long passes = 0;
-    long readings = 0;
     double lastPassSeconds = 0;
+    bool saidSlow = false;
 
-    void show(size_t queued) const
+    void show(const Run& run) const
     {
+        long malformed = 0;
+        for (const auto& [address, n] : run.malformed)
+            malformed += n;
         if (shown)
-            std::fprintf(stderr, "\rpasses %ld, readings %ld, last pass %.2f s, queue %zu   ", passes, readings,
-                         lastPassSeconds, queued);
+            std::fprintf(stderr, "\rpasses %ld, readings %ld, failed %ld, malformed replies %ld, last pass %.2f s, queue %zu   ",
+                         run.fullPasses, run.readings, run.failed, malformed, lastPassSeconds, run.sinks.queued());
     }
-    void end() const
+    void end(const Run& run) const
     {
-        if (shown && passes > 0)
+        if (shown && run.fullPasses + run.cutPasses > 0)
             std::fprintf(stderr, "\n");
     }
 };
 
-// One pass over the modules; kExitLinkLost ends the watch, a module that does not answer only
-// fails its readings.
-int readPass(std::vector<Watched>& modules, const WatchArgs& args, Sinks& sinks, watch::Pass& pass, bool& anyFailed)
+void countMalformed(Run& run, int address, long n)
 {
-    for (Watched& w : modules) {
+    for (auto& [a, count] : run.malformed)
+        if (a == address) {
+            count += n;
+            return;
+        }
+    run.malformed.emplace_back(address, n);
+}
+
+// One pass over the modules into run.pass; kExitLinkLost ends the watch, a module that does not
+// answer only fails its readings.
+int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>& held, bool& anyFailed)
+{
+    for (Watched& w : run.modules) {
         if (interrupted)
             break;
         ValueListing values;
-        const int result = readUnits(*w.readout, values);
+        const long malformedBefore = w.readout->malformedReplies;
+        int result = 0;
+        {
+            OnTheBus onBus(held);
+            result = readUnits(*w.readout, values);
+        }
         const int64_t now = wallMs();
         if (result == kExitLinkLost)
             return result;
@@ -247,72 +367,197 @@ int readPass(std::vector<Watched>& modules, const WatchArgs& args, Sinks& sinks,
             part = readingsOf(*w.readout, values, now, args.busName);
             addDigitalStates(*w.readout, part, now, args.busName);
             w.unitCount = values.units.size();
-            if (sinks.print)
-                printValues(*w.readout, values, sinks.json);
+            if (run.sinks.print)
+                printValues(*w.readout, values, run.sinks.json);
         } else {
             part = failedReadings(*w.readout, w.unitCount, now, args.busName);
             anyFailed = true;
         }
-        pass.insert(pass.end(), part.begin(), part.end());
-        sinks.pump();
+        watch::ModuleSummary m;
+        m.address = w.readout->table->slots[0].address;
+        m.channel = w.readout->channel;
+        m.malformed = w.readout->malformedReplies - malformedBefore;
+        for (watch::Reading& r : part) {
+            r.pass = run.passNumber;
+            ++m.readings;
+            m.failed += r.failed ? 1 : 0;
+        }
+        run.summary.modules.push_back(m);
+        run.pass.insert(run.pass.end(), part.begin(), part.end());
+        run.sinks.pump();
     }
     return kExitOk;
 }
 
-int watchLoop(std::vector<Watched>& modules, const WatchArgs& args, Sinks& sinks)
+// The pass read so far to the sinks, marked when it is cut short, and counted.
+void storePass(Run& run)
+{
+    if (run.summary.modules.empty())
+        return;  // stopped before its first module: no pass at all
+    const bool complete = run.summary.modules.size() == run.modules.size();
+    run.summary.complete = complete;
+    for (watch::Reading& r : run.pass)
+        r.complete = complete;
+    run.sinks.write(run.pass, run.summary);
+    (complete ? run.fullPasses : run.cutPasses) += 1;
+    run.readings += static_cast<long>(run.pass.size());
+    std::string noisy;
+    int failed = 0;
+    for (const watch::ModuleSummary& m : run.summary.modules) {
+        failed += m.failed;
+        if (m.malformed > 0)
+            noisy += formatText(" %02XH %ld", m.address, m.malformed);
+        countMalformed(run, m.address, m.malformed);
+    }
+    run.failed += failed;
+    // A healthy pass says nothing; one with failures or noise says what, so a noisy bus shows.
+    if (failed > 0 || !noisy.empty())
+        std::fprintf(stderr, "rxqctl: pass %lld%s: %d of %zu readings failed%s%s\n",
+                     static_cast<long long>(run.summary.number), complete ? "" : " (cut short)", failed,
+                     run.pass.size(), noisy.empty() ? "" : "; malformed replies:", noisy.c_str());
+    run.pass.clear();
+    run.summary = {};
+}
+
+int watchLoop(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>& held)
 {
     const auto period = std::chrono::milliseconds(static_cast<int64_t>(args.periodSeconds * 1000));
     Progress progress;
-    auto next = std::chrono::steady_clock::now();
+    auto next = SteadyClock::now();
     bool anyFailed = false;
     int code = kExitOk;
     for (int n = 0; !interrupted && (args.count == 0 || n < args.count); ++n) {
         if (n > 0) {
-            next += period;
-            sleepUntil(next, sinks);
+            // A pass longer than the period is followed at once; the next start is not owed to the past.
+            next = std::max(next + period, SteadyClock::now());
+            sleepUntil(next, run.sinks);
             if (interrupted)
                 break;
         }
-        const auto started = std::chrono::steady_clock::now();
-        watch::Pass pass;
-        code = readPass(modules, args, sinks, pass, anyFailed);
-        sinks.write(pass);  // what was read before a lost link or a signal is kept
+        const auto started = SteadyClock::now();
+        run.summary = {};
+        run.summary.number = ++run.passNumber;
+        run.summary.timeMs = wallMs();
+        run.summary.bus = args.busName;
+        code = readPass(run, args, held, anyFailed);
+        progress.lastPassSeconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+        storePass(run);  // what was read before a lost link or a signal is kept
         if (code != kExitOk)
             break;
-        ++progress.passes;
-        progress.readings += static_cast<long>(pass.size());
-        progress.lastPassSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        progress.show(sinks.queued());
+        if (!progress.saidSlow && progress.lastPassSeconds > args.periodSeconds && !interrupted) {
+            std::fprintf(stderr, "rxqctl: a pass takes %.2f s, longer than the period of %.2f s; the passes follow "
+                                 "one another without a pause\n",
+                         progress.lastPassSeconds, args.periodSeconds);
+            progress.saidSlow = true;
+        }
+        progress.show(run);
     }
-    progress.end();
+    progress.end(run);
     if (code != kExitOk || interrupted)
         return code;
     return anyFailed ? kExitNoAnswer : kExitOk;
 }
+
+// The run's end, from the loop or the watchdog: the sinks emptied, the summary, what was lost.
+int endRun(Run& run, int code, std::chrono::milliseconds brokerLimit)
+{
+    const Sinks::Lost lost = run.sinks.finish(brokerLimit);
+    if (run.fullPasses + run.cutPasses > 0) {
+        std::string noisy;
+        for (const auto& [address, n] : run.malformed)
+            if (n > 0)
+                noisy += formatText(" %02XH %ld", address, n);
+        std::fprintf(stderr, "rxqctl: %ld full passes%s, %ld readings, %ld failed%s%s\n", run.fullPasses,
+                     run.cutPasses > 0 ? formatText(" and %ld cut short", run.cutPasses).c_str() : "", run.readings,
+                     run.failed, noisy.empty() ? "" : "; malformed replies:", noisy.c_str());
+    }
+    if (lost.database + lost.broker > 0) {
+        // A reading lost for both sinks counts once for each: the line says which.
+        const auto total = static_cast<unsigned long long>(lost.database + lost.broker);
+        if (lost.database > 0 && lost.broker > 0)
+            std::fprintf(stderr, "rxqctl: %llu readings were lost (%llu for the database, %llu for the broker)\n", total,
+                         static_cast<unsigned long long>(lost.database), static_cast<unsigned long long>(lost.broker));
+        else
+            std::fprintf(stderr, "rxqctl: %llu readings were lost\n", total);
+        if (code == kExitOk)
+            code = kExitNoAnswer;
+    }
+    return code;
+}
+
+// A signal ends the watch within a second wherever it is: when the loop has not ended by then (it
+// is in a module's retries, or in the start-up's search), the watchdog takes the run while the loop
+// is on the bus, stores the pass read so far and ends the process.
+class Watchdog {
+public:
+    explicit Watchdog(Run& run) : run_(run), thread_([this] { watch(); }) {}
+    ~Watchdog()
+    {
+        run_.ended = true;
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    void watch()
+    {
+        while (!run_.ended && !interrupted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto limit = SteadyClock::now() + std::chrono::milliseconds(700);
+        while (!run_.ended && SteadyClock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (run_.ended)
+            return;
+        std::unique_lock<std::timed_mutex> held(run_.lock, std::defer_lock);
+        if (!held.try_lock_for(std::chrono::milliseconds(100)) || run_.ended)
+            return;  // the loop is in the sinks and ends by itself
+        if (run_.summary.number > 0)
+            storePass(run_);
+        std::fflush(stdout);
+        const int code = endRun(run_, kExitOk, std::chrono::milliseconds(100));
+        std::fflush(stderr);
+        ::_exit(code);
+    }
+
+    Run& run_;
+    std::thread thread_;
+};
 
 }  // namespace
 
 int runWatch(const CtlOptions& options, const WatchArgs& args)
 {
     interrupted = false;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
-    Sinks sinks;
-    if (const int code = openSinks(args, sinks); code != kExitOk)
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    Run run;
+    std::unique_lock<std::timed_mutex> held(run.lock);
+    if (const int code = openSinks(args, run.sinks); code != kExitOk)
         return code;
+    if (run.sinks.db)
+        run.passNumber = run.sinks.db->lastPass(args.busName);
     CtlBus bus;
     std::string error;
     if (!openCtlBus(options, args.gateway, bus, error)) {
         std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
         return kExitOpenFailed;
     }
-    std::vector<Watched> modules;
-    int code = findModules(options, args, bus, modules);
-    describeModules(modules, sinks);
-    if (code == kExitOk)
-        code = watchLoop(modules, args, sinks);
-    sinks.finish();
-    modules.clear();
+    int code = kExitOk;
+    {
+        Watchdog watchdog(run);
+        code = findModules(options, args, bus, run, held);
+        describeModules(run.modules, run.sinks);
+        if (code == kExitOk)
+            code = watchLoop(run, args, held);
+        code = endRun(run, code, std::chrono::milliseconds(interrupted ? 300 : 3000));
+        run.ended = true;
+    }
+    run.modules.clear();
     closeCtlBus(bus);
     return code;
 }

@@ -3,6 +3,7 @@
 #include "link/exchange.h"
 #include "sensordata/reply_units.h"
 #include "sensordata/unit_exchange.h"
+#include "sensordata/unit_reply_form.h"
 
 namespace rxq {
 
@@ -28,7 +29,8 @@ int noUnits(SensorDataContext& cx, const ListSinks* lists)
 }
 
 template <typename Decode>
-int listUnits(SensorDataContext& cx, int channel, const ListSinks* lists, IdListing* out, Decode decode)
+int listUnits(SensorDataContext& cx, int channel, bool channelListsSensors, const ListSinks* lists, IdListing* out,
+              Decode decode)
 {
     resetReceive(cx.link);
     const UnitReply reply = exchangeUnits(cx, '&', channel, kIdRecordSize);
@@ -38,6 +40,9 @@ int listUnits(SensorDataContext& cx, int channel, const ListSinks* lists, IdList
         return 2;
     }
     IdListing listing = decode(reply.bytes);
+    const bool anyLead = isStorageHumidityModel(cx.module().modelCode) && channelListsSensors;
+    listing.malformed = channelReplyForm(cx.module(), channel, kIdRecordSize, cx.link.state.replyOffset, reply.bytes,
+                                         anyLead) == ReplyForm::Malformed;
     for (const std::string& line : listing.lines)
         putLine(idList(lists), false, 0, line);
     if (listing.result == 3)
@@ -58,7 +63,7 @@ int listChannelIds(SensorDataContext& cx, int channel, const ListSinks* lists, I
     if (channelIdsEmpty(cx.module(), channel))
         return noUnits(cx, lists);
     const int offset = cx.link.state.replyOffset;
-    return listUnits(cx, channel, lists, out, [&](std::span<const uint8_t> bytes) {
+    return listUnits(cx, channel, true, lists, out, [&](std::span<const uint8_t> bytes) {
         return decodeChannelIds(cx.module(), channel, offset, bytes, cx.units);
     });
 }
@@ -71,7 +76,7 @@ int listItuIds(SensorDataContext& cx, int channel, const ListSinks* lists, IdLis
     if (channel < kAllChannels && cx.module().channelSensorCount[static_cast<size_t>(channel)] == 0)
         return noUnits(cx, lists);
     const int offset = cx.link.state.replyOffset;
-    return listUnits(cx, channel, lists, out, [&](std::span<const uint8_t> bytes) {
+    return listUnits(cx, channel, false, lists, out, [&](std::span<const uint8_t> bytes) {
         return decodeItuIds(cx.module(), cx.slot(), channel, offset, bytes, cx.units);
     });
 }
@@ -80,7 +85,7 @@ int listMixedIds(SensorDataContext& cx, const ListSinks* lists, IdListing* out)
 {
     startListing(lists, kAllChannels);
     const int offset = cx.link.state.replyOffset;
-    return listUnits(cx, kAllChannels, lists, out, [&](std::span<const uint8_t> bytes) {
+    return listUnits(cx, kAllChannels, false, lists, out, [&](std::span<const uint8_t> bytes) {
         return decodeMixedIds(cx.module(), offset, bytes, cx.units);
     });
 }

@@ -4,6 +4,7 @@
 
 #include "link/commands.h"
 #include "modules/format_text.h"
+#include "sensordata/onewire_crc.h"
 #include "sensordata/reply_units.h"
 #include "sensordata/value_decoding.h"
 
@@ -33,7 +34,21 @@ IdListing refusal()
 
 size_t at(int i) { return static_cast<size_t>(i); }
 
+void addRecord(IdListing& l, std::span<const uint8_t, 8> r, bool romId)
+{
+    l.records.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
+    l.crcOk.push_back(romId ? std::optional<bool>(romIdCrcOk(r)) : std::nullopt);
+}
+
 }  // namespace
+
+bool IdListing::idsSound() const
+{
+    for (const auto& ok : crcOk)
+        if (ok == false)
+            return false;
+    return true;
+}
 
 std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting)
 {
@@ -91,7 +106,8 @@ IdListing decodeChannelIds(const ModuleRecord& m, int c, int replyOffset, std::s
     IdListing l;
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
-        l.records.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
+        const bool thUnit = storage5786 && ((c == 1 || c == 2) || (c == kAllChannels && i >= channel0));
+        addRecord(l, r, !thUnit);
         std::string text;
         if (storage5786 && (c == 1 || c == 2)) {
             t.sensorKind[at(c)][at(i)] = kItuThKind;
@@ -137,7 +153,7 @@ IdListing decodeItuIds(const ModuleRecord& m, int slot, int c, int replyOffset, 
     IdListing l;
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
-        l.records.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
+        addRecord(l, r, false);
         std::string prefix;
         if (c == kAllChannels) {
             t.allSensorKind[at(i)] = r[0];
@@ -164,11 +180,11 @@ IdListing decodeMixedIds(const ModuleRecord& m, int replyOffset, std::span<const
     IdListing l;
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
-        l.records.push_back({r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
         bool sensor = false;
         for (int k = 3; k < 8; ++k)
             sensor = sensor || r[at(k)] != 0;
         const auto kind = static_cast<uint8_t>(sensor ? r[0] + kSensorMark : r[0]);
+        addRecord(l, r, sensor);
         t.allSensorKind[at(i)] = kind;
         std::string text = indexPrefix(i);
         if (isMarkedSensorKind(kind))

@@ -4,6 +4,7 @@
 // in, lines and tables out. A refused reply leaves the tables as they were.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ struct IdListing {
     int result = 0;  // 0, or 3 when the reply was refused
     std::vector<std::string> lines;                  // units, then any note
     std::vector<std::array<uint8_t, 8>> records;     // the ID record of each unit listed
+    // Per record: whether its 1-Wire CRC holds; nullopt where the record is no ROM ID (ITU units,
+    // the 4772 units of a 5786).
+    std::vector<std::optional<bool>> crcOk;
+    bool malformed = false;  // the reply's lead, address, length or CR was wrong (set by the listings)
+    // true when every ROM ID listed passes its CRC
+    bool idsSound() const;
 };
 
 // The label of an ITU kind, formatted with its version and setting bytes.

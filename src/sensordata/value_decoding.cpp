@@ -263,4 +263,44 @@ ValueReading decodeMixedReading(uint8_t kind, int modelCode, const ValueBytes& b
     return textOnly(formatText("%02X-%02X-%02X-%02XH", b[0], b[1], b[2], b[3]));
 }
 
+std::string impossibleValue(uint8_t kind, const ValueBytes& b, const ValueReading& r)
+{
+    if (isMarkedSensorKind(kind))
+        kind = static_cast<uint8_t>(kind - kSensorMark);
+    if (readingFailed(r))
+        return {};
+    // The 12-bit sensors extend the sign over bits 11..15; the DS18S20's high byte is the sign alone.
+    const int signBits = b[1] & 0xF8;
+    if ((kind == 0x22 || kind == 0x28 || kind == 0x42) && signBits != 0 && signBits != 0xF8)
+        return "sign bits disagree";
+    if (kind == 0x10 && b[1] != 0 && b[1] != 0xFF)
+        return "sign bits disagree";
+    double low = 0;
+    double high = 0;
+    switch (kind) {
+    case 0x10:  // DS18S20
+    case 0x22:  // DS1822
+    case 0x28:  // DS18B20
+        low = -55;
+        high = 125;
+        break;
+    case 0x42:  // DS28EA00
+    case 0x1E:  // DS2437
+    case 0x26:  // DS2438
+        low = -40;
+        high = 85;
+        break;
+    default:
+        return {};
+    }
+    if (r.temperature && (*r.temperature < low || *r.temperature > high))
+        return formatText("outside %+.0f..%+.0f ℃", low, high);
+    return {};
+}
+
+bool readingFailed(const ValueReading& r)
+{
+    return !r.temperature && !r.humidity && !r.volts && !r.milliamps && !r.inputs && !r.outputs;
+}
+
 }  // namespace rxq

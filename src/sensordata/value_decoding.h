@@ -38,6 +38,13 @@ ValueReading decodeItuReading(uint8_t kind, int modelCode, const ValueBytes& b);
 // All units of a mixed module: sensors carry the mark 0x80 on their family code.
 ValueReading decodeMixedReading(uint8_t kind, int modelCode, const ValueBytes& b);
 
+// Why a sensor's value (its kind marked or not) cannot be one that family gives: outside the
+// data sheet's range ("outside -55..+125 ℃") or sign bits that disagree; empty when it can be, or
+// the kind has no rule here. The value bytes carry no check, so such a value is a corrupted one.
+std::string impossibleValue(uint8_t kind, const ValueBytes& b, const ValueReading& r);
+// No number at all: the unit gave its failure form (unplugged, open, failed input) or is unknown.
+bool readingFailed(const ValueReading& r);
+
 constexpr bool isItuKind(uint8_t kind) { return kind <= 6 || kind == 11; }
 // A family code with the mixed-list mark: 0x90, 0x9E, 0xA2, 0xA6, 0xA8, 0xC2.
 constexpr bool isMarkedSensorKind(uint8_t kind)

@@ -5,6 +5,7 @@
 #include "sensordata/id_records.h"
 #include "sensordata/reply_units.h"
 #include "sensordata/unit_exchange.h"
+#include "sensordata/unit_reply_form.h"
 
 namespace rxq {
 
@@ -45,6 +46,9 @@ int readValues(SensorDataContext& cx, ValueReader reader, int channel, const Lis
     }
 
     ValueListing listing = decodeValueReply(reader, cx.module(), channel, cx.link.state.replyOffset, reply.bytes, cx.units);
+    const bool anyLead = reader == ValueReader::Sensor && isStorageHumidityModel(cx.module().modelCode);
+    listing.malformed = channelReplyForm(cx.module(), channel, kValueRecordSize, cx.link.state.replyOffset, reply.bytes,
+                                         anyLead) == ReplyForm::Malformed;
     if (listing.result == 3) {
         putLine(values, false, 0, kRefusedLine);
         warningBeep(cx);

@@ -26,6 +26,7 @@ struct ValueListing {
     int result = 0;                  // 0, or 3 when the reply was refused
     std::vector<ValueLine> units;
     std::vector<std::string> notes;  // after the units: the refusal, too many units, a short reply
+    bool malformed = false;          // the reply's lead, address, length or CR was wrong (set by the readers)
 };
 
 // Channels the reader shows "无传感器!" for without asking the module; `outside` tells the sensor

@@ -16,6 +16,18 @@ bool CsvSink::open(const std::string& path, bool append, std::string& error)
     if (path == "-") {
         file_ = stdout;
     } else {
+        // Rows go only under their own header: a log of other columns is not appended to.
+        if (append) {
+            if (std::FILE* old = std::fopen(path.c_str(), "r")) {
+                char first[512] = {};
+                const bool hasLine = std::fgets(first, sizeof first, old) != nullptr;
+                std::fclose(old);
+                if (hasLine && csvHeader() != first) {
+                    error = path + " holds a log of other columns; give a new file";
+                    return false;
+                }
+            }
+        }
         file_ = std::fopen(path.c_str(), append ? "a" : "w");
         if (!file_) {
             error = "cannot write " + path + ": " + std::strerror(errno);

@@ -135,6 +135,7 @@ void MqttSink::lost()
 
 void MqttSink::pump()
 {
+    outbox_.retryRemoval();  // a delivered message the database could not drop yet
     if (!client_) {
         if (std::chrono::steady_clock::now() >= nextTry_)
             connect();

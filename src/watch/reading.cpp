@@ -76,17 +76,26 @@ std::string isoLocalTime(int64_t epochMs)
     return text;
 }
 
-std::string csvHeader() { return "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs\n"; }
+std::string csvHeader()
+{
+    return "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs,failed,raw,pass,"
+           "complete\n";
+}
 
 std::string csvRow(const Reading& r)
 {
     const std::string where = isoLocalTime(r.timeMs) + "," + hexByte(r.address) + "," + std::to_string(r.channel) +
                               "," + std::to_string(r.index) + "," + r.unitId + ",";
+    const std::string status = std::string(r.failed ? "1," : "0,") + r.raw + "," + std::to_string(r.pass) + "," +
+                               (r.complete ? "1" : "0") + "\n";
+    // A failed reading has no values; its text says why.
+    const std::string kind = r.failed && r.raw.empty() ? std::string() : hexByte(r.kind);
+    const std::string text = r.failed && r.text.empty() ? std::string("no answer") : r.text;
     if (r.failed)
-        return where + ",\"no answer\",,,,,,\n";
-    return where + hexByte(r.kind) + "," + csvQuoted(r.text) + "," + csvNumber(r.temperature) + "," +
-           csvNumber(r.humidity) + "," + csvNumber(r.volts) + "," + csvNumber(r.milliamps) + "," +
-           csvNumber(r.inputs) + "," + csvNumber(r.outputs) + "\n";
+        return where + kind + "," + csvQuoted(text) + ",,,,,," + "," + status;
+    return where + kind + "," + csvQuoted(text) + "," + csvNumber(r.temperature) + "," + csvNumber(r.humidity) + "," +
+           csvNumber(r.volts) + "," + csvNumber(r.milliamps) + "," + csvNumber(r.inputs) + "," + csvNumber(r.outputs) +
+           "," + status;
 }
 
 std::string readingTopic(const std::string& prefix, const Reading& r)
@@ -102,7 +111,13 @@ std::string readingPayload(const Reading& r)
                         {"channel", r.channel},
                         {"index", r.index},
                         {"id", r.unitId.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.unitId)},
-                        {"failed", r.failed}};
+                        {"failed", r.failed},
+                        {"pass", r.pass},
+                        {"complete", r.complete}};
+    if (!r.raw.empty())
+        j["raw"] = r.raw;
+    if (r.failed)
+        j["reason"] = r.text.empty() ? std::string("no answer") : r.text;
     if (!r.failed) {
         j["kind"] = hexByte(r.kind);
         j["text"] = r.text;

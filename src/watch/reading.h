@@ -19,10 +19,30 @@ struct Reading {
     std::string text;
     std::optional<double> temperature, humidity, volts, milliamps;
     std::optional<int> inputs, outputs;
-    bool failed = false;  // the module did not answer this pass
+    std::string raw;      // the unit's value bytes in hex, where there were any
+    bool failed = false;  // no answer, a failed sensor or a value that cannot be: the text says which
+    int64_t pass = 0;     // the pass it was read in, counted from 1
+    bool complete = true;  // false when a signal cut its pass short
 };
 
 using Pass = std::vector<Reading>;
+
+// One module's share of a pass: what the summary line and the database count.
+struct ModuleSummary {
+    int address = 0;
+    int channel = 0;
+    int readings = 0;
+    int failed = 0;
+    long malformed = 0;  // replies of the wrong form: a noisy bus shows here
+};
+
+struct PassSummary {
+    int64_t number = 0;
+    int64_t timeMs = 0;  // its start
+    std::string bus;
+    bool complete = true;
+    std::vector<ModuleSummary> modules;
+};
 
 // "2026-12-24T08:15:02.125Z"
 std::string isoUtcTime(int64_t epochMs);

@@ -40,6 +40,10 @@ std::optional<int64_t> SqliteDb::queryInt(const std::string& sql, std::string& e
 
 bool SqliteDb::readOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
 
+int SqliteDb::lastErrorCode() const { return db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM; }
+
+void SqliteDb::setBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+
 std::string SqliteDb::lastError() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
 
 SqliteStatement::SqliteStatement(SqliteDb& db, const std::string& sql)

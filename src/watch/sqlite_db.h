@@ -24,6 +24,9 @@ public:
     std::optional<int64_t> queryInt(const std::string& sql, std::string& error);
     bool readOnly() const;
     std::string lastError() const;
+    int lastErrorCode() const;
+    // How long a statement waits for another connection's lock.
+    void setBusyTimeout(int ms);
     sqlite3* handle() const { return db_; }
 
 private:

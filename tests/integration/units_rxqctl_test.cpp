@@ -89,6 +89,51 @@ TEST_F(UnitsAgainstRxqsim, IdsAndValuesOverPtyAndGateway)
     EXPECT_EQ(usage.exitStatus(std::chrono::seconds(60)), 4);
 }
 
+TEST_F(UnitsAgainstRxqsim, IdsAndValuesMeanOneKindAndCheckEachIdsCrc)
+{
+    // The 5786's 4772 units and a mixed module's marked sensors: the kind is the decoded one in both.
+    for (const auto& [address, channel] : {std::pair{"45", "1"}, std::pair{"89", "all"}}) {
+        Child ids(ctl({"ids", address, "--channel", channel, "--json"}, links[0]));
+        ASSERT_EQ(ids.exitStatus(std::chrono::seconds(60)), 0) << address;
+        Child values(ctl({"values", address, "--channel", channel, "--json"}, links[0]));
+        ASSERT_EQ(values.exitStatus(std::chrono::seconds(60)), 0) << address;
+        const auto listed = nlohmann::json::parse(ids.output())["units"];
+        const auto read = nlohmann::json::parse(values.output())["units"];
+        ASSERT_EQ(listed.size(), read.size()) << address;
+        ASSERT_FALSE(listed.empty()) << address;
+        for (size_t i = 0; i < listed.size(); ++i) {
+            EXPECT_EQ(listed[i]["kind"], read[i]["kind"]) << address << " unit " << i;
+            EXPECT_EQ(listed[i]["family"], listed[i]["id"].get<std::string>().substr(0, 2)) << address << " unit " << i;
+            EXPECT_EQ(listed[i]["crc_ok"], read[i]["crc_ok"]) << address << " unit " << i;
+        }
+    }
+    Child sensors(ctl({"ids", "89", "--channel", "all", "--json"}, links[0]));
+    ASSERT_EQ(sensors.exitStatus(std::chrono::seconds(60)), 0);
+    size_t roms = 0;
+    const auto all = nlohmann::json::parse(sensors.output());
+    for (const auto& u : all["units"]) {
+        if (u["kind"] == "A8" || u["kind"] == "A6") {
+            EXPECT_EQ(u["family"], u["kind"] == "A8" ? "28" : "26");
+            EXPECT_EQ(u["crc_ok"], true);
+            ++roms;
+        } else {
+            EXPECT_TRUE(u["crc_ok"].is_null()) << u.dump();
+        }
+    }
+    EXPECT_EQ(roms, 2u);
+
+    // A 6183 has two fixed sensors and no channel to list.
+    const fs::path errors = fs::temp_directory_path() / ("rxq-units-" + std::to_string(::getpid()) + ".err");
+    Child fixed(ctl({"ids", "56"}, links[0]), errors.string());
+    EXPECT_EQ(fixed.exitStatus(std::chrono::seconds(60)), 1);
+    EXPECT_EQ(fixed.output(), "");
+    std::ifstream e(errors);
+    std::string line;
+    std::getline(e, line);
+    EXPECT_EQ(line, "rxqctl: module 56H has no sensor channels");
+    fs::remove(errors);
+}
+
 TEST_F(UnitsAgainstRxqsim, WatchWritesACompleteCsvUntilCtrlC)
 {
     const fs::path csv = fs::temp_directory_path() / ("rxq-units-" + std::to_string(::getpid()) + ".csv");
@@ -104,9 +149,10 @@ TEST_F(UnitsAgainstRxqsim, WatchWritesACompleteCsvUntilCtrlC)
     };
     auto lines = rows();
     ASSERT_EQ(lines.size(), 1u + 3u * 3u);
-    EXPECT_EQ(lines[0], "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs");
+    EXPECT_EQ(lines[0], "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs,"
+                        "failed,raw,pass,complete");
     for (size_t i = 1; i < lines.size(); ++i) {
-        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 12) << lines[i];
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 16) << lines[i];
         EXPECT_EQ(lines[i][10], 'T') << lines[i];       // 2026-12-24T08:00:00.000+00:00
         EXPECT_EQ(lines[i][19], '.') << lines[i];
         EXPECT_NE(lines[i].find(",01,1,"), std::string::npos) << lines[i];

@@ -12,7 +12,8 @@ using WatchCsv = WatchRig;
 TEST_F(WatchCsv, ASilentModuleFailsItsReadingsAndTheWatchGoesOnUntilSigterm)
 {
     const fs::path csv = dir / "watch.csv";
-    const std::string header = "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs";
+    const std::string header =
+        "time,address,channel,index,id,kind,text,temperature,humidity,volts,milliamps,inputs,outputs,failed,raw,pass,complete";
     std::ofstream(csv) << header << "\n";  // appended to, not started anew
     const fs::path errors = dir / "stderr";
     Child watch(ctl({"watch", "--address", "01,12", "--period", "0.3", "--csv", csv}), errors);
@@ -34,7 +35,7 @@ TEST_F(WatchCsv, ASilentModuleFailsItsReadingsAndTheWatchGoesOnUntilSigterm)
     const auto lines = linesOf(fileText(csv));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), header), 1);
     for (size_t i = 1; i < lines.size(); ++i)
-        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 12) << lines[i];
+        EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 16) << lines[i];
     // The failed rows keep the unit's ID, so a log reader can tell which sensors went.
     EXPECT_NE(fileText(csv).find(",12,0,1,281102000012A51C,,\"no answer\""), std::string::npos);
     EXPECT_NE(fileText(errors).find("rxqctl: module 12H did not answer the value read"), std::string::npos);
@@ -49,6 +50,8 @@ TEST_F(WatchCsv, BadInputStopsItAtTheStart)
     };
     const fs::path notSqlite = dir / "notes.db";
     std::ofstream(notSqlite) << "not a database\n";
+    const fs::path otherColumns = dir / "old.csv";
+    std::ofstream(otherColumns) << "time,address,channel,index,id,kind,text\n";
     const fs::path readOnly = dir / "old.db";
     std::ofstream(readOnly).close();
     fs::permissions(readOnly, fs::perms::owner_read);
@@ -56,6 +59,8 @@ TEST_F(WatchCsv, BadInputStopsItAtTheStart)
         {{"--address", "55"}, 1, "rxqctl: module 55H did not answer on the device"},
         {{"--address", "01,zz"}, 4, "--address"},
         {{"--address", "01", "--csv", (dir / "no/such/dir.csv").string()}, 4, "rxqctl: cannot write"},
+        {{"--address", "01", "--csv", otherColumns.string()}, 4,
+         "rxqctl: " + otherColumns.string() + " holds a log of other columns; give a new file"},
         {{"--address", "01", "--db", notSqlite.string()}, 4, "rxqctl: " + notSqlite.string() + " is not an SQLite database"},
         {{"--address", "01", "--db", readOnly.string()}, 4, "rxqctl: " + readOnly.string() + " is read-only"},
         {{"--address", "01", "--mqtt", "127.0.0.1:1883", "--mqtt-auth", (dir / "missing").string()}, 4,

@@ -25,6 +25,10 @@ protected:
         if (mosquittoProgram().empty() || !fs::exists(kSubscriber))
             GTEST_SKIP() << "mosquitto or mosquitto_sub is not installed (Debian: mosquitto, mosquitto-clients)";
         WatchRig::SetUp();
+        // The broker drops root for its own user: its persistence (the subscriber's session over a
+        // restart) needs a folder that user may write.
+        if (!dir.empty())
+            fs::permissions(dir, fs::perms::all);
     }
 
     // A subscriber with a session of its own, so what is published while it reconnects waits for it.
@@ -77,11 +81,12 @@ std::vector<std::string> arrivals(const std::string& output)
     return out;
 }
 
+// The status changes seen: a retained status the broker gives again on a resubscription is no change.
 std::vector<std::string> statuses(const std::string& output)
 {
     std::vector<std::string> out;
     for (const std::string& line : linesOf(output))
-        if (line.rfind("rxq5300/hall1/status ", 0) == 0)
+        if (line.rfind("rxq5300/hall1/status ", 0) == 0 && (out.empty() || out.back() != line.substr(21)))
             out.push_back(line.substr(21));
     return out;
 }
@@ -125,7 +130,7 @@ TEST_F(WatchMqtt, TheBrokerGoneForAFewPassesLosesNothing)
     const auto rows = query(db, "SELECT 'rxq5300/' || bus || '/' || printf('%02X', address) || '/' || channel || '/' || "
                                 "unit_id || ' ' || time FROM readings ORDER BY id LIMIT " + std::to_string(sent));
     auto seen = arrivals(sub->output());
-    ASSERT_GE(seen.size(), rows.size());
+    ASSERT_GE(seen.size(), rows.size()) << fileText(errors);
     seen.resize(rows.size());
     EXPECT_EQ(seen, rows) << "every reading of the passes without the broker arrived, in order";
     // The broker going down gives the watch's will to those still connected; then the watch's

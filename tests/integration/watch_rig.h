@@ -75,7 +75,7 @@ protected:
         fs::create_directories(dir);
         control = dir / "sim.sock";
         sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
-            .args = {"-s", support::scenarioPath("demo"), "--pty", (dir / "com").string(), "--control-socket", control.string()}});
+            .args = {"-s", scenario(), "--pty", (dir / "com").string(), "--control-socket", control.string()}});
         ASSERT_TRUE(sim->ready()) << sim->error();
     }
     void TearDown() override
@@ -84,6 +84,9 @@ protected:
         if (!dir.empty())
             fs::remove_all(dir);
     }
+
+    // The bus rxqsim simulates; `dir` exists when it is asked for.
+    virtual std::string scenario() { return support::scenarioPath("demo"); }
 
     std::vector<std::string> ctl(std::vector<std::string> args)
     {

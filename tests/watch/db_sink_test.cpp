@@ -77,7 +77,7 @@ TEST_F(DbSinkTest, APassIsOneTransactionOfRowsInAVersionedWalFile)
         ASSERT_TRUE(db.open(file, error)) << error;
         ASSERT_TRUE(db.write({reading(0), reading(1, true)}, nullptr, error)) << error;
     }
-    EXPECT_EQ(query(file, "PRAGMA user_version"), "1\n");
+    EXPECT_EQ(query(file, "PRAGMA user_version"), "2\n");
     EXPECT_EQ(query(file, "PRAGMA journal_mode"), "wal\n");
     EXPECT_EQ(query(file, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='readings'"),
               "readings_unit_time\n");
@@ -101,7 +101,7 @@ TEST_F(DbSinkTest, WaitingMessagesComeBackInOrderAndOutliveTheProcess)
     {
         DbSink db;
         ASSERT_TRUE(db.open(file, error)) << error;
-        const std::vector<std::pair<std::string, std::string>> messages = {{"t/1", "a"}, {"t/2", "b"}, {"t/3", "c"}};
+        const std::vector<OutMessage> messages = {{0, "t/1", "a"}, {0, "t/2", "b"}, {0, "t/3", "c"}};
         ASSERT_TRUE(db.write({reading(0)}, &messages, error));
         EXPECT_EQ(db.pendingCount(), 3u);
         const auto first = db.pendingAfter(0, 2);
@@ -122,7 +122,7 @@ TEST_F(DbSinkTest, WaitingMessagesComeBackInOrderAndOutliveTheProcess)
     outbox.removeThrough(rest[1].seq);
     EXPECT_EQ(outbox.size(), 0u);
     // Emptied, the next pass's messages still come after the last one sent.
-    const std::vector<std::pair<std::string, std::string>> next = {{"t/4", "d"}};
+    const std::vector<OutMessage> next = {{0, "t/4", "d"}};
     ASSERT_TRUE(reopened.write({reading(0)}, &next, error));
     ASSERT_EQ(outbox.after(rest[1].seq, 10).size(), 1u);
 }
@@ -149,6 +149,42 @@ TEST_F(DbSinkTest, RefusesAFileThatIsNotSqliteOrIsReadOnly)
         EXPECT_EQ(error.substr(0, c.error.size()), c.error);
     }
     EXPECT_EQ(fs::file_size(text), 55u) << "left as it was";
+}
+
+TEST_F(DbSinkTest, ALogOfTheFirstSchemaIsUpgradedWithItsRowsKept)
+{
+    const fs::path file = dir / "old.db";
+    sqlite3* old = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &old), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(old,
+                           "CREATE TABLE readings (id INTEGER PRIMARY KEY, time TEXT NOT NULL, bus TEXT NOT NULL, "
+                           "address INTEGER NOT NULL, channel INTEGER NOT NULL, unit_index INTEGER NOT NULL, unit_id TEXT "
+                           "NOT NULL, kind INTEGER, temperature REAL, humidity REAL, volts REAL, milliamps REAL, inputs "
+                           "INTEGER, outputs INTEGER, text TEXT NOT NULL, failed INTEGER NOT NULL);"
+                           "CREATE TABLE mqtt_outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, topic TEXT NOT NULL, payload "
+                           "TEXT NOT NULL);"
+                           "INSERT INTO readings VALUES (1, 't', 'hall1', 1, 0, 0, 'x', 40, 21.5, NULL, NULL, NULL, "
+                           "NULL, NULL, 'old', 0);"
+                           "INSERT INTO mqtt_outbox (topic, payload) VALUES ('t/1', 'a');"
+                           "PRAGMA user_version = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(old);
+
+    DbSink db;
+    std::string error;
+    ASSERT_TRUE(db.open(file, error)) << error;
+    Reading r = reading(0);
+    r.pass = 3;
+    r.complete = false;
+    ASSERT_TRUE(db.write({r}, nullptr, error)) << error;
+    EXPECT_EQ(query(file, "PRAGMA user_version"), "2\n");
+    EXPECT_EQ(query(file, "SELECT text, pass, complete FROM readings ORDER BY id"),
+              "old|NULL|1\n(--B20--)(+21.500)℃|3|0\n");
+    Outbox outbox(10);
+    outbox.useDatabase(&db);
+    EXPECT_EQ(outbox.size(), 1u) << "what waited for the broker still does";
+    EXPECT_EQ(outbox.number({{"t/2", "b"}})[0].seq, 2) << "the ids go on after the file's";
 }
 
 TEST(Outbox, AtTheBoundTheOldestGoAndAreCounted)

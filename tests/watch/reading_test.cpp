@@ -56,12 +56,23 @@ TEST(Reading, PayloadCarriesUtcTimeAndTheValuesThereAre)
     EXPECT_FALSE(f.contains("temperature")) << "a failed reading has no values, not stale ones";
 }
 
-TEST(Reading, CsvRowOfAFailedReadingSaysNoAnswer)
+TEST(Reading, CsvRowsOfFailedReadingsSayWhyAndKeepTheRawBytes)
 {
     Reading r = sample();
     r.failed = true;
-    const std::string row = csvRow(r);
-    EXPECT_EQ(row.substr(29), ",0A,3,1,,,\"no answer\",,,,,,\n") << row;  // after the local time
+    r.text = "no answer";
+    r.pass = 7;
+    EXPECT_EQ(csvRow(r).substr(29), ",0A,3,1,,,\"no answer\",,,,,,,1,,7,1\n") << csvRow(r);  // after the local time
+    r.text = "outside -55..+125 ℃";
+    r.raw = "E0070000";
+    r.complete = false;
+    EXPECT_EQ(csvRow(r).substr(29), ",0A,3,1,,26,\"outside -55..+125 ℃\",,,,,,,1,E0070000,7,0\n") << csvRow(r);
+    const auto j = nlohmann::json::parse(readingPayload(r));
+    EXPECT_EQ(j["reason"], "outside -55..+125 ℃");
+    EXPECT_EQ(j["raw"], "E0070000");
+    EXPECT_EQ(j["pass"], 7);
+    EXPECT_EQ(j["complete"], false);
+    EXPECT_FALSE(j.contains("temperature"));
 }
 
 TEST(BrokerAddress, HostAndOptionalPort)

@@ -1,0 +1,293 @@
+// rxqctl watch against rxqsim under the faults a plant meets: a noisy bus, signals at any time, a
+// pass cut short, passes longer than the period, an unplugged sensor, a broker never there, and a
+// full disk (a small tmpfs of the test's own, as root).
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include "sensordata/onewire_crc.h"
+#include "support/mqtt_broker.h"
+#include "watch/small_disk.h"
+#include "watch_rig.h"
+
+namespace rxq::watchtest {
+namespace {
+
+std::vector<std::string> query(const fs::path& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* p, int n, char** values, char**) {
+            std::string row;
+            for (int i = 0; i < n; ++i)
+                row += std::string(i ? "|" : "") + (values[i] ? values[i] : "NULL");
+            static_cast<std::vector<std::string>*>(p)->push_back(row);
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    return rows;
+}
+
+long number(const fs::path& file, const std::string& sql)
+{
+    const auto rows = query(file, sql);
+    return rows.empty() || rows[0] == "NULL" ? -1 : std::stol(rows[0]);
+}
+
+size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+std::string lastLine(const std::string& text)
+{
+    const auto lines = linesOf(text);
+    return lines.empty() ? std::string() : lines.back();
+}
+
+using WatchFaults = WatchRig;
+
+// The demo bus with a tenth of the replies dropped and one in twenty with a bit flipped.
+class NoisyBus : public WatchRig {
+protected:
+    std::string scenario() override
+    {
+        std::ifstream in(support::scenarioPath("demo"));
+        auto s = nlohmann::json::parse(in);
+        s["faults"] = {{"drop", 0.1}, {"corrupt", 0.05}};
+        s["seed"] = 3;
+        const fs::path file = dir / "noisy.json";
+        std::ofstream(file) << s.dump();
+        return file.string();
+    }
+};
+
+TEST_F(NoisyBus, NoBadIdNorImpossibleValueIsStoredAndTheNoiseIsCounted)
+{
+    const fs::path db = dir / "plant.db";
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "01,12,23,34,45", "--period", "0.1", "--count", "40", "--db", db.string()}),
+                errors);
+    ASSERT_NE(watch.exitStatus(std::chrono::seconds(240)), -1);
+    const std::string said = fileText(errors);
+    ASSERT_GT(number(db, "SELECT count(*) FROM readings WHERE failed = 0"), 400) << said;
+
+    for (const std::string& id : query(db, "SELECT DISTINCT unit_id FROM readings WHERE unit_id <> ''")) {
+        ASSERT_EQ(id.size(), 16u);
+        std::array<uint8_t, 8> rom{};
+        for (size_t i = 0; i < 8; ++i)
+            rom[i] = static_cast<uint8_t>(std::stoi(id.substr(2 * i, 2), nullptr, 16));
+        EXPECT_TRUE(romIdCrcOk(rom)) << id;
+    }
+    EXPECT_EQ(number(db, "SELECT count(*) FROM readings WHERE failed = 0 AND ("
+                         "(kind IN (16, 34, 40) AND (temperature < -55 OR temperature > 125)) OR "
+                         "(kind IN (30, 38, 66) AND (temperature < -40 OR temperature > 85)))"),
+              0);
+    // Each module once in each pass's summary; the noise shows there and on stderr.
+    EXPECT_EQ(number(db, "SELECT count(*) FROM pass_summaries"), 5 * 40);
+    const long malformed = number(db, "SELECT sum(malformed) FROM pass_summaries");
+    EXPECT_GT(malformed, 0);
+    EXPECT_NE(said.find("sent a malformed reply to the value read"), std::string::npos) << said;
+    EXPECT_EQ(said.find("refused the value read"), std::string::npos) << said;
+    EXPECT_NE(said.find("malformed replies:"), std::string::npos) << said;
+}
+
+// Three replies in ten with a bit flipped: the seed decides which, so a run repeats.
+template <int Seed>
+class CorruptBus : public WatchRig {
+protected:
+    std::string scenario() override
+    {
+        std::ifstream in(support::scenarioPath("demo"));
+        auto s = nlohmann::json::parse(in);
+        s["faults"] = {{"corrupt", 0.3}};
+        s["seed"] = Seed;
+        const fs::path file = dir / "corrupt.json";
+        std::ofstream(file) << s.dump();
+        return file.string();
+    }
+    // The ID list of module 01: its JSON, and how often the listing was sent.
+    std::pair<nlohmann::json, size_t> listed(int& code, std::string& said)
+    {
+        const fs::path traffic = dir / "traffic.log";
+        const fs::path errors = dir / "stderr";
+        Child ids(ctl({"ids", "01", "--json", "--traffic-log", traffic.string()}), errors.string());
+        code = ids.exitStatus(std::chrono::seconds(60));
+        said = fileText(errors);
+        const std::string out = ids.output();
+        return {out.empty() ? nlohmann::json() : nlohmann::json::parse(out), occurrences(fileText(traffic), "\t&010\\r")};
+    }
+};
+using SecondListingWhole = CorruptBus<3>;
+using EveryListingMalformed = CorruptBus<1>;
+
+TEST_F(SecondListingWhole, AListingThatFailsItsChecksIsReadAgain)
+{
+    int code = -1;
+    std::string said;
+    const auto [json, sent] = listed(code, said);
+    EXPECT_EQ(code, 0) << said;
+    EXPECT_EQ(sent, 2u);
+    ASSERT_EQ(json["units"].size(), 4u) << json.dump();
+    for (const auto& u : json["units"])
+        EXPECT_EQ(u["crc_ok"], true) << u.dump();
+}
+
+TEST_F(EveryListingMalformed, AListingStillMalformedAfterThreeReadsIsRefused)
+{
+    int code = -1;
+    std::string said;
+    const auto [json, sent] = listed(code, said);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(sent, 3u);
+    EXPECT_TRUE(json.is_null()) << "nothing is shown from it";
+    EXPECT_NE(said.find("rxqctl: module 01H sent a malformed reply to the ID list"), std::string::npos) << said;
+}
+
+TEST_F(WatchFaults, ASignalEndsTheStartUpAtOnce)
+{
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "all", "--period", "1"}), errors);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the search of every address takes 30 s
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(5)), 0) << "still searching: " << fileText(errors);
+}
+
+TEST_F(WatchFaults, APassCutShortBySignalIsMarkedAndNotCountedAsFull)
+{
+    const fs::path db = dir / "plant.db";
+    const fs::path csv = dir / "watch.csv";
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "01,12", "--period", "0.2", "--db", db.string(), "--csv", csv.string()}),
+                errors);
+    ASSERT_TRUE(waitFor([&] { return number(db, "SELECT count(*) FROM readings") >= 12; }, std::chrono::seconds(60)));
+    // Module 12 silent: its read runs through the retries, and the signal comes in the middle of it.
+    ASSERT_EQ(simControl("silence 0x12"), "ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(5)), 0) << fileText(errors);
+
+    const long last = number(db, "SELECT max(pass) FROM readings");
+    EXPECT_EQ(number(db, "SELECT count(*) FROM readings WHERE complete = 0"),
+              number(db, "SELECT count(*) FROM readings WHERE pass = " + std::to_string(last)));
+    EXPECT_EQ(query(db, "SELECT DISTINCT address, complete FROM readings WHERE pass = " + std::to_string(last)),
+              (std::vector<std::string>{"1|0"}));
+    EXPECT_EQ(number(db, "SELECT count(*) FROM pass_summaries WHERE complete = 0"), 1);
+    EXPECT_EQ(number(db, "SELECT count(*) FROM readings WHERE complete = 1"), 6 * (last - 1));
+    const std::string lastRow = lastLine(fileText(csv));
+    EXPECT_EQ(lastRow.substr(lastRow.size() - (std::to_string(last).size() + 2)), std::to_string(last) + ",0") << lastRow;
+    EXPECT_NE(fileText(errors).find("rxqctl: " + std::to_string(last - 1) + " full passes and 1 cut short"),
+              std::string::npos)
+        << fileText(errors);
+}
+
+TEST_F(WatchFaults, ASecondSignalEndsItAtOnce)
+{
+    const fs::path db = dir / "plant.db";
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "01,12", "--period", "0.2", "--db", db.string()}), errors);
+    ASSERT_TRUE(waitFor([&] { return number(db, "SELECT count(*) FROM readings") >= 6; }, std::chrono::seconds(60)));
+    ASSERT_EQ(simControl("silence 0x12"), "ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    watch.signal(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // two presses, not one signal pending twice
+    watch.signal(SIGINT);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(5)), 1);
+    EXPECT_NE(fileText(errors).find("rxqctl: stopped at once"), std::string::npos) << fileText(errors);
+}
+
+TEST_F(WatchFaults, PassesLongerThanThePeriodAreSaidOnceAndAnUnpluggedSensorFails)
+{
+    ASSERT_EQ(simControl("unplug 0x01 0 1"), "ok");
+    const fs::path db = dir / "plant.db";
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "01,12", "--period", "0.1", "--count", "4", "--db", db.string()}), errors);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(60)), 0) << fileText(errors);
+    const std::string said = fileText(errors);
+    EXPECT_EQ(occurrences(said, "rxqctl: a pass takes "), 1u) << said;
+    EXPECT_NE(said.find(", longer than the period of 0.10 s"), std::string::npos) << said;
+    EXPECT_EQ(query(db, "SELECT DISTINCT failed, substr(text, 1, 8), temperature FROM readings WHERE address = 1 AND "
+                        "unit_index = 1"),
+              (std::vector<std::string>{"1|failed: |NULL"}));
+    EXPECT_EQ(query(db, "SELECT sum(failed), sum(readings) FROM pass_summaries WHERE address = 1"),
+              (std::vector<std::string>{"4|16"}));
+    EXPECT_NE(said.find("rxqctl: 4 full passes, 24 readings, 4 failed"), std::string::npos) << said;
+}
+
+TEST_F(WatchFaults, ABrokerNeverThereWithoutADatabaseLosesTheReadingsAndSaysSo)
+{
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "12", "--period", "0.2", "--count", "3", "--mqtt",
+                     "127.0.0.1:" + std::to_string(::support::freeLoopbackPort())}),
+                errors);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(60)), 1);
+    const std::string said = fileText(errors);
+    EXPECT_EQ(linesOf(said)[0].rfind("rxqctl: without --db the readings wait for the broker only in memory", 0), 0u)
+        << said;
+    EXPECT_NE(said.find("rxqctl: 6 readings did not reach the broker"), std::string::npos) << said;
+    EXPECT_EQ(lastLine(said), "rxqctl: 6 readings were lost");
+}
+
+class FullDisk : public WatchRig {
+protected:
+    void SetUp() override
+    {
+        WatchRig::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (const std::string why = disk.mount(dir / "disk", 1024 * 1024); !why.empty())
+            GTEST_SKIP() << why;
+    }
+    void TearDown() override
+    {
+        disk.unmount();
+        WatchRig::TearDown();
+    }
+    testdisk::SmallDisk disk;
+};
+
+TEST_F(FullDisk, ReadingsWaitInMemoryAndAreWrittenOnceTheDiskTakesThem)
+{
+    const fs::path db = dir / "disk" / "plant.db";
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "01,12", "--period", "0.2", "--db", db.string()}), errors);
+    ASSERT_TRUE(waitFor([&] { return number(db, "SELECT count(*) FROM readings") >= 6; }, std::chrono::seconds(60)));
+    disk.fill();
+    ASSERT_TRUE(waitFor([&] { return fileText(errors).find("cannot write the database") != std::string::npos; },
+                        std::chrono::seconds(30)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    disk.release();
+    ASSERT_TRUE(waitFor([&] { return fileText(errors).find("the database is written again") != std::string::npos; },
+                        std::chrono::seconds(30)));
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(10)), 0) << fileText(errors);
+    const long passes = number(db, "SELECT max(pass) FROM readings");
+    EXPECT_EQ(number(db, "SELECT count(DISTINCT pass) FROM readings"), passes) << "no pass is missing";
+    EXPECT_EQ(number(db, "SELECT count(*) FROM readings WHERE complete = 1"),
+              6 * number(db, "SELECT count(*) FROM pass_summaries WHERE complete = 1 AND address = 1"));
+}
+
+TEST_F(FullDisk, PastTheBoundOfMemoryTheWatchCountsWhatWasLostAndExits1)
+{
+    const fs::path db = dir / "disk" / "plant.db";
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "01,12", "--period", "0.2", "--db", db.string(), "--queue", "12"}), errors);
+    ASSERT_TRUE(waitFor([&] { return number(db, "SELECT count(*) FROM readings") >= 6; }, std::chrono::seconds(60)));
+    disk.fill();
+    ASSERT_TRUE(waitFor([&] { return fileText(errors).find("the oldest are dropped") != std::string::npos; },
+                        std::chrono::seconds(30)));
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(10)), 1);
+    const std::string last = lastLine(fileText(errors));
+    EXPECT_EQ(last.rfind("rxqctl: ", 0), 0u);
+    EXPECT_NE(last.find(" readings were lost"), std::string::npos) << fileText(errors);
+}
+
+}  // namespace
+}  // namespace rxq::watchtest
