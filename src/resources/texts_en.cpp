@@ -312,6 +312,7 @@ constexpr TextEntry kEnglish[] = {
     {"设备 ", "Device "},
     {"还没有找到模块! 请先运行<查找>搜索总线上的模块.", "No module found yet! Run <Search> first to search the bus."},
     {"还没有选择要显示的曲线!\r\n请先按<参 数>, 在<曲线1:>至<曲线4:>中选择传感器, 按<确认>后再按<启 动>.", "No curve chosen yet!\r\nPress <Params>, choose sensors for <Curve 1:> to <Curve 4:>, press <OK>, then <Start>."},
+    {"应答完整即结束等待", "End waits on whole replies"},
 };
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_P(EndRuleOnTheSimulatedBus, ReadsWhatThePrescribedWaitsRead)
 {
     const Outcome prescribed = searchAndRead(GetParam(), false);
     const Outcome endRule = searchAndRead(GetParam(), true);
-    ASSERT_EQ(prescribed.table.size(), 11u);
+    ASSERT_EQ(prescribed.table.size(), 13u);
     EXPECT_NE(prescribed.table[2].find("23 RXQ5585"), std::string::npos) << "the slow module is found";
     EXPECT_EQ(endRule.table, prescribed.table);
     EXPECT_EQ(endRule.replies, prescribed.replies);

@@ -207,7 +207,10 @@ TEST_F(WatchFaults, PassesLongerThanThePeriodAreSaidOnceAndAnUnpluggedSensorFail
     ASSERT_EQ(simControl("unplug 0x01 0 1"), "ok");
     const fs::path db = dir / "plant.db";
     const fs::path errors = dir / "stderr";
-    Child watch(ctl({"watch", "--address", "01,12", "--period", "0.1", "--count", "4", "--db", db.string()}), errors);
+    // The prescribed waits make a pass of two modules longer than 0.1 s.
+    Child watch(ctl({"watch", "--address", "01,12", "--period", "0.1", "--count", "4", "--prescribed-timing", "--db",
+                     db.string()}),
+                errors);
     EXPECT_EQ(watch.exitStatus(std::chrono::seconds(60)), 0) << fileText(errors);
     const std::string said = fileText(errors);
     EXPECT_EQ(occurrences(said, "rxqctl: a pass takes "), 1u) << said;

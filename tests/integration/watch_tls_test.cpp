@@ -173,8 +173,10 @@ TEST_F(WatchTls, ABrokerThatFailsTheCheckIsRefusedWithOneLineAndHearsNoMqtt)
     for (const Case& c : cases) {
         const fs::path errors = dir / "stderr";
         Child w(watch(c.address, (dir / c.ca).string()), errors.string());
-        EXPECT_EQ(w.exitStatus(std::chrono::seconds(60)), 0) << fileText(errors);
+        // Nothing reached a sink, so the run says how many readings were lost and fails.
+        EXPECT_EQ(w.exitStatus(std::chrono::seconds(60)), 1) << fileText(errors);
         const std::string said = fileText(errors);
+        EXPECT_NE(said.find("readings did not reach the broker"), std::string::npos) << said;
         EXPECT_EQ(occurrences(said, "rxqctl: the broker " + c.address + " " + c.line), 1u) << said;
         EXPECT_EQ(occurrences(said, "is refused"), 1u) << said;
     }
