@@ -10,6 +10,7 @@
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
 #include "link/timing_preference.h"
+#include "resources/texts.h"
 #include "platform/com_port_names.h"
 #include "platform/tcp.h"
 #include "resources/comm_dialog_1008.h"
@@ -58,7 +59,7 @@ std::string gatewayReportHead(std::string_view hostEntry, std::string_view gatew
 std::string forgetModulesQuestion(int count)
 {
     char text[160];
-    std::snprintf(text, sizeof text, kForgetModulesQuestion, count);
+    std::snprintf(text, sizeof text, resources::shownPattern(kForgetModulesQuestion), count);
     return text;
 }
 

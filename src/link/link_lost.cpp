@@ -22,10 +22,10 @@ std::string linkLostText(const LinkContext& link)
 
 std::string searchLinkLostText(const LinkContext& link, int address)
 {
-    char reached[128];
-    std::snprintf(reached, sizeof reached, "搜索在地址 %02XH 处中止，已找到的模块予以保留。",
-                  static_cast<unsigned>(address & 0xFF));
-    return linkLostText(link) + "\r\n" + reached;
+    // In pieces, so that the English catalogue can translate each of them around the address.
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(address & 0xFF));
+    return linkLostText(link) + "\r\n" + "搜索在地址 " + hex + "H 处中止，已找到的模块予以保留。";
 }
 
 }  // namespace rxq

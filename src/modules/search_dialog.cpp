@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "link/link_lost.h"
+#include "modules/format_text.h"
 #include "modules/search.h"
 #include "platform/clock.h"
 #include "resources/search_dialog_1009.h"
@@ -29,9 +30,7 @@ std::string searchFoundText(int found)
 
 std::string retryQuestionText(uint8_t address)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "%d 号模块参数未读取完毕,是否再试一次?", static_cast<int>(address));
-    return text;
+    return formatText("%d 号模块参数未读取完毕,是否再试一次?", static_cast<int>(address));
 }
 
 ui::DialogTemplate searchDialogWithProgress()
@@ -54,10 +53,7 @@ int searchTimeLeftMs(int probed, int64_t elapsedMs, int total)
 
 std::string searchProgressLine(int address, int leftMs)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "已到 %02XH, 约剩 %d 秒", static_cast<unsigned>(address & 0xFF),
-                  (std::max(leftMs, 0) + 999) / 1000);
-    return text;
+    return formatText("已到 %02XH, 约剩 %d 秒", static_cast<unsigned>(address & 0xFF), (std::max(leftMs, 0) + 999) / 1000);
 }
 
 std::string readProgressLine(int slot, int count)

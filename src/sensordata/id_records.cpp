@@ -64,12 +64,9 @@ std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting)
     case 11: fmt = "4782-4模拟量ITU---%02X-%02X "; break;
     default: break;
     }
-    char text[64];
     if (fmt)
-        std::snprintf(text, sizeof text, fmt, version, setting);
-    else
-        std::snprintf(text, sizeof text, "(%02X ]未知ITU---%02X-%02X ", kind, version, setting);
-    return text;
+        return formatText(fmt, version, setting);
+    return formatText("(%02X ]未知ITU---%02X-%02X ", kind, version, setting);
 }
 
 std::string idHex(std::span<const uint8_t, 8> r, std::string_view after)

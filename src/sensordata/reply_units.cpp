@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "link/link_state.h"
+#include "modules/format_text.h"
 #include "sensordata/sensor_tables.h"
 
 namespace rxq {
@@ -44,16 +45,12 @@ UnitSpan channelReplyUnits(const ModuleRecord& m, int channel, int recordSize, i
 
 std::string cappedLine(int shown)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "模块报告的单元数超出可显示的范围,只显示前%d个!", shown);
-    return text;
+    return formatText("模块报告的单元数超出可显示的范围,只显示前%d个!", shown);
 }
 
 std::string shortReplyLine(int shown)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "模块应答不完整,只显示收到的%d个!", shown);
-    return text;
+    return formatText("模块应答不完整,只显示收到的%d个!", shown);
 }
 
 void addUnitNotes(std::vector<std::string>& lines, const UnitSpan& s)
