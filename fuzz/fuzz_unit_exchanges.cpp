@@ -2,7 +2,8 @@
 // frame with the next piece of the input, for a module whose counts come from the input too: the
 // reply's form is checked where the exchange left it, with and without the echo and the end rule.
 // A reply taken as whole never shows as cut short, and the echo offset is the short frames' again
-// after each exchange. Layout: flags byte (bit 0: echo, bit 1: end rule), the module as in
+// after each exchange. Layout: flags byte (bit 0: echo, bit 1: end rule, bits 2..4: the baud rate,
+// fastest first: long replies arrive in fewer reads), the module as in
 // fuzz_unit_listing, channel byte (0..8), then the answers: a delay in ms and a piece each.
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int channel = input.byte() % 9;
 
     fuzz::InputSerialLink serial(input, flags & 1, kLongestAnswer);
+    serial.settings.baudIndex = static_cast<int>(rxq::kBaudRates.size()) - 1 - (flags >> 2) % 5;
     rxq::LinkState& state = serial.state;
     if (rxq::openSerialLink(serial.link) != 1)
         return 0;
