@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -21,14 +22,23 @@ void check(bool condition)
         std::abort();
 }
 
+// A directory of the run's own, removed when the run ends. Its name is kept where no destructor runs
+// before the removal does.
+char directoryName[] = "/tmp/fuzz_preference_files.XXXXXX";
+
+void removeDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(directoryName, ignored);
+}
+
 const std::string& directory()
 {
     static const std::string dir = [] {
-        char name[] = "/tmp/fuzz_preference_files.XXXXXX";
-        const char* made = ::mkdtemp(name);
-        if (!made)
+        if (!::mkdtemp(directoryName))
             std::abort();
-        return std::string(made);
+        std::atexit(removeDirectory);
+        return std::string(directoryName);
     }();
     return dir;
 }
