@@ -1,6 +1,7 @@
-// The search's reply decoders on any bytes, for every model layout: the first byte picks the
-// module's model and type, the second where the reply sits in the receive buffer, the third the
-// numbering channel; the rest is the reply.
+// The search's reply decoders and the form check of a reply on any bytes, for every model layout:
+// the first byte picks the module's model and type (and is the address the form is checked
+// against), the second where the reply sits in the receive buffer, the third the numbering channel;
+// the rest is the reply.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <numeric>
 #include <span>
 
+#include "link/commands.h"
 #include "modules/module_replies.h"
 
 namespace {
@@ -35,6 +37,20 @@ void checkRecord(const rxq::ModuleRecord& m)
 {
     check(m.moduleName[7] == 0 && m.firmwareVersion[5] == 0);
     check(m.sensorTotal == std::accumulate(m.channelSensorCount.begin(), m.channelSensorCount.end(), 0));
+}
+
+// A reply in form has exactly its length, its lead and CR where they belong; the $AA2 codes are
+// only taken from one.
+void checkForm(const rxq::ReplyView& reply, int received, uint8_t address)
+{
+    for (int length : {received, rxq::kTypeCodesReplyLength, 4, 3, 0}) {
+        if (!rxq::replyInForm(reply, received, rxq::kAccepted, address, length))
+            continue;
+        check(length >= 4 && received == length && reply.at(0) == rxq::kAccepted);
+        check(reply.at(static_cast<size_t>(length - 1)) == '\r');
+    }
+    if (rxq::typeCodesInForm(reply, received, address))
+        check(rxq::replyInForm(reply, received, rxq::kAccepted, address, rxq::kTypeCodesReplyLength));
 }
 
 void decodeAll(rxq::ModuleRecord m, int channel, const rxq::ReplyView& reply)
@@ -77,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // On its own, as a view of exactly the bytes that came ...
     decodeAll(module, channel, rxq::ReplyView(reply));
+    const uint8_t address = data[0];
+    const int received = static_cast<int>(std::min<size_t>(reply.size(), 1000));
+    checkForm(rxq::ReplyView(reply), received, address);
+    checkForm(rxq::ReplyView(reply), received - 1, address);
 
     // ... and where the exchange leaves it: after the echo, in a buffer filled past the reply.
     rxq::LinkState state;
@@ -85,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::copy_n(reply.begin(), std::min(reply.size(), room), state.rxBuffer.begin() + offset);
     state.replyOffset = offset;
     decodeAll(module, channel, rxq::replyIn(state));
+    checkForm(rxq::replyIn(state), static_cast<int>(std::min(reply.size(), room)), address);
     state.replyOffset = rxq::kRxBufferSize + offset;  // a stale offset past the buffer
     decodeAll(module, channel, rxq::replyIn(state));
+    checkForm(rxq::replyIn(state), received, address);
     return 0;
 }

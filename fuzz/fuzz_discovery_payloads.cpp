@@ -1,0 +1,104 @@
+// The watch's discovery configs of a module whose name and firmware are whatever it sent: any
+// bytes, invalid UTF-8 and control characters included, all eight and six of them without a
+// terminating 0. Every payload is valid JSON and every node and object id keeps to the characters
+// ids allow. Layout: eight name bytes, six firmware bytes, address byte, kind byte, flags byte (bit
+// 0..5: temperature, humidity, volts, milliamps, inputs, outputs present; bit 6: a second unit with
+// the same ID; bit 7: the 6183's layout), the bus name and the unit ID as pieces, then the text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "byte_reader.h"
+#include "ctl/watch_command.h"
+#include "watch/discovery.h"
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool idCharacters(const std::string& id)
+{
+    for (char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A config is JSON or empty (removed); availability is a plain word.
+void checkMessage(const rxq::watch::RetainedMessage& message)
+{
+    if (message.topic.ends_with("/availability"))
+        check(message.payload == "online" || message.payload == "offline");
+    else
+        check(message.topic.ends_with("/config") && (message.payload.empty() || nlohmann::json::accept(message.payload)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::ByteReader in({data, size});
+    rxq::ModuleRecord m;
+    for (char& c : m.moduleName)
+        c = static_cast<char>(in.byte());
+    for (char& c : m.firmwareVersion)
+        c = static_cast<char>(in.byte());
+    m.address = in.byte();
+    const uint8_t kind = in.byte();
+    const uint8_t flags = in.byte();
+    m.modelCode = flags & 0x80 ? 6183 : 6184;
+    const rxq::watch::ModuleInfo module = rxq::ctl::discoveryModule(m);
+    check(module.name.size() <= 8 && module.firmware.size() <= 6);
+
+    rxq::watch::Reading r;
+    r.bus = text(in.piece());
+    r.address = m.address;
+    r.channel = kind & 7;
+    r.index = kind >> 3;
+    r.unitId = text(in.piece());
+    r.kind = kind;
+    r.text = text(in.bytes(in.rest().size()));
+    if (flags & 0x01)
+        r.temperature = 21.5;
+    if (flags & 0x02)
+        r.humidity = 40;
+    if (flags & 0x04)
+        r.volts = 3.3;
+    if (flags & 0x08)
+        r.milliamps = 12;
+    if (flags & 0x10)
+        r.inputs = kind;
+    if (flags & 0x20)
+        r.outputs = kind ^ 0xFF;
+    const bool shared = flags & 0x40;
+
+    const rxq::watch::DiscoveryOptions options{.topicPrefix = "rxq5300", .statusTopic = "rxq5300/status"};
+    check(idCharacters(rxq::watch::discoveryNode(r.bus, r.address)));
+    for (const rxq::watch::DiscoveredValue& v : rxq::watch::discoveredValues(r, module, options, shared)) {
+        check(idCharacters(v.objectId));
+        check(nlohmann::json::accept(v.payload));
+    }
+
+    rxq::watch::Discovery discovery(options);
+    discovery.addModule(module);
+    rxq::watch::Pass pass{r};
+    if (shared) {
+        pass.push_back(r);
+        pass.back().index ^= 1;
+    }
+    for (const rxq::watch::RetainedMessage& message : discovery.pass(pass))
+        checkMessage(message);
+    pass.front().failed = true;
+    for (const rxq::watch::RetainedMessage& message : discovery.pass(pass))
+        checkMessage(message);
+    return 0;
+}

@@ -1,0 +1,103 @@
+// The &AAn listings and the #AAn readers over the serial path, with a far end that answers every
+// frame with the next piece of the input, for a module whose counts come from the input too: the
+// reply's form is checked where the exchange left it, with and without the echo and the end rule.
+// A reply taken as whole never shows as cut short, and the echo offset is the short frames' again
+// after each exchange. Layout: flags byte (bit 0: echo, bit 1: end rule, bits 2..4: the baud rate,
+// fastest first: long replies arrive in fewer reads), the module as in
+// fuzz_unit_listing, channel byte (0..8), then the answers: a delay in ms and a piece each.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "byte_reader.h"
+#include "input_serial_link.h"
+#include "link/commands.h"
+#include "link/serial_port.h"
+#include "sensordata/id_listings.h"
+#include "sensordata/reply_units.h"
+#include "sensordata/value_readers.h"
+#include "unit_module.h"
+
+namespace {
+
+constexpr int kLongestAnswer = 4300;  // past the receive buffer: 512 IDs of 8 bytes and more
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool saysCutShort(const std::vector<std::string>& lines)
+{
+    const std::string note = rxq::shortReplyLine(0);
+    const std::string shortNote = note.substr(0, note.find(','));
+    for (const std::string& line : lines)
+        if (line.starts_with(shortNote))
+            return true;
+    return false;
+}
+
+void checkIds(int result, const rxq::IdListing& l)
+{
+    check(result >= 0 && result <= 3);
+    if (result == 0 && !l.malformed)
+        check(!saysCutShort(l.lines));
+}
+
+void checkValues(int result, const rxq::ValueListing& l)
+{
+    check(result >= 0 && result <= 3);
+    check(l.units.size() <= static_cast<size_t>(rxq::kAllUnits));
+    if (result == 0 && !l.malformed)
+        check(!saysCutShort(l.notes));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::ByteReader input({data, size});
+    const uint8_t flags = input.byte();
+    auto table = std::make_unique<rxq::ModuleTable>();
+    table->slots[0] = fuzz::unitModule(input);
+    table->slots[0].address = 0x01;
+    table->moduleCount = 1;
+    const int channel = input.byte() % 9;
+
+    fuzz::InputSerialLink serial(input, flags & 1, kLongestAnswer);
+    serial.settings.baudIndex = static_cast<int>(rxq::kBaudRates.size()) - 1 - (flags >> 2) % 5;
+    rxq::LinkState& state = serial.state;
+    if (rxq::openSerialLink(serial.link) != 1)
+        return 0;
+    state.echoPresent = flags & 1;
+    state.replyEndRule = flags & 2;
+    state.replyOffset = rxq::shortFrameOffset(state);
+    const int normalOffset = state.replyOffset;
+
+    auto units = std::make_unique<rxq::SensorTables>();
+    rxq::SensorDataContext cx{serial.link, *table, *units, nullptr};
+    rxq::IdListing ids;
+    checkIds(rxq::listChannelIds(cx, channel, nullptr, &ids), ids);
+    check(state.replyOffset == normalOffset);
+    ids = {};
+    checkIds(rxq::listItuIds(cx, channel, nullptr, &ids), ids);
+    check(state.replyOffset == normalOffset);
+    ids = {};
+    checkIds(rxq::listMixedIds(cx, nullptr, &ids), ids);
+    check(state.replyOffset == normalOffset);
+    rxq::ValueListing values;
+    checkValues(rxq::readSensorValues(cx, channel, nullptr, nullptr, &values), values);
+    check(state.replyOffset == normalOffset);
+    values = {};
+    checkValues(rxq::readItuValues(cx, channel, nullptr, nullptr, &values), values);
+    check(state.replyOffset == normalOffset);
+    values = {};
+    checkValues(rxq::readMixedValues(cx, nullptr, nullptr, &values), values);
+    check(state.replyOffset == normalOffset);
+    rxq::closeSerialLink(serial.link);
+    return 0;
+}
