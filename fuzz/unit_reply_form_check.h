@@ -16,11 +16,11 @@ inline void checkUnitReplyForm(const rxq::ModuleRecord& m, int channel, int reco
 {
     const rxq::UnitSpan s = rxq::channelReplyUnits(m, channel, recordSize, offset, reply);
     for (bool anyLead : {false, true}) {
-        const rxq::ReplyForm form = rxq::channelReplyForm(m, channel, recordSize, offset, reply, anyLead);
-        if (form == rxq::ReplyForm::Whole &&
+        const rxq::UnitReplyForm form = rxq::channelReplyForm(m, channel, recordSize, offset, reply, anyLead);
+        if (form == rxq::UnitReplyForm::Whole &&
             (s.shortReply || reply.size() < static_cast<size_t>(rxq::kReplyHeader + recordSize * s.limit + 1)))
             std::abort();
-        if (form == rxq::ReplyForm::Refused && (anyLead || reply.size() != 4 || reply[0] != '?'))
+        if (form == rxq::UnitReplyForm::Refused && (anyLead || reply.size() != 4 || reply[0] != '?'))
             std::abort();
     }
 }

@@ -42,7 +42,7 @@ int listUnits(SensorDataContext& cx, int channel, bool channelListsSensors, cons
     IdListing listing = decode(reply.bytes);
     const bool anyLead = isStorageHumidityModel(cx.module().modelCode) && channelListsSensors;
     listing.malformed = channelReplyForm(cx.module(), channel, kIdRecordSize, cx.link.state.replyOffset, reply.bytes,
-                                         anyLead) == ReplyForm::Malformed;
+                                         anyLead) == UnitReplyForm::Malformed;
     for (const std::string& line : listing.lines)
         putLine(idList(lists), false, 0, line);
     if (listing.result == 3)

@@ -18,25 +18,25 @@ bool fromModule(std::span<const uint8_t> reply, uint8_t address)
 
 }  // namespace
 
-ReplyForm unitReplyForm(std::span<const uint8_t> reply, uint8_t address, int records, int recordSize, bool capped,
+UnitReplyForm unitReplyForm(std::span<const uint8_t> reply, uint8_t address, int records, int recordSize, bool capped,
                         bool anyLead)
 {
     // "?AA" and CR: the module's own refusal.
     if (!anyLead && reply.size() == 4 && reply[0] == '?' && fromModule(reply, address) && reply[3] == '\r')
-        return ReplyForm::Refused;
+        return UnitReplyForm::Refused;
     if (records < 0 || recordSize <= 0)
-        return ReplyForm::Malformed;
+        return UnitReplyForm::Malformed;
     const size_t length = static_cast<size_t>(kReplyHeader + recordSize * records + 1);
     if (reply.size() < length)
-        return ReplyForm::Malformed;
+        return UnitReplyForm::Malformed;
     if (!anyLead && (reply[0] != '>' || !fromModule(reply, address)))
-        return ReplyForm::Malformed;
+        return UnitReplyForm::Malformed;
     if (!capped && reply[length - 1] != '\r')
-        return ReplyForm::Malformed;
-    return ReplyForm::Whole;
+        return UnitReplyForm::Malformed;
+    return UnitReplyForm::Whole;
 }
 
-ReplyForm channelReplyForm(const ModuleRecord& m, int channel, int recordSize, int replyOffset,
+UnitReplyForm channelReplyForm(const ModuleRecord& m, int channel, int recordSize, int replyOffset,
                            std::span<const uint8_t> reply, bool anyLead)
 {
     const int offset = std::clamp(replyOffset, 0, kRxBufferSize - 1);

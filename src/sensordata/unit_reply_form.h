@@ -8,16 +8,16 @@
 
 namespace rxq {
 
-enum class ReplyForm { Whole, Refused, Malformed };
+enum class UnitReplyForm { Whole, Refused, Malformed };
 
 // `reply` from the reply offset on, as received; `records` the count asked for. `capped`: the module
 // reported more than was asked for, so the reply runs on past what was read and has no CR in view.
 // `anyLead`: the 5786's sensor replies are taken whatever they begin with, so only their length and
 // CR are looked at.
-ReplyForm unitReplyForm(std::span<const uint8_t> reply, uint8_t address, int records, int recordSize, bool capped,
+UnitReplyForm unitReplyForm(std::span<const uint8_t> reply, uint8_t address, int records, int recordSize, bool capped,
                         bool anyLead = false);
 // The same for channel c's reply, with the count the listing and the readers ask for.
-ReplyForm channelReplyForm(const ModuleRecord& m, int channel, int recordSize, int replyOffset,
+UnitReplyForm channelReplyForm(const ModuleRecord& m, int channel, int recordSize, int replyOffset,
                            std::span<const uint8_t> reply, bool anyLead = false);
 
 }  // namespace rxq

@@ -48,7 +48,7 @@ int readValues(SensorDataContext& cx, ValueReader reader, int channel, const Lis
     ValueListing listing = decodeValueReply(reader, cx.module(), channel, cx.link.state.replyOffset, reply.bytes, cx.units);
     const bool anyLead = reader == ValueReader::Sensor && isStorageHumidityModel(cx.module().modelCode);
     listing.malformed = channelReplyForm(cx.module(), channel, kValueRecordSize, cx.link.state.replyOffset, reply.bytes,
-                                         anyLead) == ReplyForm::Malformed;
+                                         anyLead) == UnitReplyForm::Malformed;
     if (listing.result == 3) {
         putLine(values, false, 0, kRefusedLine);
         warningBeep(cx);

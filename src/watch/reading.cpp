@@ -128,7 +128,7 @@ std::string readingPayload(const Reading& r)
         j["inputs"] = orNull(r.inputs);
         j["outputs"] = orNull(r.outputs);
     }
-    return j.dump();
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);  // never throws on a stray byte
 }
 
 }  // namespace rxq::watch

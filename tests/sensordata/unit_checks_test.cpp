@@ -84,20 +84,20 @@ TEST(UnitReplyForm, OnlyAWholeReplyOfTheModuleIsTaken)
         Bytes reply;
         bool capped;
         bool anyLead;
-        ReplyForm form;
+        UnitReplyForm form;
     } cases[] = {
-        {"whole", whole, false, false, ReplyForm::Whole},
-        {"refusal", {'?', '1', 'F', '\r'}, false, false, ReplyForm::Refused},
-        {"refusal of another module", {'?', '1', 'E', '\r'}, false, false, ReplyForm::Malformed},
-        {"lead", with(0, '<'), false, false, ReplyForm::Malformed},
-        {"address", with(2, 'E'), false, false, ReplyForm::Malformed},
-        {"address in lower case", with(2, 'f'), false, false, ReplyForm::Malformed},
-        {"CR", with(13, '\n'), false, false, ReplyForm::Malformed},
-        {"short", Bytes(whole.begin(), whole.end() - 1), false, false, ReplyForm::Malformed},
-        {"empty", {}, false, false, ReplyForm::Malformed},
-        {"capped: no CR in view", with(13, 9), true, false, ReplyForm::Whole},
-        {"5786: any lead", with(0, 0x00), false, true, ReplyForm::Whole},
-        {"5786: still its CR", with(13, 0x00), false, true, ReplyForm::Malformed},
+        {"whole", whole, false, false, UnitReplyForm::Whole},
+        {"refusal", {'?', '1', 'F', '\r'}, false, false, UnitReplyForm::Refused},
+        {"refusal of another module", {'?', '1', 'E', '\r'}, false, false, UnitReplyForm::Malformed},
+        {"lead", with(0, '<'), false, false, UnitReplyForm::Malformed},
+        {"address", with(2, 'E'), false, false, UnitReplyForm::Malformed},
+        {"address in lower case", with(2, 'f'), false, false, UnitReplyForm::Malformed},
+        {"CR", with(13, '\n'), false, false, UnitReplyForm::Malformed},
+        {"short", Bytes(whole.begin(), whole.end() - 1), false, false, UnitReplyForm::Malformed},
+        {"empty", {}, false, false, UnitReplyForm::Malformed},
+        {"capped: no CR in view", with(13, 9), true, false, UnitReplyForm::Whole},
+        {"5786: any lead", with(0, 0x00), false, true, UnitReplyForm::Whole},
+        {"5786: still its CR", with(13, 0x00), false, true, UnitReplyForm::Malformed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(unitReplyForm(c.reply, 0x1F, 2, 4, c.capped, c.anyLead), c.form) << c.what;

@@ -56,6 +56,15 @@ TEST(Reading, PayloadCarriesUtcTimeAndTheValuesThereAre)
     EXPECT_FALSE(f.contains("temperature")) << "a failed reading has no values, not stale ones";
 }
 
+// A text with a byte that is no UTF-8 (a module's garbled name or answer) still gives a payload.
+TEST(Reading, PayloadOfATextWithAStrayByteIsStillJson)
+{
+    Reading r = sample();
+    r.text = std::string("(+24.0\xff)");
+    const auto j = nlohmann::json::parse(readingPayload(r));
+    EXPECT_EQ(j["text"], "(+24.0\xEF\xBF\xBD)");
+}
+
 TEST(Reading, CsvRowsOfFailedReadingsSayWhyAndKeepTheRawBytes)
 {
     Reading r = sample();
