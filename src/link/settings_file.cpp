@@ -1,28 +1,12 @@
 #include "link/settings_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "link/ipv4_text.h"
 #include "link/settings_record.h"
+#include "link/small_file.h"
 #include "link/timing_preference.h"
 
 namespace rxq {
 namespace {
-
-bool writeAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0)
-            return false;
-        data += done;
-        size -= static_cast<size_t>(done);
-    }
-    return true;
-}
 
 void notify(const LinkHooks& hooks, std::string_view text, std::string_view caption)
 {
@@ -41,19 +25,10 @@ std::string settingsFilePath(const LinkState& state)
 
 int loadLinkSettings(LinkSettings& settings, LinkState& state)
 {
-    const int fd = ::open(settingsFilePath(state).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const std::optional<std::string> bytes = readFileHead(settingsFilePath(state), kSettingsRecordSize);
+    if (!bytes)
         return kSettingsOpenFailed;
-    std::array<uint8_t, kSettingsRecordSize> bytes{};
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t done = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (done <= 0)
-            break;
-        got += static_cast<size_t>(done);
-    }
-    ::close(fd);
-    const DecodedSettings decoded = decodeLinkSettings(std::span<const uint8_t>(bytes.data(), got));
+    const DecodedSettings decoded = decodeLinkSettings(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
     if (!decoded.settings)
         return decoded.error == SettingsDecodeError::Short ? kSettingsShortFile : kSettingsOutOfRange;
     settings = *decoded.settings;
@@ -65,24 +40,16 @@ int loadLinkSettings(LinkSettings& settings, LinkState& state)
 
 int saveLinkSettings(const LinkSettings& settings, const LinkState& state, const LinkHooks& hooks)
 {
-    const std::string path = settingsFilePath(state);
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return kSettingsOpenFailed;
     const SettingsRecord record = encodeLinkSettings(settings);
-    const bool written = writeAll(fd, record.data(), record.size()) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(temporary.c_str());
+    switch (replaceFile(settingsFilePath(state), record)) {
+    case FileReplace::Done: return 0;
+    case FileReplace::WriteFailed:
         notify(hooks, kSettingsWriteFailedText, kSettingsWriteFailedCaption);
         return kSettingsShortFile;
+    case FileReplace::OpenFailed:
+    case FileReplace::RenameFailed: break;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return kSettingsOpenFailed;
-    }
-    return 0;
+    return kSettingsOpenFailed;
 }
 
 void applyLinkDefaults(LinkSettings& settings)
