@@ -205,6 +205,14 @@ int readModule(const CtlOptions& options, int address, UnitReadout& r)
     return kExitOk;
 }
 
+int readModuleRetrying(const CtlOptions& options, int address, UnitReadout& r, const std::atomic<bool>& stop)
+{
+    int code = kExitNoAnswer;
+    for (int read = 0; read < kListingReads && code == kExitNoAnswer && !stop; ++read)
+        code = readModule(options, address, r);
+    return code;
+}
+
 void adoptModule(UnitReadout& r, const ModuleRecord& m)
 {
     r.table->slots[0] = m;

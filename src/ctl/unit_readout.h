@@ -3,6 +3,7 @@
 // suit the module and channel (as the data display chooses them), and the JSON and CSV forms.
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ inline constexpr int kListingReads = 3;
 int openReadout(const CtlOptions& options, const std::string& gateway, int address, UnitReadout& r);
 // Reads the module's parameters over a bus already open; an exit code with the stderr line printed.
 int readModule(const CtlOptions& options, int address, UnitReadout& r);
+// readModule until the module answers, kListingReads times at most (a reply lost on a noisy bus
+// does not end a long watch before it begins) or until `stop` is set; an exit code.
+int readModuleRetrying(const CtlOptions& options, int address, UnitReadout& r, const std::atomic<bool>& stop);
 // Takes a module a search has read already.
 void adoptModule(UnitReadout& r, const ModuleRecord& m);
 // Whether the module has channels of listed units (a 6183 has two fixed sensors instead).

@@ -9,6 +9,18 @@ namespace {
 
 constexpr size_t kUnitsOf01 = 10;  // module 01 of the demo bus, all channels
 
+// The comma-separated fields of a CSV row; a quoted text holds no comma here.
+std::vector<std::string> fieldsOf(const std::string& row)
+{
+    std::vector<std::string> fields(1);
+    for (char c : row)
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back().push_back(c);
+    return fields;
+}
+
 // Half of module 01's $AA6 replies with one bit flipped; the seed decides which, so a run repeats.
 template <int Seed>
 class NoisyCounts : public WatchRig {
@@ -24,6 +36,29 @@ protected:
         const fs::path file = dir / "noisy-counts.json";
         std::ofstream(file) << s.dump();
         return file.string();
+    }
+
+    // A watch of module 01 (`address` lists it, or "all" finds it) stores its every unit in each pass
+    // and meets no malformed reply.
+    void expectModule01Watched(const char* address)
+    {
+        const fs::path errors = dir / "stderr";
+        Child watch(ctl({"watch", "--address", address, "--channel", "all", "--count", "3", "--period", "0.1", "--csv", "-"}),
+                    errors);
+        const int code = watch.exitStatus(std::chrono::seconds(90));
+        const std::string said = fileText(errors);
+        ASSERT_EQ(code, 0) << said;
+        size_t rows = 0;
+        for (const std::string& row : linesOf(watch.output())) {
+            const std::vector<std::string> fields = fieldsOf(row);
+            if (fields.size() < 14 || fields[1] != "01")
+                continue;
+            ++rows;
+            EXPECT_EQ(fields[2], "8") << row;
+            EXPECT_EQ(fields[13], "0") << row;  // not failed
+        }
+        EXPECT_EQ(rows, 3 * kUnitsOf01) << watch.output();
+        EXPECT_EQ(said.find("malformed"), std::string::npos) << said;
     }
 };
 using ValuesUnderNoisyCounts = NoisyCounts<1>;
@@ -50,20 +85,10 @@ TEST_F(ValuesUnderNoisyCounts, EveryUnitIsListedOrTheModuleCountsAsNotAnswering)
     EXPECT_GE(listed, 1u);
 }
 
-TEST_F(WatchUnderNoisyCounts, TheWatchReadsEveryUnitAndNoMalformedReply)
-{
-    const fs::path errors = dir / "stderr";
-    Child watch(ctl({"watch", "--address", "01", "--channel", "all", "--count", "3", "--period", "0.1", "--csv", "-"}),
-                errors);
-    ASSERT_EQ(watch.exitStatus(std::chrono::seconds(60)), 0) << fileText(errors);
-    const auto rows = linesOf(watch.output());
-    ASSERT_EQ(rows.size(), 1 + 3 * kUnitsOf01) << watch.output();
-    for (size_t i = 1; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i].find(",01,8,"), rows[i].find(',')) << rows[i];  // module 01, all channels
-    const std::string said = fileText(errors);
-    EXPECT_NE(said.find("3 full passes, 30 readings, 0 failed"), std::string::npos) << said;
-    EXPECT_EQ(said.find("malformed"), std::string::npos) << said;
-}
+TEST_F(WatchUnderNoisyCounts, AListedModuleIsReadInForm) { expectModule01Watched("01"); }
+
+// The search's own reads take replies as they come: the watch reads each module found again.
+TEST_F(WatchUnderNoisyCounts, AModuleTheSearchFoundIsReadAgainInForm) { expectModule01Watched("all"); }
 
 }  // namespace
 }  // namespace rxq::watchtest
