@@ -190,6 +190,7 @@ int readModule(const CtlOptions& options, int address, UnitReadout& r)
 {
     // The probe first, so a module that is not there is told apart from one that stopped halfway.
     r.table->moduleCount = 0;
+    r.table->slots[0] = {};  // nothing kept from a read that stopped halfway
     const ProbeResult probed = probeAddress(r.bus.link(), *r.table, static_cast<uint8_t>(address));
     if (probed == ProbeResult::LinkLost) {
         std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), address);
