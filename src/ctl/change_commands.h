@@ -2,10 +2,13 @@
 // The rxqctl subcommands that change a module: `config`, `mode` and `reset`, and what they share.
 #include <CLI/CLI.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ctl/bus_link.h"
+#include "link/commands.h"
 #include "modules/module_replies.h"
 #include "modules/module_table.h"
 
@@ -26,6 +29,23 @@ void addAddressArgument(CLI::App& command, std::string& address);
 // after one line on stderr.
 int openAndReadModule(const CtlOptions& options, const std::string& gateway, int address, CtlBus& bus,
                       ModuleTable& table);
+
+// How often a parameter read is made at most before the module counts as not answering it.
+inline constexpr int kParamReads = 3;
+
+// A parameter read as checked: the reply's bytes once `agreeing` replies in form were the same.
+struct CheckedReply {
+    std::optional<std::vector<uint8_t>> bytes;
+    int answered = 0;   // exchanges that brought a reply, in form or not
+    int outOfForm = 0;  // of them, the replies whose form was wrong
+    bool linkLost = false;
+};
+// `received` counts the reply's own characters, after any echo.
+using ReplyForm = std::function<bool(const ReplyView& reply, int received)>;
+// Exchanges the five-byte `frame` (a `which` read) up to kParamReads times, until `agreeing`
+// replies in `form` (1, or 2 where a flipped bit must never decide) are the same bytes.
+CheckedReply checkedReply(LinkContext& link, const CommandFrame& frame, Command which, const ReplyForm& form,
+                          int agreeing);
 
 // The module's type, baud and format codes ($AA2) as two reads in form agree on them, at most
 // three reads: a flipped bit in one reply must never be written back to the module. nullopt when

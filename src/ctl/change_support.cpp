@@ -38,31 +38,54 @@ int openAndReadModule(const CtlOptions& options, const std::string& gateway, int
     return kExitOk;
 }
 
-std::optional<TypeCodes> agreedTypeCodes(LinkContext& link, uint8_t address, bool& linkLost)
+CheckedReply checkedReply(LinkContext& link, const CommandFrame& frame, Command which, const ReplyForm& form,
+                          int agreeing)
 {
-    constexpr int kMostReads = 3;
-    linkLost = false;
-    std::vector<TypeCodes> seen;
-    for (int read = 0; read < kMostReads; ++read) {
+    CheckedReply out;
+    std::vector<std::vector<uint8_t>> seen;
+    for (int read = 0; read < kParamReads; ++read) {
         resetReceive(link);
-        const CommandFrame frame = shortFrame('$', address, '2');
         const int result = exchangeCommand(link, frame.length, frame.data(),
-                                           commandInfo(Command::TypeCodes).reply.of(link.state.replyOffset));
-        std::optional<TypeCodes> codes;
-        if (result >= 0)
-            codes = typeCodesInForm(replyIn(link.state), result - link.state.replyOffset, address);
+                                           commandInfo(which).reply.of(link.state.replyOffset));
+        std::optional<std::vector<uint8_t>> bytes;
+        if (result >= 0) {
+            ++out.answered;
+            const int received = result - link.state.replyOffset;
+            const ReplyView reply = replyIn(link.state);
+            if (received > 0 && received <= kRxBufferSize && form(reply, received)) {
+                bytes.emplace();
+                for (size_t i = 0; i < static_cast<size_t>(received); ++i)
+                    bytes->push_back(reply.at(i));
+            } else {
+                ++out.outOfForm;
+            }
+        }
         resetReceive(link);
         if (isLinkLost(result)) {
-            linkLost = true;
-            return std::nullopt;
+            out.linkLost = true;
+            return out;
         }
-        if (!codes)
+        if (!bytes)
             continue;
-        if (std::find(seen.begin(), seen.end(), *codes) != seen.end())
-            return codes;
-        seen.push_back(*codes);
+        seen.push_back(std::move(*bytes));
+        if (std::count(seen.begin(), seen.end(), seen.back()) >= agreeing) {
+            out.bytes = seen.back();
+            return out;
+        }
     }
-    return std::nullopt;
+    return out;
+}
+
+std::optional<TypeCodes> agreedTypeCodes(LinkContext& link, uint8_t address, bool& linkLost)
+{
+    const auto form = [address](const ReplyView& reply, int received) {
+        return typeCodesInForm(reply, received, address).has_value();
+    };
+    const CheckedReply got = checkedReply(link, shortFrame('$', address, '2'), Command::TypeCodes, form, 2);
+    linkLost = got.linkLost;
+    if (!got.bytes)
+        return std::nullopt;
+    return typeCodesInForm(ReplyView(*got.bytes), static_cast<int>(got.bytes->size()), address);
 }
 
 void countDown(CtlBus& bus, const char* what, int seconds)

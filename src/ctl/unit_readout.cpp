@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <algorithm>
 
+#include "ctl/change_commands.h"
 #include "ctl/exit_codes.h"
 #include "io/io_bits.h"
 #include "link/exchange.h"
 #include "modules/format_text.h"
+#include "modules/module_replies.h"
 #include "modules/search.h"
 #include "sensordata/channel_kinds.h"
 #include "sensordata/id_listings.h"
@@ -85,6 +87,65 @@ uint8_t decodedKind(const UnitReadout& r, size_t i)
     return i < static_cast<size_t>(kUnitsPerChannel) ? r.units->sensorKind[static_cast<size_t>(r.channel)][i] : 0;
 }
 
+// The parameter reads of the module read, in the search's order. What decides the model, the
+// layout and the sizes of every later reply must be read the same twice.
+struct ParamRead {
+    char command;
+    Command which;
+    int agreeing;
+    void (*decode)(ModuleRecord&, const ReplyView&);
+};
+constexpr ParamRead kParamReadList[] = {
+    {'2', Command::TypeCodes, 2, decodeTypeCodes},     {'M', Command::Name, 2, decodeName},
+    {'F', Command::Firmware, 1, decodeFirmware},       {'E', Command::Faults, 1, decodeFaults},
+    {'6', Command::Counts, 2, decodeCounts},           {'T', Command::ChannelMasks, 1, decodeChannelMasks},
+    {'R', Command::WorkMode, 1, decodeWorkMode},
+};
+
+// Reads the parameters of the module in slot 0, each reply taken only in form; an exit code with
+// the stderr line printed.
+int readParamsInForm(UnitReadout& r)
+{
+    ModuleRecord& m = r.table->slots[0];
+    LinkContext& link = r.bus.link();
+    for (const ParamRead& read : kParamReadList) {
+        if (read.which == Command::ChannelMasks && !isMixedModule(m))
+            continue;
+        const auto form = [&](const ReplyView& reply, int received) {
+            return paramReplyInForm(read.which, reply, received, m, link.state.replyOffset);
+        };
+        const CheckedReply got = checkedReply(link, shortFrame('$', m.address, read.command), read.which, form,
+                                              read.agreeing);
+        r.malformedReplies += got.outOfForm;
+        if (got.linkLost) {
+            std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), m.address);
+            return kExitLinkLost;
+        }
+        if (!got.bytes) {
+            const char* what = got.answered == 0 ? "did not answer" : read.agreeing > 1 ? "gave no two agreeing replies in form to"
+                                                                                         : "gave no reply in form to";
+            std::fprintf(stderr, "rxqctl: module %02XH %s the $%02X%c read in %d tries\n", m.address, what, m.address,
+                         read.command, kParamReads);
+            return kExitNoAnswer;
+        }
+        read.decode(m, ReplyView(*got.bytes));
+    }
+    for (const NumberingRead& read : numberingReads(m)) {
+        const int result = readSensorNumbers(link, *r.table, 0, read.channels);
+        if (read.clearsLoaded)
+            m.numbersLoaded = false;
+        if (result == kReadLinkLost) {
+            std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), m.address);
+            return kExitLinkLost;
+        }
+        if (result != 0) {
+            std::fprintf(stderr, "rxqctl: module %02XH did not answer the numbering read\n", m.address);
+            return kExitNoAnswer;
+        }
+    }
+    return kExitOk;
+}
+
 std::string rawBytes(const ValueBytes& b) { return formatText("%02X%02X%02X%02X", b[0], b[1], b[2], b[3]); }
 
 int listOnce(UnitReadout& r)
@@ -128,9 +189,10 @@ int openReadout(const CtlOptions& options, const std::string& gateway, int addre
 int readModule(const CtlOptions& options, int address, UnitReadout& r)
 {
     // The probe first, so a module that is not there is told apart from one that stopped halfway.
+    r.table->moduleCount = 0;
+    r.table->slots[0] = {};  // nothing kept from a read that stopped halfway
     const ProbeResult probed = probeAddress(r.bus.link(), *r.table, static_cast<uint8_t>(address));
-    const int result = probed == ProbeResult::Found ? readModuleParams(r.bus.link(), *r.table, 0) : 1;
-    if (probed == ProbeResult::LinkLost || result == kReadLinkLost) {
+    if (probed == ProbeResult::LinkLost) {
         std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), address);
         return kExitLinkLost;
     }
@@ -138,12 +200,18 @@ int readModule(const CtlOptions& options, int address, UnitReadout& r)
         std::fprintf(stderr, "rxqctl: module %02XH did not answer on the %s\n", address, busTried(options, r.bus).c_str());
         return kExitNoAnswer;
     }
-    if (result != 0) {
-        std::fprintf(stderr, "rxqctl: module %02XH did not answer every read\n", address);
-        return kExitNoAnswer;
-    }
+    if (const int code = readParamsInForm(r); code != kExitOk)
+        return code;
     adoptModule(r, r.table->slots[0]);
     return kExitOk;
+}
+
+int readModuleRetrying(const CtlOptions& options, int address, UnitReadout& r, const std::atomic<bool>& stop)
+{
+    int code = kExitNoAnswer;
+    for (int read = 0; read < kListingReads && code == kExitNoAnswer && !stop; ++read)
+        code = readModule(options, address, r);
+    return code;
 }
 
 void adoptModule(UnitReadout& r, const ModuleRecord& m)

@@ -3,6 +3,7 @@
 // suit the module and channel (as the data display chooses them), and the JSON and CSV forms.
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +30,7 @@ struct UnitReadout {
     SensorDataContext cx{bus.link(), *table, *units, nullptr};
     int channel = 0;
     IdListing ids;
-    long malformedReplies = 0;  // replies whose form was wrong, listings and value reads alike
+    long malformedReplies = 0;  // replies whose form was wrong: parameter reads, listings and value reads alike
 };
 
 // How often a listing whose reply is malformed or holds an ID failing its CRC is read in all.
@@ -38,7 +39,13 @@ inline constexpr int kListingReads = 3;
 // Opens the bus and reads the module's parameters; an exit code (0 ok) with the stderr line printed.
 int openReadout(const CtlOptions& options, const std::string& gateway, int address, UnitReadout& r);
 // Reads the module's parameters over a bus already open; an exit code with the stderr line printed.
+// Each reply is taken only in form, and those that decide the model and the unit counts ($AA2,
+// $AAM, $AA6) only when two reads in form agree, three reads at most; else the module counts as
+// not answering.
 int readModule(const CtlOptions& options, int address, UnitReadout& r);
+// readModule until the module answers, kListingReads times at most (a reply lost on a noisy bus
+// does not end a long watch before it begins) or until `stop` is set; an exit code.
+int readModuleRetrying(const CtlOptions& options, int address, UnitReadout& r, const std::atomic<bool>& stop);
 // Takes a module a search has read already.
 void adoptModule(UnitReadout& r, const ModuleRecord& m);
 // Whether the module has channels of listed units (a 6183 has two fixed sensors instead).

@@ -275,16 +275,16 @@ int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, R
             std::fprintf(stderr, "rxqctl: no module answered on the %s\n", busTried(options, bus).c_str());
             return kExitNoAnswer;
         }
+        // The search takes its replies unchecked: each module found is read again, as a listed one.
         for (int i = 0; i < table->moduleCount; ++i)
-            adoptModule(*add({std::make_unique<UnitReadout>(bus)}), table->slots[static_cast<size_t>(i)]);
+            if (const int code = readModuleRetrying(options, table->slots[static_cast<size_t>(i)].address,
+                                                    *add({std::make_unique<UnitReadout>(bus)}), interrupted);
+                code != kExitOk)
+                return code;
     } else {
         for (int address : parseAddressList(args.addresses)) {
             UnitReadout* r = add({std::make_unique<UnitReadout>(bus)});
-            // A reply lost on a noisy bus does not end a long watch before it begins.
-            int code = kExitNoAnswer;
-            for (int read = 0; read < kListingReads && code == kExitNoAnswer && !interrupted; ++read)
-                code = readModule(options, address, *r);
-            if (code != kExitOk)
+            if (const int code = readModuleRetrying(options, address, *r, interrupted); code != kExitOk)
                 return code;
         }
     }

@@ -32,7 +32,28 @@ bool replyInForm(const ReplyView& reply, int received, char lead, uint8_t addres
 
 namespace {
 
+constexpr char kRefused = '?';
+
 bool upperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+bool upperHexBetween(const ReplyView& reply, size_t first, size_t end)
+{
+    for (size_t i = first; i < end; ++i)
+        if (!upperHexDigit(reply.character(i)))
+            return false;
+    return true;
+}
+
+// "!", the address, `length` characters in all, CR last, hex digits from character 3 to `hexEnd`.
+bool acceptedInForm(const ReplyView& reply, int received, uint8_t address, int length, size_t hexEnd = 3)
+{
+    return replyInForm(reply, received, kAccepted, address, length) && upperHexBetween(reply, 3, hexEnd);
+}
+
+bool refusalInForm(const ReplyView& reply, int received, uint8_t address)
+{
+    return replyInForm(reply, received, kRefused, address, 4);
+}
 
 }  // namespace
 
@@ -40,9 +61,8 @@ std::optional<TypeCodes> typeCodesInForm(const ReplyView& reply, int received, u
 {
     if (!replyInForm(reply, received, kAccepted, address, kTypeCodesReplyLength))
         return std::nullopt;
-    for (size_t i = 3; i < 9; ++i)
-        if (!upperHexDigit(reply.character(i)))
-            return std::nullopt;
+    if (!upperHexBetween(reply, 3, 9))
+        return std::nullopt;
     return TypeCodes{reply.hexPair(3), reply.hexPair(5), reply.hexPair(7)};
 }
 
@@ -157,6 +177,47 @@ void decodeCounts(ModuleRecord& module, const ReplyView& reply)
         alarms.humAlarmEnable.fill(0);
         std::fill(counts.begin() + 1, counts.end(), 0);
         module.sensorTotal = counts[0];
+    }
+}
+
+std::optional<int> countsReplyLength(const ModuleRecord& module)
+{
+    if (isIoUnitModule(module))
+        return 22;  // mask, eight raw sensor and eight raw IO-unit counts
+    if (isStorageHumidityModel(module.modelCode))
+        return 21;  // mask, three raw counts, twelve raw alarm bytes
+    if (const auto start = countPairsStart(module))
+        return *start + 2 * kChannels + 1;
+    return std::nullopt;
+}
+
+bool paramReplyInForm(Command which, const ReplyView& reply, int received, const ModuleRecord& module,
+                      int replyOffset)
+{
+    const uint8_t address = module.address;
+    switch (which) {
+    case Command::TypeCodes: return typeCodesInForm(reply, received, address).has_value();
+    case Command::Name: return acceptedInForm(reply, received, address, 11);
+    case Command::Firmware: return acceptedInForm(reply, received, address, 9);
+    case Command::Faults:
+        return acceptedInForm(reply, received, address, 10, 9) || refusalInForm(reply, received, address);
+    case Command::ChannelMasks:
+        return acceptedInForm(reply, received, address, 8, 7) || refusalInForm(reply, received, address);
+    case Command::WorkMode:
+        return acceptedInForm(reply, received, address, 5) || refusalInForm(reply, received, address);
+    case Command::Counts: {
+        const std::optional<int> length = countsReplyLength(module);
+        if (!length)
+            return received >= 4 && replyInForm(reply, received, kAccepted, address, received);
+        // The raw layouts can be checked for their length only.
+        const bool raw = isIoUnitModule(module) || isStorageHumidityModel(module.modelCode);
+        const int readable = commandInfo(which).reply.of(replyOffset) + 1 - replyOffset;
+        if (*length <= readable)
+            return acceptedInForm(reply, received, address, *length, raw ? 5 : static_cast<size_t>(*length - 1));
+        return received == readable && replyFrom(reply, kAccepted, address) &&
+               upperHexBetween(reply, 3, raw ? 5 : static_cast<size_t>(readable));
+    }
+    default: return false;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "link/commands.h"
 #include "link/link_state.h"
 #include "modules/module_table.h"
 
@@ -46,6 +47,17 @@ struct TypeCodes {
     friend bool operator==(const TypeCodes&, const TypeCodes&) = default;
 };
 std::optional<TypeCodes> typeCodesInForm(const ReplyView& reply, int received, uint8_t address);
+
+// The whole length of the $AA6 reply in the module's layout, or nullopt where the layout is unknown
+// (no counts are taken from it, so any length will do).
+std::optional<int> countsReplyLength(const ModuleRecord& module);
+// Whether a reply to one of the parameter reads ($AA2, $AAM, $AAF, $AAE, $AA6, $AAT, $AAR) has its
+// form: the module's own address, the whole length, CR last, hex pairs where hex pairs are read; for
+// $AAE, $AAT and $AAR a refusal ("?", the address, CR) too. The $AA6 form follows the model of
+// `module`, so its name must have been read first. The fixed $AA6 read length leaves no room for
+// the whole reply behind an echo (`replyOffset` 5): there the reply must fill the read, CR cut off.
+bool paramReplyInForm(Command which, const ReplyView& reply, int received, const ModuleRecord& module,
+                      int replyOffset = 0);
 
 void decodeTypeCodes(ModuleRecord& module, const ReplyView& reply);      // $AA2
 void decodeName(ModuleRecord& module, const ReplyView& reply);           // $AAM

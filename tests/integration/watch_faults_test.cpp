@@ -125,7 +125,7 @@ protected:
     }
 };
 using SecondListingWhole = CorruptBus<3>;
-using EveryListingMalformed = CorruptBus<1>;
+using EveryListingMalformed = CorruptBus<77>;
 
 TEST_F(SecondListingWhole, AListingThatFailsItsChecksIsReadAgain)
 {

@@ -283,6 +283,64 @@ TEST(ModuleReplies, TypeCodesOnlyInForm)
     EXPECT_EQ(typeCodesInForm(Reply("!01800680\r").view(), 10, 0x01)->formatCode, 0x80);
 }
 
+TEST(ModuleReplies, ParameterRepliesInFormByCommandAndLayout)
+{
+    const std::string raw5786 = "!0107\x02\x01\x00\x50\x28\x5A\x0A\x02\x03\x01\x01\x00\x00\x01\x00\r"s;
+    const std::string raw6184 = "!01FF\x02\x01\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\r"s;
+    const struct {
+        Command which;
+        int typeCode;
+        int modelCode;
+        std::string bytes;
+        int replyOffset;
+        bool inForm;
+    } cases[] = {
+        {Command::TypeCodes, 0x80, 5586, "!01800600\r", 0, true},
+        {Command::Name, 0x80, 5586, "!01RXQ5586\r", 0, true},
+        {Command::Name, 0x80, 5586, "!01RXQ558\r", 0, false},
+        {Command::Name, 0x80, 5586, "!02RXQ5586\r", 0, false},
+        {Command::Firmware, 0x80, 5586, "!01V2.10\r", 0, true},
+        {Command::Firmware, 0x80, 5586, "!01V2.10 \r", 0, false},
+        {Command::Faults, 0x80, 5586, "!01010300\r", 0, true},
+        {Command::Faults, 0x80, 5586, "?01\r", 0, true},  // a module without fault information
+        {Command::Faults, 0x80, 5586, "!01010300", 0, false},
+        {Command::Faults, 0x80, 5586, "!01010s00\r", 0, false},
+        {Command::ChannelMasks, 0x00, 6245, "!010C03\r", 0, true},
+        {Command::ChannelMasks, 0x00, 6245, "!010C0\r", 0, false},
+        {Command::WorkMode, 0x80, 5586, "!010\r", 0, true},
+        {Command::WorkMode, 0x80, 5586, "?01\r", 0, true},
+        {Command::WorkMode, 0x80, 5586, "!01\r", 0, false},
+        // Eight count pairs after the mask.
+        {Command::Counts, 0x80, 5586, "!01FF0403020100000000\r", 0, true},
+        {Command::Counts, 0x80, 5586, "!01FF04030201000000:0\r", 0, false},
+        {Command::Counts, 0x80, 5586, "!01FF040302010000000\r", 0, false},
+        {Command::Counts, 0x80, 5586, "!01FF0403020100000000\r\r", 0, false},
+        {Command::Counts, 0x80, 5586, "?01\r", 0, false},
+        // Behind an echo the fixed read length cuts the CR off, and only that.
+        {Command::Counts, 0x80, 5586, "!01FF0403020100000000", 5, true},
+        {Command::Counts, 0x80, 5586, "!01FF0403020100000000", 0, false},
+        {Command::Counts, 0x80, 5586, "!01FF040302010000000", 5, false},
+        {Command::Counts, 0x80, 5586, "!01FF04030201000000:0", 5, false},
+        // The 6183's pairs start at once; the raw layouts are told by their length.
+        {Command::Counts, 0x00, 6183, "!010102000000000000\r", 0, true},
+        {Command::Counts, 0x00, 6183, "!01FF0403020100000000\r", 0, false},
+        {Command::Counts, 0x00, 5786, raw5786, 0, true},
+        {Command::Counts, 0x00, 5786, raw5786.substr(0, 20), 0, false},
+        {Command::Counts, 0x00, 6184, raw6184, 0, true},
+        {Command::Counts, 0x00, 6184, raw5786, 0, false},
+        // A layout without counts takes any whole reply of the module.
+        {Command::Counts, 0x00, 5583, "!01FF\r", 0, true},
+        {Command::Counts, 0x00, 5583, "!02FF\r", 0, false},
+    };
+    for (const auto& c : cases) {
+        ModuleRecord m = moduleOf(c.typeCode, c.modelCode);
+        m.address = 0x01;
+        EXPECT_EQ(paramReplyInForm(c.which, Reply(c.bytes).view(), static_cast<int>(c.bytes.size()), m, c.replyOffset),
+                  c.inForm)
+            << ::testing::PrintToString(c.bytes) << " model " << c.modelCode << " offset " << c.replyOffset;
+    }
+}
+
 TEST(ModuleReplies, NumberingReadsByKind)
 {
     const struct {
