@@ -41,10 +41,10 @@ struct CheckedReply {
     bool linkLost = false;
 };
 // `received` counts the reply's own characters, after any echo.
-using ReplyForm = std::function<bool(const ReplyView& reply, int received)>;
+using ReplyCheck = std::function<bool(const ReplyView& reply, int received)>;
 // Exchanges the five-byte `frame` (a `which` read) up to kParamReads times, until `agreeing`
 // replies in `form` (1, or 2 where a flipped bit must never decide) are the same bytes.
-CheckedReply checkedReply(LinkContext& link, const CommandFrame& frame, Command which, const ReplyForm& form,
+CheckedReply checkedReply(LinkContext& link, const CommandFrame& frame, Command which, const ReplyCheck& form,
                           int agreeing);
 
 // The module's type, baud and format codes ($AA2) as two reads in form agree on them, at most

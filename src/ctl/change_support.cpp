@@ -38,7 +38,7 @@ int openAndReadModule(const CtlOptions& options, const std::string& gateway, int
     return kExitOk;
 }
 
-CheckedReply checkedReply(LinkContext& link, const CommandFrame& frame, Command which, const ReplyForm& form,
+CheckedReply checkedReply(LinkContext& link, const CommandFrame& frame, Command which, const ReplyCheck& form,
                           int agreeing)
 {
     CheckedReply out;
