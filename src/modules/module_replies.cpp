@@ -50,18 +50,16 @@ bool acceptedInForm(const ReplyView& reply, int received, uint8_t address, int l
     return replyInForm(reply, received, kAccepted, address, length) && upperHexBetween(reply, 3, hexEnd);
 }
 
+}  // namespace
+
 bool refusalInForm(const ReplyView& reply, int received, uint8_t address)
 {
     return replyInForm(reply, received, kRefused, address, 4);
 }
 
-}  // namespace
-
 std::optional<TypeCodes> typeCodesInForm(const ReplyView& reply, int received, uint8_t address)
 {
-    if (!replyInForm(reply, received, kAccepted, address, kTypeCodesReplyLength))
-        return std::nullopt;
-    if (!upperHexBetween(reply, 3, 9))
+    if (!acceptedInForm(reply, received, address, kTypeCodesReplyLength, 9))
         return std::nullopt;
     return TypeCodes{reply.hexPair(3), reply.hexPair(5), reply.hexPair(7)};
 }

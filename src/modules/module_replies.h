@@ -37,6 +37,8 @@ bool replyFrom(const ReplyView& reply, char lead, uint8_t address);
 // exactly `length` characters received (`received` counts the reply's own, after any echo) with
 // CR the last of them. A reply out of form is taken as no reply.
 bool replyInForm(const ReplyView& reply, int received, char lead, uint8_t address, int length);
+// The module's own refusal in form: "?", the address digits, CR, nothing more.
+bool refusalInForm(const ReplyView& reply, int received, uint8_t address);
 
 // $AA2 in form: "!", the address, type, baud and format codes as upper-case hex pairs, CR.
 inline constexpr int kTypeCodesReplyLength = 10;
