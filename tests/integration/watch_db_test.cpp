@@ -2,6 +2,7 @@
 // cleanly with every pass it committed, whole.
 #include <sqlite3.h>
 
+#include "support/sqlite_query.h"
 #include "watch_rig.h"
 
 namespace rxq::watchtest {
@@ -9,19 +10,7 @@ namespace {
 
 using WatchDb = WatchRig;
 
-int64_t count(const fs::path& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    int64_t n = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            n = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return n;
-}
+int64_t count(const fs::path& file, const std::string& sql) { return testsupport::queryCount(file, sql); }
 
 TEST_F(WatchDb, KilledMidRunTheDatabaseHoldsEveryCommittedPassWhole)
 {

@@ -7,6 +7,7 @@
 #include "sensordata/onewire_crc.h"
 #include "support/mqtt_broker.h"
 #include "watch/small_disk.h"
+#include "support/sqlite_query.h"
 #include "watch_rig.h"
 
 namespace rxq::watchtest {
@@ -14,35 +15,13 @@ namespace {
 
 std::vector<std::string> query(const fs::path& file, const std::string& sql)
 {
-    sqlite3* db = nullptr;
-    std::vector<std::string> rows;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* p, int n, char** values, char**) {
-            std::string row;
-            for (int i = 0; i < n; ++i)
-                row += std::string(i ? "|" : "") + (values[i] ? values[i] : "NULL");
-            static_cast<std::vector<std::string>*>(p)->push_back(row);
-            return 0;
-        },
-        &rows, nullptr);
-    sqlite3_close(db);
-    return rows;
+    return testsupport::queryRows(file, sql, "|");
 }
 
 long number(const fs::path& file, const std::string& sql)
 {
     const auto rows = query(file, sql);
     return rows.empty() || rows[0] == "NULL" ? -1 : std::stol(rows[0]);
-}
-
-size_t occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 std::string lastLine(const std::string& text)

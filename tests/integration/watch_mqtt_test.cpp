@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "support/mqtt_broker.h"
+#include "support/sqlite_query.h"
 #include "watch_rig.h"
 
 namespace rxq::watchtest {
@@ -42,21 +43,7 @@ protected:
 
 std::vector<std::string> query(const fs::path& file, const std::string& sql)
 {
-    sqlite3* db = nullptr;
-    std::vector<std::string> rows;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* p, int n, char** values, char**) {
-            std::string row;
-            for (int i = 0; i < n; ++i)
-                row += std::string(i ? " " : "") + (values[i] ? values[i] : "NULL");
-            static_cast<std::vector<std::string>*>(p)->push_back(row);
-            return 0;
-        },
-        &rows, nullptr);
-    sqlite3_close(db);
-    return rows;
+    return testsupport::queryRows(file, sql, " ");
 }
 
 size_t countOf(const fs::path& file, const std::string& sql)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/sqlite_query.h"
 #include "watch/db_sink.h"
 #include "watch/small_disk.h"
 
@@ -23,19 +24,7 @@ fs::path testDir()
            ("rxq-dbf-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
-int64_t count(const fs::path& file, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    int64_t n = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            n = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return n;
-}
+int64_t count(const fs::path& file, const std::string& sql) { return testsupport::queryCount(file, sql); }
 
 std::string bytesOf(const fs::path& file)
 {
