@@ -87,42 +87,30 @@ uint8_t decodedKind(const UnitReadout& r, size_t i)
     return i < static_cast<size_t>(kUnitsPerChannel) ? r.units->sensorKind[static_cast<size_t>(r.channel)][i] : 0;
 }
 
-// The parameter reads of the module read, in the search's order. What decides the model, the
-// layout and the sizes of every later reply must be read the same twice.
-struct ParamRead {
-    char command;
-    Command which;
-    int agreeing;
-    void (*decode)(ModuleRecord&, const ReplyView&);
-};
-constexpr ParamRead kParamReadList[] = {
-    {'2', Command::TypeCodes, 2, decodeTypeCodes},     {'M', Command::Name, 2, decodeName},
-    {'F', Command::Firmware, 1, decodeFirmware},       {'E', Command::Faults, 1, decodeFaults},
-    {'6', Command::Counts, 2, decodeCounts},           {'T', Command::ChannelMasks, 1, decodeChannelMasks},
-    {'R', Command::WorkMode, 1, decodeWorkMode},
-};
-
 // Reads the parameters of the module in slot 0, each reply taken only in form; an exit code with
 // the stderr line printed.
 int readParamsInForm(UnitReadout& r)
 {
     ModuleRecord& m = r.table->slots[0];
     LinkContext& link = r.bus.link();
-    for (const ParamRead& read : kParamReadList) {
-        if (read.which == Command::ChannelMasks && !isMixedModule(m))
+    for (const ParamRead& read : paramReads()) {
+        if (!readFor(read, m))
             continue;
+        // What decides the model, the layout and the sizes of every later reply must be read the
+        // same twice.
+        const int agreeing = read.decidesLayout ? 2 : 1;
         const auto form = [&](const ReplyView& reply, int received) {
             return paramReplyInForm(read.which, reply, received, m, link.state.replyOffset);
         };
         const CheckedReply got = checkedReply(link, shortFrame('$', m.address, read.command), read.which, form,
-                                              read.agreeing);
+                                              agreeing);
         r.malformedReplies += got.outOfForm;
         if (got.linkLost) {
             std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), m.address);
             return kExitLinkLost;
         }
         if (!got.bytes) {
-            const char* what = got.answered == 0 ? "did not answer" : read.agreeing > 1 ? "gave no two agreeing replies in form to"
+            const char* what = got.answered == 0 ? "did not answer" : agreeing > 1 ? "gave no two agreeing replies in form to"
                                                                                          : "gave no reply in form to";
             std::fprintf(stderr, "rxqctl: module %02XH %s the $%02X%c read in %d tries\n", m.address, what, m.address,
                          read.command, kParamReads);

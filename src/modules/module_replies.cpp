@@ -260,6 +260,24 @@ bool decodeNumbering(ModuleRecord& module, int channel, const ReplyView& reply)
     return true;
 }
 
+namespace {
+
+constexpr ParamRead kParamReads[] = {
+    {'2', Command::TypeCodes, true, decodeTypeCodes},   {'M', Command::Name, true, decodeName},
+    {'F', Command::Firmware, false, decodeFirmware},    {'E', Command::Faults, false, decodeFaults},
+    {'6', Command::Counts, true, decodeCounts},         {'T', Command::ChannelMasks, false, decodeChannelMasks},
+    {'R', Command::WorkMode, false, decodeWorkMode},
+};
+
+}  // namespace
+
+std::span<const ParamRead> paramReads() { return kParamReads; }
+
+bool readFor(const ParamRead& read, const ModuleRecord& module)
+{
+    return read.which != Command::ChannelMasks || isMixedModule(module);
+}
+
 std::vector<NumberingRead> numberingReads(const ModuleRecord& module)
 {
     std::vector<NumberingRead> reads;

@@ -77,6 +77,18 @@ bool decodeNumbering(ModuleRecord& module, int channel, const ReplyView& reply);
 // (6184 and 5786 use raw bytes; unknown models have no channels).
 std::optional<int> countPairsStart(const ModuleRecord& module);
 
+// The parameter reads of a module, in the search's order, each with its decoder. `decidesLayout`:
+// the reply fixes the model, the layout or the sizes of every later reply. $AAT is read only for a
+// mixed module (`readFor`).
+struct ParamRead {
+    char command;
+    Command which;
+    bool decidesLayout;
+    void (*decode)(ModuleRecord&, const ReplyView&);
+};
+std::span<const ParamRead> paramReads();
+bool readFor(const ParamRead& read, const ModuleRecord& module);
+
 // The numbering reads the search makes for a module, in order: how many channels each covers,
 // and whether numbersLoaded is cleared again afterwards.
 struct NumberingRead {

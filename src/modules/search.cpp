@@ -94,24 +94,13 @@ int readModuleParams(LinkContext& link, ModuleTable& table, int slot)
     const uint8_t address = module.address;
     resetReceive(link);
 
-    auto read = [&](char command, Command which, auto decode) {
-        return readProperty(link, address, command, which, decode);
-    };
-    int failed = read('2', Command::TypeCodes, [&](const ReplyView& r) { decodeTypeCodes(module, r); });
-    if (!failed)
-        failed = read('M', Command::Name, [&](const ReplyView& r) { decodeName(module, r); });
-    if (!failed)
-        failed = read('F', Command::Firmware, [&](const ReplyView& r) { decodeFirmware(module, r); });
-    if (!failed)
-        failed = read('E', Command::Faults, [&](const ReplyView& r) { decodeFaults(module, r); });
-    if (!failed)
-        failed = read('6', Command::Counts, [&](const ReplyView& r) { decodeCounts(module, r); });
-    if (!failed && isMixedModule(module))
-        failed = read('T', Command::ChannelMasks, [&](const ReplyView& r) { decodeChannelMasks(module, r); });
-    if (!failed)
-        failed = read('R', Command::WorkMode, [&](const ReplyView& r) { decodeWorkMode(module, r); });
-    if (failed)
-        return failed;
+    for (const ParamRead& p : paramReads()) {
+        if (!readFor(p, module))
+            continue;
+        if (const int failed = readProperty(link, address, p.command, p.which,
+                                            [&](const ReplyView& r) { p.decode(module, r); }))
+            return failed;
+    }
 
     int result = 0;
     for (const NumberingRead& read : numberingReads(module)) {
