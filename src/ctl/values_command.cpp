@@ -47,7 +47,7 @@ int runValues(const CtlOptions& options, const ValuesArgs& args)
         code = readUnits(r, values);
         if (code == kExitOk)
             printValues(r, values, args.json);
-        if (idsFailed)
+        if (idsFailed && code == kExitOk)  // a lost link while reading stays what it was
             code = kExitNoAnswer;
     }
     closeCtlBus(r.bus);

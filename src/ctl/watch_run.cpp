@@ -355,9 +355,12 @@ int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>
         ValueListing values;
         const long malformedBefore = w.readout->malformedReplies;
         int result = 0;
+        watch::Pass digital;  // read while the watchdog knows the loop is on the bus
         {
             OnTheBus onBus(held);
             result = readUnits(*w.readout, values);
+            if (result == kExitOk)
+                addDigitalStates(*w.readout, digital, 0, args.busName);
         }
         const int64_t now = wallMs();
         if (result == kExitLinkLost)
@@ -365,7 +368,10 @@ int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>
         watch::Pass part;
         if (result == kExitOk) {
             part = readingsOf(*w.readout, values, now, args.busName);
-            addDigitalStates(*w.readout, part, now, args.busName);
+            for (watch::Reading& d : digital) {
+                d.timeMs = now;
+                part.push_back(std::move(d));
+            }
             w.unitCount = values.units.size();
             if (run.sinks.print)
                 printValues(*w.readout, values, run.sinks.json);

@@ -8,6 +8,7 @@
 #include "modules/module_replies.h"
 #include "modules/module_table.h"
 #include "platform/clock.h"
+#include "sensordata/unit_reply_form.h"
 
 namespace rxq {
 namespace {
@@ -40,6 +41,8 @@ ByteReply byteExchange(LinkContext& link, const CommandFrame& frame, Command com
     return reply;
 }
 
+// The prescribed read lengths do not always hold the whole confirmation (behind an echo the ITU
+// steps read one byte past the echo), so only its lead can be asked for here.
 int confirmed(LinkContext& link, int result)
 {
     const int outcome = result < 0 ? result : replyAccepted(link.state) ? 0 : kAnsweredOtherwise;
@@ -67,16 +70,25 @@ int cappedUnitCount(int reported) { return std::clamp(reported, 0, kMaxNumbersPe
 
 namespace {
 
-// One channel read of n units, the reply length as the command list gives it for n; `take(i)`
-// reads unit i from the reply once one has come.
+// One channel read of n units (of the `reported` the module counts), the reply length as the
+// command list gives it for n; `take(i)` reads unit i once a reply in form has come: ">", the
+// module's address, n records of `recordSize` bytes and CR, as the unit listings are checked.
 template <typename Take>
-int readUnits(LinkContext& link, const CommandFrame& frame, Command command, int n, Take take)
+int readUnits(LinkContext& link, const CommandFrame& frame, Command command, uint8_t address, int reported, int n,
+              int recordSize, Take take)
 {
     resetReceive(link);
-    const int result = exchangeFrame(link, frame, commandInfo(command).reply.of(link.state.replyOffset, n));
-    if (result >= 0)
-        for (int i = 0; i < n; ++i)
-            take(i);
+    int result = exchangeFrame(link, frame, commandInfo(command).reply.of(link.state.replyOffset, n));
+    if (result >= 0) {
+        const int offset = std::clamp(link.state.replyOffset, 0, kRxBufferSize);
+        const int received = std::clamp(result - offset, 0, kRxBufferSize - offset);
+        const std::span<const uint8_t> reply(link.state.rxBuffer.data() + offset, static_cast<size_t>(received));
+        if (unitReplyForm(reply, address, n, recordSize, reported > n, false) == UnitReplyForm::Whole)
+            for (int i = 0; i < n; ++i)
+                take(i);
+        else
+            result = kReplyOutOfForm;
+    }
     resetReceive(link);
     return std::min(result, 0);
 }
@@ -87,7 +99,7 @@ int readIoUnitIds(LinkContext& link, uint8_t address, int channel, int count, st
 {
     const int n = cappedUnitCount(count);
     ids.assign(static_cast<size_t>(n), UnitId{});
-    return readUnits(link, ioUnitIdsFrame(address, channel), Command::IoUnitIds, n, [&](int i) {
+    return readUnits(link, ioUnitIdsFrame(address, channel), Command::IoUnitIds, address, count, n, 8, [&](int i) {
         for (int b = 0; b < 8; ++b)
             ids[static_cast<size_t>(i)][static_cast<size_t>(b)] = replyByte(link.state, 5 + 8 * i + b);
     });
@@ -97,7 +109,8 @@ int readIoUnitStates(LinkContext& link, uint8_t address, int channel, int count,
 {
     const int n = cappedUnitCount(count);
     states.assign(static_cast<size_t>(n), IoUnitState{});
-    return readUnits(link, ioUnitStatesFrame(address, channel), Command::IoUnitStates, n, [&](int i) {
+    return readUnits(link, ioUnitStatesFrame(address, channel), Command::IoUnitStates, address, count, n, 2,
+                     [&](int i) {
         states[static_cast<size_t>(i)] = {replyByte(link.state, 5 + 2 * i), replyByte(link.state, 6 + 2 * i)};
     });
 }

@@ -124,7 +124,7 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
         if (queued < 0 || got >= kRxBufferSize || now >= deadline)
             return keep();
         const size_t end = replyEnd(sent, state.replyOffset, replyLength, std::span(stream.data(), static_cast<size_t>(got)));
-        const bool clean = end == static_cast<size_t>(got) && stream[end - 1] == kCarriageReturn;
+        const bool clean = end != 0 && end == static_cast<size_t>(got) && stream[end - 1] == kCarriageReturn;
         if (end != 0 && (clean || now - lastByteAt >= quietMs))
             return keep();
         link.clock.sleepMs(std::min<int64_t>(kEndRulePollMs, deadline - now));

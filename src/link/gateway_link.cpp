@@ -147,7 +147,7 @@ int receiveWithin(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> f
             return true;
         const size_t end =
             replyEnd(frame, state.replyOffset, expectedLength, std::span<const uint8_t>(buffer, static_cast<size_t>(received)));
-        const bool clean = end == static_cast<size_t>(received) && buffer[end - 1] == kCarriageReturn;
+        const bool clean = end != 0 && end == static_cast<size_t>(received) && buffer[end - 1] == kCarriageReturn;
         return end != 0 && (clean || quietMs >= kGatewayWaitStepMs);
     };
     while (!done() && waited < waitMs) {

@@ -154,7 +154,7 @@ bool DbSink::writeOne(const Pass& pass, const std::vector<OutMessage>* messages,
         s.bind(4, int64_t{r.channel});
         s.bind(5, int64_t{r.index});
         s.bind(6, r.unitId);
-        s.bind(7, r.failed && r.raw.empty() ? std::optional<int>() : std::optional<int>(r.kind));
+        s.bind(7, noAnswer(r) ? std::optional<int>() : std::optional<int>(r.kind));
         s.bind(8, r.temperature);
         s.bind(9, r.humidity);
         s.bind(10, r.volts);

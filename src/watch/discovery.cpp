@@ -143,9 +143,11 @@ std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
 {
     std::vector<RetainedMessage> configs;
     std::map<int, const Reading*> firstOf;  // by address: the module's first reading of this pass
+    std::map<int, bool> answered;           // by address: any reading of this pass came from the module
     std::map<std::pair<int, std::string>, int> idCount;
     for (const Reading& r : pass) {
         firstOf.emplace(r.address, &r);
+        answered[r.address] = answered[r.address] || !noAnswer(r);
         if (!r.unitId.empty())
             ++idCount[{r.address, r.unitId}];
     }
@@ -168,7 +170,7 @@ std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
     // A value is only missed where its module answered: a silent module says nothing of its units.
     for (auto& [topic, k] : values_) {
         const auto first = firstOf.find(k.address);
-        if (!k.published || seen.count(topic) || first == firstOf.end() || first->second->failed)
+        if (!k.published || seen.count(topic) || first == firstOf.end() || !answered[k.address])
             continue;
         if (++k.missed >= options_.expirePasses) {
             configs.push_back({topic, {}});
@@ -176,7 +178,7 @@ std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
         }
     }
     for (const auto& [address, first] : firstOf) {
-        const std::string state = first->failed ? "offline" : "online";
+        const std::string state = answered[address] ? "online" : "offline";
         std::string& last = availability_[address];
         if (last != state)
             configs.push_back({moduleAvailabilityTopic(options_.topicPrefix, first->bus, address), state});

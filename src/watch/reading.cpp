@@ -89,7 +89,7 @@ std::string csvRow(const Reading& r)
     const std::string status = std::string(r.failed ? "1," : "0,") + r.raw + "," + std::to_string(r.pass) + "," +
                                (r.complete ? "1" : "0") + "\n";
     // A failed reading has no values; its text says why.
-    const std::string kind = r.failed && r.raw.empty() ? std::string() : hexByte(r.kind);
+    const std::string kind = noAnswer(r) ? std::string() : hexByte(r.kind);
     const std::string text = r.failed && r.text.empty() ? std::string("no answer") : r.text;
     if (r.failed)
         return where + kind + "," + csvQuoted(text) + ",,,,,," + "," + status;

@@ -27,6 +27,9 @@ struct Reading {
 
 using Pass = std::vector<Reading>;
 
+// The module did not answer for this reading (a failed sensor keeps its bytes, a silent module has none).
+inline bool noAnswer(const Reading& r) { return r.failed && r.raw.empty(); }
+
 // One module's share of a pass: what the summary line and the database count.
 struct ModuleSummary {
     int address = 0;

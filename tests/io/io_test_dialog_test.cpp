@@ -104,6 +104,24 @@ TEST(IoTestDialog, SilentModuleGivesTheMessageAndSaysTheListingFailed)
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "~670\r"), 0);  // no states behind no lines
 }
 
+// A listing reply out of form (noise in place of the IDs) is no listing: no lines of made-up IDs.
+TEST(IoTestDialog, AListingReplyOutOfFormIsNoListing)
+{
+    IoRig r;
+    ASSERT_TRUE(r.select(kIo));
+    sim::AimedFault noise;
+    noise.garbageProbability = 1.0;
+    noise.only = "^AA";
+    r.module(kIo).faults.aimed.push_back(noise);
+    r.desk.expectMessage("模块未应答，请重试一次!", "系统提示", ui::Icon::Warning)
+        .inspect([](ScriptedDialog& d) {
+            EXPECT_EQ(d.lines(res::kIoTestList), (std::vector<std::string>{"ID读取失败,请重试一次!"}));
+        })
+        .click(res::kIoTestExit);
+    runIoTestDialog(r.cx);
+    r.desk.requireScriptDone();
+}
+
 TEST(IoTestDialog, FailedListingNeverShowsAnotherChannelsLines)
 {
     IoRig r;

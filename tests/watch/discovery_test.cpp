@@ -173,5 +173,23 @@ TEST(DiscoveryPasses, ConfigsComeAndGoAndAvailabilityFollowsTheModule)
     EXPECT_TRUE(d.pass(onlyA).empty());
 }
 
+// A failed sensor (its bytes kept) is an answer of its module: the module stays available and
+// the failed unit's config expires like any unit without a value.
+TEST(DiscoveryPasses, AFailedFirstSensorLeavesItsModuleAvailable)
+{
+    Discovery d(kOptions);
+    d.addModule(kModule);
+    const std::string a = "homeassistant/sensor/rxq5300_hall1_01/281101000001A5EB_temperature/config";
+    const std::string up = "rxq5300/hall1/01/availability";
+    const Pass both = {sensor(0, "281101000001A5EB", 21.5), sensor(1, "281102000001A5A5", 22.0)};
+    Pass firstFailed = {sensor(0, "281101000001A5EB", std::nullopt), sensor(1, "281102000001A5A5", 22.0)};
+    firstFailed[0].failed = true;
+    firstFailed[0].raw = "FFFFFFFF";
+    d.pass(both);
+    EXPECT_TRUE(d.pass(firstFailed).empty()) << "no offline for a module that answered";
+    d.pass(firstFailed);
+    EXPECT_EQ(topics(d.pass(firstFailed)), (std::vector<std::string>{a + " (removed)"}));
+}
+
 }  // namespace
 }  // namespace rxq::watch
