@@ -42,6 +42,19 @@ ControlResult setFault(Module& m, const std::vector<std::string>& w)
     }
     if (w.size() != 4 && w.size() != 5)
         return {usage};
+    // The line is checked whole before any fault changes, so a bad one leaves no entry behind.
+    const std::string& kind = w[2];
+    long ms = 0;
+    double value = 0;
+    if (kind == "delay") {
+        if (!integerOf(w[3], 0, 60000, ms))
+            return {"error: a delay is 0..60000 ms"};
+    } else if (kind == "drop" || kind == "corrupt" || kind == "garbage") {
+        if (!realOf(w[3], value) || !(value >= 0 && value <= 1))
+            return {"error: a probability is 0..1"};
+    } else {
+        return {usage};
+    }
     ReplyFaults* target = &m.faults;
     if (w.size() == 5) {
         if (!validAimedFrame(w[4]))
@@ -57,24 +70,11 @@ ControlResult setFault(Module& m, const std::vector<std::string>& w)
         }
         target = &*it;
     }
-    const std::string& kind = w[2];
-    if (kind == "delay") {
-        long ms = 0;
-        if (!integerOf(w[3], 0, 60000, ms))
-            return {"error: a delay is 0..60000 ms"};
+    if (kind == "delay")
         target->extraDelayMs = static_cast<int>(ms);
-        return {"ok"};
-    }
-    double* p = kind == "drop"      ? &target->dropProbability
-                : kind == "corrupt" ? &target->corruptProbability
-                : kind == "garbage" ? &target->garbageProbability
-                                    : nullptr;
-    if (!p)
-        return {usage};
-    double value = 0;
-    if (!realOf(w[3], value) || !(value >= 0 && value <= 1))
-        return {"error: a probability is 0..1"};
-    *p = value;
+    else
+        *(kind == "drop" ? &target->dropProbability : kind == "corrupt" ? &target->corruptProbability
+                                                                        : &target->garbageProbability) = value;
     return {"ok"};
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "realtime/bmp_encoder.h"
@@ -30,11 +31,12 @@ bool writeAll(int fd, const uint8_t* bytes, size_t n)
     return true;
 }
 
-// Whether the picture at `path` may be replaced, and the permission bits the new one keeps. An
+// Whether the picture at `path` may be replaced, and the permission bits the new one keeps (none
+// for a first picture, which takes the umask's). An
 // existing file is judged by its mode as access() judges an unprivileged process: by the class
 // (owner, group, others) the process falls in. Root passes access() on any file, yet a picture its
 // owner marked read-only must stay as it is for root too.
-bool mayReplace(const std::filesystem::path& path, mode_t& mode)
+bool mayReplace(const std::filesystem::path& path, std::optional<mode_t>& mode)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -80,13 +82,13 @@ int saveCurvePicture(const ui::Canvas& canvas, const ui::Rect& client, int scree
     const std::vector<uint8_t> file = encodeBmp(canvas.readRect(pictureArea(client, screenWidth, screenHeight)));
     const std::filesystem::path target = std::filesystem::path(directory) / kPictureFileName;
     const std::filesystem::path temporary = std::filesystem::path(directory) / (std::string(kPictureFileName) + ".tmp");
-    mode_t mode = 0644;
+    std::optional<mode_t> mode;
     if (!mayReplace(target, mode))
         return kPictureCannotCreate;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return kPictureCannotCreate;
-    int result = ::fchmod(fd, mode) == 0 ? writePictureParts(fd, file) : kPictureCannotCreate;
+    int result = !mode || ::fchmod(fd, *mode) == 0 ? writePictureParts(fd, file) : kPictureCannotCreate;
     if (::close(fd) != 0 && result == kPictureSaved)
         result = kPictureRowsFailed;
     if (result == kPictureSaved && std::rename(temporary.c_str(), target.c_str()) != 0)

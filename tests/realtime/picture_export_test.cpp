@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -150,6 +151,19 @@ TEST(PictureSave, AReadOnlyPictureIsLeftAlone)
     EXPECT_EQ(saveCurvePicture(canvas, {0, 0, 100, 100}, 1024, 768, dir.path.string()), 0);
     EXPECT_NE(dir.read(), before);
     EXPECT_EQ(fs::status(picture).permissions() & fs::perms::all, fs::perms(0600));
+}
+
+// A first picture takes its mode from the umask, as any file the user's programs create.
+TEST(PictureSave, AFirstPictureFollowsTheUmask)
+{
+    PictureDir dir;
+    ui::testing::RasterCanvas canvas(100, 100);
+    const mode_t before = ::umask(077);
+    const int saved = saveCurvePicture(canvas, {0, 0, 100, 100}, 1024, 768, dir.path.string());
+    ::umask(before);
+    ASSERT_EQ(saved, 0);
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(dir.path / "5300wave.bmp").permissions() & fs::perms::all, fs::perms(0600));
 }
 
 TEST(PictureSave, AShortWriteNamesThePartThatFailed)

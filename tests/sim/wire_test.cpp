@@ -84,9 +84,12 @@ TEST(Faults, AimedFaultsTouchOnlyTheRepliesToTheirCommand)
         {"fault 2 delay -1", "error: a delay is 0..60000 ms"},
         {"fault 2 jitter 1", "error: usage: fault ADDR drop|corrupt|garbage|delay VALUE [FRAME] or fault ADDR clear"},
         {"fault 3 drop 1", "error: no module at address 3"},
+        {"fault 2 drop 2 #AA6", "error: a probability is 0..1"},
+        {"fault 2 jitter 1 $AAF", "error: usage: fault ADDR drop|corrupt|garbage|delay VALUE [FRAME] or fault ADDR clear"},
     };
     for (const auto& c : lines)
         EXPECT_EQ(sim::applyControlLine(b, c.line).answer, c.answer) << c.line;
+    EXPECT_EQ(b.module(2)->faults.aimed.size(), 2u) << "a refused line leaves no aimed fault behind";
     EXPECT_EQ(b.hear(simtest::bytes("#020\r"), 9600, 0, "test")->delayMs, 33);
     EXPECT_NE(bus.ask("$02M\r"), clean.ask("$02M\r"));
     EXPECT_EQ(sim::applyControlLine(b, "fault 1 clear").answer, "ok");
