@@ -1,25 +1,25 @@
 #include "app/language_setting.h"
 
 #include <filesystem>
-#include <fstream>
+#include <string_view>
+
+#include "link/small_file.h"
 
 namespace rxq {
 
 resources::Language chooseLanguage(std::optional<resources::Language> given, const std::string& startDir,
                                    std::string& error)
 {
-    const std::filesystem::path path = std::filesystem::path(startDir) / kLanguageFileName;
+    const std::string path = (std::filesystem::path(startDir) / kLanguageFileName).string();
     if (given) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << (*given == resources::Language::English ? "en\n" : "zh\n");
-        if (!out.flush())
-            error = "cannot remember the language in " + path.string();
+        const std::string_view line = *given == resources::Language::English ? "en\n" : "zh\n";
+        if (replaceFile(path, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size())) !=
+            FileReplace::Done)
+            error = "cannot remember the language in " + path;
         return *given;
     }
-    std::ifstream in(path, std::ios::binary);
-    char head[8] = {};
-    in.read(head, sizeof head);  // a word and its line break; more is not a language
-    std::string word(head, static_cast<size_t>(in.gcount()));
+    // A word and its line break; more is not a language.
+    std::string word = readFileHead(path, 8).value_or(std::string());
     if (const auto end = word.find_first_of("\r\n"); end != std::string::npos)
         word.resize(end);
     resources::Language remembered = resources::Language::Chinese;

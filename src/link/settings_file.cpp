@@ -18,9 +18,7 @@ void notify(const LinkHooks& hooks, std::string_view text, std::string_view capt
 
 std::string settingsFilePath(const LinkState& state)
 {
-    if (state.startDirectory.empty())
-        return kSettingsFileName;
-    return state.startDirectory + "/" + kSettingsFileName;
+    return inStartDirectory(state.startDirectory, kSettingsFileName);
 }
 
 int loadLinkSettings(LinkSettings& settings, LinkState& state)

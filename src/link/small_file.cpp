@@ -7,6 +7,11 @@
 
 namespace rxq {
 
+std::string inStartDirectory(const std::string& startDirectory, const std::string& name)
+{
+    return startDirectory.empty() ? name : startDirectory + "/" + name;
+}
+
 std::optional<std::string> readFileHead(const std::string& path, size_t most)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -10,6 +10,9 @@
 
 namespace rxq {
 
+// NAME in the start directory (the current directory when none is set).
+std::string inStartDirectory(const std::string& startDirectory, const std::string& name);
+
 // Up to `most` bytes from the head of the file; none when it cannot be opened.
 std::optional<std::string> readFileHead(const std::string& path, size_t most);
 

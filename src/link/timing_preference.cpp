@@ -13,9 +13,7 @@ constexpr size_t kMostRead = 64;  // the file is one short line; anything longer
 
 std::string timingFilePath(const LinkState& state)
 {
-    if (state.startDirectory.empty())
-        return kTimingFileName;
-    return state.startDirectory + "/" + kTimingFileName;
+    return inStartDirectory(state.startDirectory, kTimingFileName);
 }
 
 std::optional<bool> parseTimingPreference(std::string_view text)

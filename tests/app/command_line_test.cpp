@@ -39,6 +39,26 @@ TEST(CommandLine, TakesItsOwnOptionsAndLeavesTheRestToTheWindowSystem)
     }
 }
 
+// The language file is replaced whole, never written through a link planted in its place.
+TEST(LanguageSetting, ALinkInItsPlaceIsReplacedNotFollowed)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("rxq_lang_link_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "other") << "kept\n";
+    fs::create_symlink(dir / "other", dir / kLanguageFileName);
+    std::string error;
+    EXPECT_EQ(chooseLanguage(resources::Language::English, dir.string(), error), resources::Language::English);
+    EXPECT_EQ(error, "");
+    std::string other;
+    std::getline(std::ifstream(dir / "other"), other);
+    EXPECT_EQ(other, "kept");
+    EXPECT_FALSE(fs::is_symlink(dir / kLanguageFileName));
+    EXPECT_EQ(chooseLanguage({}, dir.string(), error), resources::Language::English);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace rxq
 
