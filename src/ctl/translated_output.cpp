@@ -53,7 +53,7 @@ ssize_t writeTranslated(void* cookie, const char* data, size_t size)
     return static_cast<ssize_t>(size);
 }
 
-FILE* translatingStream(FILE* original, int fd)
+FILE* translatingStream(FILE* original, int fd, int buffering)
 {
     std::fflush(original);
     cookie_io_functions_t io{};
@@ -61,8 +61,10 @@ FILE* translatingStream(FILE* original, int fd)
     FILE* f = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), "w", io);
     if (!f)
         return original;
-    // Whole lines at a time, so that a text reaches the catalogue in one piece.
-    std::setvbuf(f, nullptr, _IOLBF, 1 << 16);
+    // Standard output a whole line at a time, so that a text reaches the catalogue in one piece;
+    // standard error unbuffered, as it always is, so a progress line that rewrites itself after a
+    // carriage return shows at once (each message reaches the catalogue as one write).
+    std::setvbuf(f, nullptr, buffering, buffering == _IONBF ? 0 : 1 << 16);
     return f;
 }
 
@@ -72,8 +74,8 @@ void translateStandardStreams()
 {
     if (resources::language() == resources::Language::Chinese)
         return;
-    stdout = translatingStream(stdout, STDOUT_FILENO);
-    stderr = translatingStream(stderr, STDERR_FILENO);
+    stdout = translatingStream(stdout, STDOUT_FILENO, _IOLBF);
+    stderr = translatingStream(stderr, STDERR_FILENO, _IONBF);
 }
 
 }  // namespace rxq::ctl

@@ -1,11 +1,11 @@
 // `rxqctl watch --address LIST|all [--channel N|all] [--period SECONDS] [--csv FILE] [--db FILE]
 // [--mqtt HOST[:PORT] --bus NAME --topic PREFIX --mqtt-auth FILE --mqtt-tls CA --mqtt-cert FILE
 // --mqtt-key FILE --discovery [PREFIX]]`: the long-lived watch.
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "ctl/bus_link.h"
+#include "ctl/module_output.h"
 #include "ctl/unit_readout.h"
 #include "ctl/watch_command.h"
 
@@ -54,9 +54,7 @@ std::optional<watch::DiscoveryOptions> discoveryOptions(const WatchArgs& args, c
 
 watch::ModuleInfo discoveryModule(const ModuleRecord& m)
 {
-    // Bounded: the arrays hold what the module sent, a terminating 0 or not.
-    auto text = [](const auto& chars) { return std::string(chars.data(), ::strnlen(chars.data(), chars.size())); };
-    return {m.address, m.modelCode, text(m.moduleName), text(m.firmwareVersion)};
+    return {m.address, m.modelCode, moduleNameText(m), firmwareText(m)};
 }
 
 namespace {
