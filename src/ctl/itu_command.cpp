@@ -65,14 +65,12 @@ std::string refusal(const ModuleRecord& m, const ItuArgs& args)
         std::snprintf(text, sizeof text, "channel %d of module %02XH carries no ITU units", args.channel, m.address);
         return text;
     }
-    if (args.newAddress && *args.newAddress != args.unit) {
-        for (int i = 0; i < kMaxNumbersPerChannel; ++i) {
-            if (ituUnitNumber(m, ItuPlace{args.channel, i}) != *args.newAddress)
-                continue;
-            std::snprintf(text, sizeof text, "address %02d is taken by another unit of channel %d", *args.newAddress,
-                          args.channel);
-            return text;
-        }
+    // No unit is left out: the one being moved answers at `unit`, which differs from the new address.
+    if (args.newAddress && *args.newAddress != args.unit &&
+        otherUnitWithNumber(m, ItuPlace{args.channel, -1}, *args.newAddress)) {
+        std::snprintf(text, sizeof text, "address %02d is taken by another unit of channel %d", *args.newAddress,
+                      args.channel);
+        return text;
     }
     return {};
 }

@@ -16,8 +16,6 @@ struct IoContext {
     ModuleTable& modules;
     SensorTables& units;
     IoState& io;
-
-    ModuleRecord& module() { return modules.current(); }
 };
 
 }  // namespace rxq

@@ -81,11 +81,6 @@ bool confirm(IoContext& cx, ui::Dialog& d)
         notice(cx, kBadNewAddressText);
         return false;
     }
-    if (const auto place = selectedItuPlace(cx.units);
-        fresh.kind == AddressEntryKind::Valid && place && otherUnitWithNumber(cx.module(), *place, fresh.value)) {
-        notice(cx, kAddressTakenText);
-        return false;
-    }
     // The offset state is a 4772's; another unit may find it left over from an earlier opening.
     const bool offsetChanged =
         selectedKind(cx) == kTempHumidityKind && cx.io.offsetPosition != cx.io.offsetPositionAtOpen;
@@ -94,6 +89,15 @@ bool confirm(IoContext& cx, ui::Dialog& d)
     const AddressEntry old = parseItuAddress(d.text(res::kItuOldAddress));
     if (old.kind != AddressEntryKind::Valid) {
         notice(cx, kBadOldAddressText);
+        return false;
+    }
+    // The unit moved is the one at the old address typed, whichever line was chosen: any unit of the
+    // channel already at the new address would answer beside it.
+    if (const auto place = selectedItuPlace(cx.units); fresh.kind == AddressEntryKind::Valid &&
+                                                       fresh.value != old.value && place &&
+                                                       otherUnitWithNumber(cx.modules.current(), ItuPlace{place->channel, -1},
+                                                                           fresh.value)) {
+        notice(cx, kAddressTakenText);
         return false;
     }
     const uint8_t module = cx.modules.current().address;

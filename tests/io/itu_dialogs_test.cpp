@@ -166,6 +166,11 @@ TEST(ItuSettingsDialog, AnAddressAnotherUnitOfTheChannelHasIsRefusedUnsent)
         .type(res::kItuNewAddress, "9")
         .click(res::kItuConfirm)
         .expectMessage("ITU新地址已被本通道其它ITU使用,请另选地址!", "系统提示")
+        // The unit at the old address typed moves, not the line chosen: 08 onto 07 is taken too.
+        .type(res::kItuOldAddress, "08")
+        .type(res::kItuNewAddress, "07")
+        .click(res::kItuConfirm)
+        .expectMessage("ITU新地址已被本通道其它ITU使用,请另选地址!", "系统提示")
         .click(res::kItuExit);
     EXPECT_EQ(runItuSettingsDialog(r.cx), 601);
     r.desk.requireScriptDone();
