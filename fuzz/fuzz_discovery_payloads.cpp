@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = in.byte();
     m.modelCode = flags & 0x80 ? 6183 : 6184;
     const rxq::watch::ModuleInfo module = rxq::ctl::discoveryModule(m);
-    check(module.name.size() <= 8 && module.firmware.size() <= 6);
+    // Read within the arrays, each byte at most four printable characters once escaped.
+    check(module.name.size() <= 4 * 8 && module.firmware.size() <= 4 * 6);
+    for (const char c : module.name + module.firmware)
+        check(c >= 0x20 && c < 0x7F);
 
     rxq::watch::Reading r;
     r.bus = text(in.piece());
