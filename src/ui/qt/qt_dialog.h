@@ -82,6 +82,13 @@ protected:
     void reject() override;  // Esc and the close box: a Close event, the procedure decides
 
 private:
+    // Counts the procedure's own changes to controls, so that Qt's signals for them are not reported
+    // as the operator's.
+    struct Quiet {
+        int& n;
+        explicit Quiet(int& counter) : n(counter) { ++n; }
+        ~Quiet() { --n; }
+    };
     struct Control {
         ControlTemplate tpl;
         QWidget* widget = nullptr;
