@@ -105,9 +105,31 @@ private:
         int scrollPos = 0;
     };
     void build();
+    // Builds the control `index` of the template: its kind's maker, then what every control shares.
     void makeControl(size_t index, std::map<size_t, QButtonGroup*>& groups);
+    // One maker per control kind (qt_dialog_controls.cpp): the widget, wired to report the
+    // operator's actions, kept in its typed field of `c` and returned.
+    QWidget* makeButton(Control& c);
+    QWidget* makeCheckable(Control& c, size_t index, std::map<size_t, QButtonGroup*>& groups);
+    QWidget* makeEdit(Control& c);
+    QWidget* makeListBox(Control& c);
+    QWidget* makeComboBox(Control& c);
+    QWidget* makeScrollBar(Control& c, size_t index);
+    QWidget* makeGroupBox(Control& c);
+    QWidget* makeLabel(Control& c);
+    QWidget* makeBitmap(Control& c);
+    QWidget* makeProgressBar(Control& c);
     void dispatch(const Event& e);
     void command(int id, int code) { dispatch(Event{EventKind::Command, id, code, ScrollCode::EndScroll}); }
+    // A slot reporting the operator's action on control `id` as `code`; silent while the procedure
+    // itself changes the control.
+    auto reporter(int id, int code)
+    {
+        return [this, id, code] {
+            if (!quiet_)
+                command(id, code);
+        };
+    }
     void scrolled(Control& c, ScrollCode code, int pos);
     Control* find(int id);
     const Control* find(int id) const;
