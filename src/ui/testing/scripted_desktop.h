@@ -326,7 +326,21 @@ private:
     bool deliverPending(ScriptedDialog* dialog);
     void perform(ScriptedDialog* dialog, Action& a);
     void checkOnScreen(ScriptedDialog* dialog, int expected, const Action& a) const;
+    // The operator's hand on a dialog (scripted_operator.cpp): the close box, or an action on one
+    // control, handed to the function of the control's kind.
     void performOnDialog(ScriptedDialog& d, Action& a);
+    void actOnButton(ScriptedDialog& d, ControlState& c, const Action& a);
+    void actOnRadioButton(ScriptedDialog& d, ControlState& c, const Action& a);
+    void actOnCheckBox(ScriptedDialog& d, ControlState& c, const Action& a);
+    void actOnEdit(ScriptedDialog& d, ControlState& c, const Action& a);
+    void actOnListBox(ScriptedDialog& d, ControlState& c, const Action& a);
+    void actOnComboBox(ScriptedDialog& d, ControlState& c, const Action& a);
+    void actOnScrollBar(ScriptedDialog& d, ControlState& c, const Action& a);
+    // Fails unless `takes` (the control's kind takes the action) and the control is enabled and
+    // visible.
+    void mustTake(const ControlState& c, const Action& a, bool takes) const;
+    void lineInRange(const ControlState& c, const Action& a) const;
+    void typeInto(ControlState& c, const Action& a) const;
     void performOnMain(Action& a);
     Timer* nextTimer();
     bool fireDueTimer();
