@@ -49,6 +49,17 @@ int main(int argc, char** argv)
     app.add_flag("--stdin-control", options.stdinControl,
                  "Read control lines from standard input and stop at its end (off by default, so a background run "
                  "with no input keeps going)");
+    int reactionMs = 0;
+    auto* reactionOption = app.add_option("--reaction", reactionMs,
+                                          "The modules' reaction time in ms, from a frame's last byte to the first byte "
+                                          "of the reply (default 3)")
+                               ->check(CLI::Range(0, 1000))
+                               ->option_text("MS");
+    app.add_option("--usb-latency", options.usbLatencyMs,
+                   "The pty's converter hands the bytes it received to the program in chunks, at most every MS ms, "
+                   "as a USB serial converter's latency timer does (16 is a common default; 0: at once)")
+        ->check(CLI::Range(0, 255))
+        ->option_text("MS");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -69,6 +80,8 @@ int main(int argc, char** argv)
         if (segmentsOption->count())
             scenario.gatewaySettings.replySegments = segments;
         sim::Simulation simulation(std::move(scenario));
+        if (reactionOption->count())
+            simulation.bus().processingMs = reactionMs;
         simapp::Server server(simulation, options);
         return server.run();
     } catch (const std::exception& e) {

@@ -4,10 +4,10 @@
 
 namespace simapp {
 
-std::vector<Outgoing> Outbox::takeDue(int64_t nowMs)
+std::vector<Outgoing> Outbox::takeDue(int64_t nowUs)
 {
-    std::stable_sort(items_.begin(), items_.end(), [](const Outgoing& a, const Outgoing& b) { return a.dueMs < b.dueMs; });
-    const auto split = std::find_if(items_.begin(), items_.end(), [&](const Outgoing& o) { return o.dueMs > nowMs; });
+    std::stable_sort(items_.begin(), items_.end(), [](const Outgoing& a, const Outgoing& b) { return a.dueUs < b.dueUs; });
+    const auto split = std::find_if(items_.begin(), items_.end(), [&](const Outgoing& o) { return o.dueUs > nowUs; });
     std::vector<Outgoing> due(std::make_move_iterator(items_.begin()), std::make_move_iterator(split));
     items_.erase(items_.begin(), split);
     return due;
@@ -18,14 +18,14 @@ void Outbox::dropConnection(int connection)
     std::erase_if(items_, [&](const Outgoing& o) { return o.connection == connection; });
 }
 
-int64_t Outbox::msUntilNext(int64_t nowMs) const
+int64_t Outbox::usUntilNext(int64_t nowUs) const
 {
     if (items_.empty())
         return -1;
-    int64_t first = items_.front().dueMs;
+    int64_t first = items_.front().dueUs;
     for (const Outgoing& o : items_)
-        first = std::min(first, o.dueMs);
-    return std::max<int64_t>(first - nowMs, 0);
+        first = std::min(first, o.dueUs);
+    return std::max<int64_t>(first - nowUs, 0);
 }
 
 }  // namespace simapp

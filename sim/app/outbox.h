@@ -7,7 +7,7 @@
 namespace simapp {
 
 struct Outgoing {
-    int64_t dueMs = 0;
+    int64_t dueUs = 0;  // microseconds of the server's clock
     int connection = 0;  // id of the connection, so a closed one's replies are dropped
     std::vector<uint8_t> bytes;
 };
@@ -15,11 +15,11 @@ struct Outgoing {
 class Outbox {
 public:
     void add(Outgoing item) { items_.push_back(std::move(item)); }
-    // Items due by nowMs, in due order, removed from the box.
-    std::vector<Outgoing> takeDue(int64_t nowMs);
+    // Items due by nowUs, in due order, removed from the box.
+    std::vector<Outgoing> takeDue(int64_t nowUs);
     void dropConnection(int connection);
-    // Milliseconds until the next item is due (-1: nothing waiting).
-    int64_t msUntilNext(int64_t nowMs) const;
+    // Microseconds until the next item is due (-1: nothing waiting).
+    int64_t usUntilNext(int64_t nowUs) const;
 
 private:
     std::vector<Outgoing> items_;

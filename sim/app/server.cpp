@@ -113,6 +113,8 @@ Server::~Server()
 
 int64_t Server::nowMs() const { return (steadyNs() - startNs_) / 1000000; }
 
+int64_t Server::nowUs() const { return (steadyNs() - startNs_) / 1000; }
+
 int Server::run()
 {
     if (pty_) {
@@ -137,13 +139,13 @@ int Server::run()
         };
         enum { kSignal, kPty, kTcpListen, kTcpClient, kUdp, kControlListen, kControlClient, kStdin };
         watch(signals_.get(), kSignal, 0);
-        int64_t timeout = 1000;
+        int64_t timeoutUs = 1000000;
         const int64_t now = nowMs();
         if (pty_) {
             if (now >= ptyIdleUntil_)
                 watch(pty_.get(), kPty, kPtyId);
             else
-                timeout = std::min(timeout, ptyIdleUntil_ - now);
+                timeoutUs = std::min(timeoutUs, (ptyIdleUntil_ - now) * 1000);
         }
         for (size_t i = 0; i < tcp_.size(); ++i)
             watch(tcp_[i].get(), kTcpListen, static_cast<int>(i));
@@ -159,11 +161,12 @@ int Server::run()
             watch(c.fd.get(), kControlClient, id);
         if (options_.stdinControl)
             watch(STDIN_FILENO, kStdin, 0);
-        const int64_t next = outbox_.msUntilNext(now);
+        const int64_t next = outbox_.usUntilNext(nowUs());
         if (next >= 0)
-            timeout = std::min(timeout, next);
+            timeoutUs = std::min(timeoutUs, next);
 
-        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(timeout));
+        const timespec limit{static_cast<time_t>(timeoutUs / 1000000), static_cast<long>(timeoutUs % 1000000) * 1000};
+        const int ready = ::ppoll(fds.data(), fds.size(), &limit, nullptr);
         if (ready < 0 && errno != EINTR)
             return 1;
         for (size_t i = 0; i < fds.size() && ready > 0; ++i) {
@@ -213,18 +216,16 @@ void Server::onPty()
         return;
     }
     const int baud = ptyBaud(pty_.get());
-    const int64_t now = nowMs();
+    // The pty takes a frame at once; the modules hear its last byte only when it would have
+    // crossed the wire, and react from then on.
+    const int64_t now = nowUs();
+    const int64_t arrivedUs = ptyLine_.arrival(now, baud, static_cast<int>(n));
+    const int64_t arrivedMs = arrivedUs / 1000;
+    const auto emissions = ptyEndpoint_.receive(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), baud, arrivedMs);
     // A long reply reaches the program as it crosses the wire, a few bytes at a time, as a real
-    // module's would: the first bytes come long before the last.
-    constexpr size_t kPtyChunk = 16;
-    for (sim::Emission& e : ptyEndpoint_.receive(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), baud, now)) {
-        for (size_t at = 0; at < e.bytes.size(); at += kPtyChunk) {
-            const size_t end = std::min(e.bytes.size(), at + kPtyChunk);
-            const int64_t due = std::max(now, e.startMs + sim::wireMs(baud, static_cast<int>(end)));
-            outbox_.add({due, kPtyId, std::vector<uint8_t>(e.bytes.begin() + static_cast<ptrdiff_t>(at),
-                                                           e.bytes.begin() + static_cast<ptrdiff_t>(end))});
-        }
-    }
+    // module's would (or in the converter's latency-timer chunks).
+    for (sim::TimedBytes& t : sim::serialDeliveries(emissions, arrivedMs, arrivedUs, now, {baud, options_.usbLatencyMs, 16}))
+        outbox_.add({t.dueUs, kPtyId, std::move(t.bytes)});
 }
 
 void Server::onTcpAccept(int listener)
@@ -250,7 +251,7 @@ void Server::onTcpClient(int id)
     if (n < 0)
         return;
     for (sim::Emission& e : c.gateway->receive(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), nowMs()))
-        outbox_.add({e.startMs, id, std::move(e.bytes)});
+        outbox_.add({e.startMs * 1000, id, std::move(e.bytes)});
 }
 
 void Server::closeClient(int id)
@@ -335,7 +336,7 @@ void Server::onStdin()
 
 void Server::flushDue()
 {
-    for (const Outgoing& o : outbox_.takeDue(nowMs())) {
+    for (const Outgoing& o : outbox_.takeDue(nowUs())) {
         if (o.connection == kPtyId) {
             if (pty_ && ::write(pty_.get(), o.bytes.data(), o.bytes.size()) < 0)
                 ptyIdleUntil_ = nowMs() + 50;

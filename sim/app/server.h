@@ -1,6 +1,7 @@
 #pragma once
 // The executable's event loop: one thread, poll() over the pty, the gateway's TCP and UDP
-// sockets, the control channels and a signal descriptor; replies leave at their wire time.
+// sockets, the control channels and a signal descriptor; frames arrive and replies leave at their
+// wire time, to the microsecond.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/scenario.h"
+#include "core/wire_schedule.h"
 #include "outbox.h"
 #include "sockets.h"
 
@@ -21,6 +23,7 @@ struct Options {
     std::string logFile;
     std::string controlSocket;
     bool stdinControl = false;
+    int usbLatencyMs = 0;  // the pty's converter hands received bytes over at most every this many ms; 0: at once
 };
 
 class Server {
@@ -41,6 +44,7 @@ private:
         std::optional<sim::GatewayEndpoint> gateway;  // TCP: the connection's own framing
     };
     int64_t nowMs() const;
+    int64_t nowUs() const;
     void onPty();
     void onTcpAccept(int listener);
     void onTcpClient(int id);
@@ -58,6 +62,7 @@ private:
     Fd pty_;
     std::string ptyDevice_;
     int64_t ptyIdleUntil_ = 0;
+    sim::LineClock ptyLine_;
     std::vector<Fd> tcp_;  // listening sockets, one per --tcp
     Fd udp_;
     Fd udpBroadcast_;  // the subnet's directed broadcasts, answered from udp_

@@ -5,6 +5,7 @@
 #include "core/control.h"
 #include "core/discovery.h"
 #include "core/framer.h"
+#include "core/wire_schedule.h"
 
 #include <random>
 
@@ -226,3 +227,45 @@ TEST(Robustness, MalformedFramesNeverBreakTheBus)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int64_t> dueTimes(const std::vector<sim::TimedBytes>& out)
+{
+    std::vector<int64_t> times;
+    for (const auto& t : out)
+        times.push_back(t.dueUs);
+    return times;
+}
+
+}  // namespace
+
+TEST(WireSchedule, FramesTakeTheirWireTimeBackToBack)
+{
+    sim::LineClock line;
+    EXPECT_EQ(line.arrival(1000, 9600, 5), 1000 + 5209);   // 5 bytes at 9600: 5.208 ms, rounded up
+    EXPECT_EQ(line.arrival(2000, 9600, 5), 6209 + 5209);   // the line was still busy with the first
+    EXPECT_EQ(line.arrival(50000, 38400, 1), 50000 + 261);
+    EXPECT_EQ(sim::wireUs(0, 5), 0);
+}
+
+TEST(WireSchedule, RepliesCrossTheWireAndWaitForTheUsbLatencyTimer)
+{
+    // A 40-byte reply planned 3 ms after the frame arrived at 10.4 ms: its first byte is due one
+    // byte time after 13.4 ms; without a latency timer in chunks of 16 bytes, with one of 16 ms at
+    // the timer's ticks (16, 32 ms), every byte in the tick after it crossed.
+    const std::vector<sim::Emission> reply{{13, std::vector<uint8_t>(40, 'x')}};
+    const auto plain = sim::serialDeliveries(reply, 10, 10400, 10400, {9600, 0, 16});
+    EXPECT_EQ(dueTimes(plain), (std::vector<int64_t>{13400 + 16667, 13400 + 33334, 13400 + 41667}));
+    EXPECT_EQ(plain[0].bytes.size() + plain[1].bytes.size() + plain[2].bytes.size(), 40u);
+    const auto usb = sim::serialDeliveries(reply, 10, 10400, 10400, {9600, 16, 16});
+    EXPECT_EQ(dueTimes(usb), (std::vector<int64_t>{16000, 32000, 48000, 64000}));
+    size_t bytes = 0;
+    for (const auto& t : usb)
+        bytes += t.bytes.size();
+    EXPECT_EQ(bytes, 40u);
+    // An echo planned before the write was made is never due before it.
+    const auto echo = sim::serialDeliveries({{5, {'$', '0', '1', 'M', '\r'}}}, 10, 10400, 9000, {9600, 0, 16});
+    ASSERT_EQ(echo.size(), 1u);
+    EXPECT_EQ(echo[0].dueUs, 10400 - 5000 + 5209);
+}
