@@ -222,9 +222,9 @@ void Server::onPty()
     const int64_t arrivedUs = ptyLine_.arrival(now, baud, static_cast<int>(n));
     const int64_t arrivedMs = arrivedUs / 1000;
     const auto emissions = ptyEndpoint_.receive(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), baud, arrivedMs);
-    // A long reply reaches the program as it crosses the wire, a few bytes at a time, as a real
-    // module's would (or in the converter's latency-timer chunks).
-    for (sim::TimedBytes& t : sim::serialDeliveries(emissions, arrivedMs, arrivedUs, now, {baud, options_.usbLatencyMs, 16}))
+    // Each reply byte reaches the program when it has crossed the wire, as a UART hands it over
+    // (behind a USB converter: in the chunks of its latency timer).
+    for (sim::TimedBytes& t : sim::serialDeliveries(emissions, arrivedMs, arrivedUs, now, {baud, options_.usbLatencyMs, 1}))
         outbox_.add({t.dueUs, kPtyId, std::move(t.bytes)});
 }
 

@@ -77,6 +77,7 @@ void addLinkOptions(CLI::App& command, CtlOptions& options)
 void applyCtlTiming(const CtlOptions& options, LinkState& state)
 {
     state.replyEndRule = !options.prescribedTiming;
+    state.skipIdlePauses = !options.prescribedTiming;
 }
 
 bool openCtlTrafficLog(const CtlOptions& options, CtlLink& ctl, std::string& error)

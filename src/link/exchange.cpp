@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "link/commands.h"
@@ -39,6 +40,20 @@ int linkLost(LinkContext& link)
 int queuedBytes(LinkState& state)
 {
     return state.serialHandle ? state.serialHandle->queuedInput() : 0;
+}
+
+// Waits at most one end-rule step (and never past the deadline) for more than `queued` bytes. A
+// real line wakes the moment they come; a device that cannot tell what is queued is looked at again
+// after the step.
+void awaitMore(LinkContext& link, int queued, int64_t deadlineUs, int64_t limitUs = INT64_MAX)
+{
+    const int64_t waitUs = std::min({int64_t{kEndRulePollMs} * 1000, deadlineUs - link.clock.nowUs(), limitUs});
+    if (waitUs <= 0)
+        return;
+    if (link.state.serialHandle && queued >= 0)
+        link.state.serialHandle->awaitInput(queued, waitUs);
+    else
+        link.clock.sleepMs((waitUs + 999) / 1000);
 }
 
 }  // namespace
@@ -90,10 +105,11 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
     // and dropped, so none of it arrives after the next frame's purge.
     LinkState& state = link.state;
     const int kept = boundedReadLength(replyLength);
-    const int64_t deadline = link.clock.nowMs() +
-                             postReplyWaitMs(link.settings.baudIndex, link.settings.converterKind, requestLength,
-                                             postLength) +
-                             3LL * kept + 10;
+    const int64_t deadline = link.clock.nowUs() +
+                             (postReplyWaitMs(link.settings.baudIndex, link.settings.converterKind, requestLength,
+                                              postLength) +
+                              3LL * kept + 10) *
+                                 1000;
     const std::span<const uint8_t> sent(frame, static_cast<size_t>(std::max(requestLength, 0)));
     std::array<uint8_t, kRxBufferSize> stream{};
     int got = 0;
@@ -104,8 +120,11 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
     // A complete reply that does not end on its CR, or with more behind it, is longer than
     // expected (a count that changed, garbage): it is read on until the line has been quiet for
     // two bytes' time.
-    const int64_t quietMs = wireTimeMs(2, kBaudRates[static_cast<size_t>(std::clamp(link.settings.baudIndex, 0, 4))]) + 1;
-    int64_t lastByteAt = link.clock.nowMs();
+    const int64_t quietUs =
+        (wireTimeMs(2, kBaudRates[static_cast<size_t>(std::clamp(link.settings.baudIndex, 0, 4))]) + 1) * 1000;
+    int64_t lastByteAt = link.clock.nowUs();
+    size_t end = 0;
+    int examined = -1;  // the reply's end is looked for again only when bytes came
     for (;;) {
         const int queued = queuedBytes(state);
         // A device that cannot tell what is queued gets one read of the rest, as prescribed.
@@ -118,16 +137,19 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
                 return got > 0 ? keep() : read;
             got += read;
             if (read > 0)
-                lastByteAt = link.clock.nowMs();
+                lastByteAt = link.clock.nowUs();
         }
-        const int64_t now = link.clock.nowMs();
+        const int64_t now = link.clock.nowUs();
         if (queued < 0 || got >= kRxBufferSize || now >= deadline)
             return keep();
-        const size_t end = replyEnd(sent, state.replyOffset, replyLength, std::span(stream.data(), static_cast<size_t>(got)));
+        if (got != examined) {
+            end = replyEnd(sent, state.replyOffset, replyLength, std::span(stream.data(), static_cast<size_t>(got)));
+            examined = got;
+        }
         const bool clean = end != 0 && end == static_cast<size_t>(got) && stream[end - 1] == kCarriageReturn;
-        if (end != 0 && (clean || now - lastByteAt >= quietMs))
+        if (end != 0 && (clean || now - lastByteAt >= quietUs))
             return keep();
-        link.clock.sleepMs(std::min<int64_t>(kEndRulePollMs, deadline - now));
+        awaitMore(link, 0, deadline, end != 0 ? lastByteAt + quietUs - now : INT64_MAX);
     }
 }
 
@@ -166,11 +188,12 @@ void awaitReply(LinkContext& link, int waitMs)
         link.clock.sleepMs(waitMs);
         return;
     }
-    const int64_t deadline = link.clock.nowMs() + waitMs;
-    for (int64_t now = link.clock.nowMs(); now < deadline; now = link.clock.nowMs()) {
-        if (queuedBytes(link.state) >= link.state.replyOffset + 1)
+    const int64_t deadline = link.clock.nowUs() + int64_t{waitMs} * 1000;
+    for (int64_t now = link.clock.nowUs(); now < deadline; now = link.clock.nowUs()) {
+        const int queued = queuedBytes(link.state);
+        if (queued >= link.state.replyOffset + 1)
             return;
-        link.clock.sleepMs(std::min<int64_t>(kEndRulePollMs, deadline - now));
+        awaitMore(link, queued, deadline);
     }
 }
 

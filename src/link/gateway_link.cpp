@@ -116,17 +116,31 @@ int receiveWithin(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> f
     platform::TcpSocket& socket = *state.gatewaySocket;
     const int retryPauseMs = state.searchActive ? kGatewayRetryPauseSearchingMs : kGatewayRetryPauseMs;
 
-    // The readable poll at each step stands in for the notification arriving during the wait.
-    int waited = 0;
+    // The readable poll at each step stands in for the notification arriving during the wait. Under
+    // the end rule a step ends as soon as data is there, and the wait counts the time that passed.
+    const bool watched = state.replyEndRule;
+    int64_t waitedUs = 0;
+    const int64_t waitUs = int64_t{waitMs} * 1000;
+    auto step = [&](bool& ready) {
+        const int64_t stepUs = std::min<int64_t>(int64_t{stepMs} * 1000, waitUs - waitedUs);
+        if (watched) {
+            const int64_t before = link.clock.nowUs();
+            ready = socket.waitReadable(stepUs);
+            waitedUs += std::max<int64_t>(link.clock.nowUs() - before, ready ? 0 : stepUs);
+            return;
+        }
+        link.clock.sleepMs(stepUs / 1000);
+        waitedUs += stepUs;
+        ready = socket.readable();
+    };
     auto waitStep = [&] {
-        const int step = std::min(stepMs, waitMs - waited);
-        link.clock.sleepMs(step);
-        waited += step;
-        if (socket.readable())
+        bool ready = false;
+        step(ready);
+        if (ready)
             state.netDataReady = true;
     };
     waitStep();
-    while (!state.netDataReady && waited < waitMs)
+    while (!state.netDataReady && waitedUs < waitUs)
         waitStep();
 
     int received = socket.receive(buffer, kRxBufferSize);
@@ -141,27 +155,32 @@ int receiveWithin(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> f
 
     // Complete, and ending on its CR with nothing behind it: done. Complete otherwise (longer than
     // expected, garbage): gathered on until a wait step brings nothing more.
-    int quietMs = 0;
+    int64_t quietUs = 0;
+    size_t end = 0;
+    int examined = -1;  // the reply's end is looked for again only when bytes came
     auto done = [&] {
         if (received >= kRxBufferSize)
             return true;
-        const size_t end =
-            replyEnd(frame, state.replyOffset, expectedLength, std::span<const uint8_t>(buffer, static_cast<size_t>(received)));
+        if (received != examined) {
+            end = replyEnd(frame, state.replyOffset, expectedLength,
+                           std::span<const uint8_t>(buffer, static_cast<size_t>(received)));
+            examined = received;
+        }
         const bool clean = end != 0 && end == static_cast<size_t>(received) && buffer[end - 1] == kCarriageReturn;
-        return end != 0 && (clean || quietMs >= kGatewayWaitStepMs);
+        return end != 0 && (clean || quietUs >= int64_t{kGatewayWaitStepMs} * 1000);
     };
-    while (!done() && waited < waitMs) {
-        const int step = std::min(stepMs, waitMs - waited);
-        link.clock.sleepMs(step);
-        waited += step;
-        quietMs += step;
-        if (!socket.readable())
+    while (!done() && waitedUs < waitUs) {
+        const int64_t before = waitedUs;
+        bool ready = false;
+        step(ready);
+        quietUs += waitedUs - before;
+        if (!ready)
             continue;
         int more = socket.receive(buffer + received, kRxBufferSize - received);
         if (more <= 0)
             break;  // what arrived is kept; a closed connection shows at the next receive
         received += more;
-        quietMs = 0;
+        quietUs = 0;
     }
     state.netDataReady = false;
     return received;

@@ -70,6 +70,9 @@ struct LinkState {
     // An exchange stops waiting once its reply is complete (the end rule), instead of waiting out
     // every prescribed wait for a byte that never comes. The prescribed waits remain the limit.
     bool replyEndRule = false;
+    // The pauses between exchanges that nothing on the bus asks for (before a value read, after a
+    // numbering read) are skipped: rxqctl under the end rule. The window keeps them.
+    bool skipIdlePauses = false;
     int osKind = 0;
     std::string hostEntry;                 // at most 48 characters
     uint16_t portEntry = kDefaultGatewayPort;

@@ -62,9 +62,12 @@ int gatewayProbe(LinkContext& link, int n, const uint8_t* frame, int r)
     const int waitMs = quickProbeWaitMs(ConverterKind::NetTo485, link.settings.baudIndex, n);
     const int64_t deadline = link.clock.nowMs() + waitMs;
     for (int64_t now = link.clock.nowMs(); now < deadline; now = link.clock.nowMs()) {
-        if (state.replyEndRule && state.gatewaySocket && state.gatewaySocket->readable())
+        if (!state.replyEndRule || !state.gatewaySocket) {
+            link.clock.sleepMs(deadline - now);
             break;
-        link.clock.sleepMs(state.replyEndRule ? std::min<int64_t>(kGatewayEndRuleStepMs, deadline - now) : deadline - now);
+        }
+        if (state.gatewaySocket->waitReadable(std::min<int64_t>(kGatewayEndRuleStepMs, deadline - now) * 1000))
+            break;
     }
     if (!state.gatewaySocket || !state.gatewaySocket->readable())
         return kNoReplySearching;

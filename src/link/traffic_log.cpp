@@ -14,7 +14,7 @@ namespace rxq {
 std::string formatTrafficLine(const TrafficEntry& entry)
 {
     std::string line = entry.time;
-    line += entry.direction == TrafficDirection::Sent ? "\ttx\t" : "\trx\t";
+    line += entry.direction == TrafficDirection::Sent ? "\ttx\t" : entry.direction == TrafficDirection::Wait ? "\twait\t" : "\trx\t";
     line += entry.link;
     line += '\t';
     line += entry.result ? std::to_string(*entry.result) : "-";
@@ -23,7 +23,7 @@ std::string formatTrafficLine(const TrafficEntry& entry)
     line += '\t';
     line += hexBytes(entry.bytes);
     line += '\t';
-    line += escapeBytes(entry.bytes);
+    line += entry.direction == TrafficDirection::Wait ? std::string(entry.note) : escapeBytes(entry.bytes);
     return line;
 }
 
@@ -75,6 +75,13 @@ void TrafficLog::write(TrafficDirection direction, std::string_view link, std::s
     std::fflush(out_);
 }
 
+void TrafficLog::writeWait(std::string_view link, int64_t waitedMs, std::string_view why)
+{
+    const std::string line = formatTrafficLine({now_(), TrafficDirection::Wait, link, {}, std::nullopt, waitedMs, why}) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
+}
+
 std::string trafficLinkName(const LinkContext& link)
 {
     if (link.settings.converterKind == ConverterKind::NetTo485)
@@ -101,6 +108,16 @@ void logExchangeEnd(LinkContext& link, int result, int64_t startMs)
     const size_t count = static_cast<size_t>(std::clamp(result, 0, kRxBufferSize));
     link.traffic->write(TrafficDirection::Received, trafficLinkName(link), std::span(link.state.rxBuffer.data(), count),
                         result, link.clock.nowMs() - startMs);
+}
+
+}  // namespace rxq
+
+namespace rxq {
+
+void logWait(LinkContext& link, int64_t waitedMs, std::string_view why)
+{
+    if (link.traffic)
+        link.traffic->writeWait(trafficLinkName(link), waitedMs, why);
 }
 
 }  // namespace rxq

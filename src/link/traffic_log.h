@@ -6,6 +6,7 @@
 // TIME is local ISO 8601 with milliseconds; DIR is "tx" or "rx"; LINK the device path or
 // ADDRESS:PORT; RESULT and ELAPSED (ms) are the exchange's for a module reply and "-" otherwise;
 // HEX the bytes as hex pairs and TEXT the same bytes escaped (\r, \n, \t, \\, \xNN).
+// A pause between exchanges is a "wait" line: ELAPSED the ms waited, HEX empty, TEXT why.
 // Writing a line never sleeps and never touches the link's clock, so no wait changes with it.
 #include <chrono>
 #include <cstdint>
@@ -21,7 +22,7 @@ namespace rxq {
 
 struct LinkContext;
 
-enum class TrafficDirection { Sent, Received };
+enum class TrafficDirection { Sent, Received, Wait };
 
 struct TrafficEntry {
     std::string time;
@@ -30,6 +31,7 @@ struct TrafficEntry {
     std::span<const uint8_t> bytes;
     std::optional<int> result;       // a module exchange's result
     std::optional<int64_t> elapsedMs;
+    std::string_view note{};  // a wait line's reason
 };
 
 // The line of an entry, without its newline.
@@ -54,6 +56,7 @@ public:
 
     void write(TrafficDirection direction, std::string_view link, std::span<const uint8_t> bytes,
                std::optional<int> result = std::nullopt, std::optional<int64_t> elapsedMs = std::nullopt);
+    void writeWait(std::string_view link, int64_t waitedMs, std::string_view why);
 
 private:
     std::FILE* out_;
@@ -70,5 +73,7 @@ std::string trafficLinkName(const LinkContext& link);
 void logFrameSent(LinkContext& link, std::span<const uint8_t> frame);
 int64_t exchangeLogStart(LinkContext& link);
 void logExchangeEnd(LinkContext& link, int result, int64_t startMs);
+// A pause between exchanges: how long it waited (0: skipped) and why.
+void logWait(LinkContext& link, int64_t waitedMs, std::string_view why);
 
 }  // namespace rxq

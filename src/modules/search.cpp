@@ -4,6 +4,7 @@
 
 #include "link/commands.h"
 #include "link/exchange.h"
+#include "link/idle_pause.h"
 #include "modules/module_replies.h"
 #include "platform/clock.h"
 
@@ -80,7 +81,7 @@ int readSensorNumbers(LinkContext& link, ModuleTable& table, int slot, int chann
         if (int result = exchangeFrame(link, channelFrame('*', module.address, ch), replyLength); result < 0)
             return readFailure(result);
         decodeNumbering(module, ch, replyIn(link.state));
-        link.clock.sleepMs(kPollPauseMs);
+        idlePause(link, kPollPauseMs, "pause after a numbering read");
     }
     resetReceive(link);
     return 0;

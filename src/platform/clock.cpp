@@ -7,8 +7,13 @@ namespace platform {
 
 int64_t RealClock::nowMs()
 {
+    return nowUs() / 1000;
+}
+
+int64_t RealClock::nowUs()
+{
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void RealClock::sleepMs(int64_t ms)

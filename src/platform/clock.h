@@ -12,6 +12,9 @@ public:
     virtual ~Clock() = default;
     // Milliseconds since an arbitrary fixed point; never goes backwards.
     virtual int64_t nowMs() = 0;
+    // The same time in microseconds, for waits that end when something arrives rather than on a
+    // whole millisecond. A clock that only counts milliseconds gives nowMs() * 1000.
+    virtual int64_t nowUs() { return nowMs() * 1000; }
     // Blocks the caller for ms milliseconds (0 or less: returns at once).
     virtual void sleepMs(int64_t ms) = 0;
 };
@@ -20,6 +23,7 @@ public:
 class RealClock final : public Clock {
 public:
     int64_t nowMs() override;
+    int64_t nowUs() override;
     void sleepMs(int64_t ms) override;
 };
 

@@ -50,6 +50,13 @@ int FakeSerialLine::arrivedCount() const
 
 int FakeSerialLine::queuedInput() { return gone_ ? -1 : arrivedCount(); }
 
+// Bytes arrive only as the clock moves, so the whole step is slept.
+int FakeSerialLine::awaitInput(int /*queued*/, int64_t timeoutUs)
+{
+    clock_.sleepMs((std::max<int64_t>(timeoutUs, 0) + 999) / 1000);
+    return queuedInput();
+}
+
 int FakeSerialLine::read(uint8_t* buffer, int n)
 {
     if (gone_)
@@ -120,6 +127,7 @@ public:
     void setDtr(bool on) override { line_.setDtr(on); }
     void purge() override { line_.purge(); }
     int queuedInput() override { return line_.queuedInput(); }
+    int awaitInput(int queued, int64_t timeoutUs) override { return line_.awaitInput(queued, timeoutUs); }
     int read(uint8_t* buffer, int n) override { return line_.read(buffer, n); }
     int write(const uint8_t* data, int n) override { return line_.write(data, n); }
 

@@ -112,6 +112,12 @@ public:
         return !incoming.empty() && incoming.front().atMs <= net_.clock().nowMs();
     }
 
+    bool waitReadable(int64_t timeoutUs) override
+    {
+        net_.clock().sleepMs((std::max<int64_t>(timeoutUs, 0) + 999) / 1000);
+        return readable();
+    }
+
     int readHandle() const override { return -1; }
 
 private:

@@ -145,6 +145,30 @@ int PosixSerialDevice::queuedInput()
     return count;
 }
 
+int PosixSerialDevice::awaitInput(int queued, int64_t timeoutUs)
+{
+    const int64_t deadline = clock_.nowUs() + timeoutUs;
+    for (;;) {
+        const int count = queuedInput();
+        const int64_t left = deadline - clock_.nowUs();
+        if (count < 0 || count > queued || left <= 0)
+            return count;
+        // poll() wakes at the first byte; with some bytes already waiting it would not wait at
+        // all, so then look again after a tenth of a millisecond.
+        const int64_t step = count > 0 ? std::min<int64_t>(left, 100) : left;
+        pollfd p{fd_, static_cast<short>(count > 0 ? 0 : POLLIN), 0};
+        const timespec limit{static_cast<time_t>(step / 1000000), static_cast<long>(step % 1000000) * 1000};
+        const int rc = ::ppoll(&p, 1, &limit, nullptr);
+        // A hung-up line is readable at once and for ever: look again no faster than every ms, the
+        // read that follows finds it gone.
+        if (rc > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            const int64_t pause = std::min<int64_t>(left, 1000);
+            const timespec nap{0, static_cast<long>(pause) * 1000};
+            ::nanosleep(&nap, nullptr);
+        }
+    }
+}
+
 int PosixSerialDevice::read(uint8_t* buffer, int n)
 {
     if (n <= 0)

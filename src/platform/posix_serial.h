@@ -21,6 +21,7 @@ public:
     void setDtr(bool on) override;
     void purge() override;
     int queuedInput() override;
+    int awaitInput(int queued, int64_t timeoutUs) override;
     int read(uint8_t* buffer, int n) override;
     int write(const uint8_t* data, int n) override;
 

@@ -144,6 +144,13 @@ bool PosixTcpSocket::readable()
     return pollFor(fd_, POLLIN, 0, revents) > 0 && (revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+bool PosixTcpSocket::waitReadable(int64_t timeoutUs)
+{
+    short revents = 0;
+    const int micros = static_cast<int>(std::clamp<int64_t>(timeoutUs, 0, 1000000000));
+    return pollFor(fd_, POLLIN, micros, revents) > 0 && (revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
 std::unique_ptr<TcpSocket> PosixTcpNet::createStream()
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

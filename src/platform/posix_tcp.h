@@ -21,6 +21,7 @@ public:
     bool armReadNotification() override;
     int receive(uint8_t* buffer, int n) override;
     bool readable() override;
+    bool waitReadable(int64_t timeoutUs) override;
     int readHandle() const override { return fd_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "sensordata/value_readers.h"
 
 #include "link/exchange.h"
+#include "link/idle_pause.h"
 #include "platform/clock.h"
 #include "sensordata/id_records.h"
 #include "sensordata/reply_units.h"
@@ -35,7 +36,7 @@ int readValues(SensorDataContext& cx, ValueReader reader, int channel, const Lis
     int top = cx.units.sortFollow ? cx.units.sortFollowIndex : (values.topIndex ? values.topIndex() : 0);
 
     resetReceive(cx.link);
-    cx.link.clock.sleepMs(kValueReadPauseMs);
+    idlePause(cx.link, kValueReadPauseMs, "pause before a value read");
     const UnitReply reply = exchangeUnits(cx, '#', channel, kValueRecordSize);
     if (!reply.ok()) {
         resetReceive(cx.link);
