@@ -8,7 +8,7 @@
 namespace rxq {
 
 resources::Language chooseLanguage(std::optional<resources::Language> given, const std::string& startDir,
-                                   std::string& error)
+                                   std::string& error, resources::Language unremembered)
 {
     const std::string path = (std::filesystem::path(startDir) / kLanguageFileName).string();
     if (given) {
@@ -22,8 +22,8 @@ resources::Language chooseLanguage(std::optional<resources::Language> given, con
     std::string word = readFileHead(path, 8).value_or(std::string());
     if (const auto end = word.find_first_of("\r\n"); end != std::string::npos)
         word.resize(end);
-    resources::Language remembered = resources::Language::Chinese;
-    return resources::parseLanguage(word, remembered) ? remembered : resources::Language::Chinese;
+    resources::Language remembered = unremembered;
+    return resources::parseLanguage(word, remembered) ? remembered : unremembered;
 }
 
 }  // namespace rxq

@@ -11,8 +11,10 @@ namespace rxq {
 inline constexpr const char* kLanguageFileName = "rxqlang.cfg";
 
 // The language to show: the one given on the command line (then remembered), else the remembered
-// one, else Chinese. A file that does not read as a language is left alone and means Chinese.
+// one, else `unremembered` (the locale's). A file that does not read as a language is left alone
+// and means `unremembered`.
 resources::Language chooseLanguage(std::optional<resources::Language> given, const std::string& startDir,
-                                   std::string& error);
+                                   std::string& error,
+                                   resources::Language unremembered = resources::Language::Chinese);
 
 }  // namespace rxq

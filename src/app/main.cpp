@@ -15,6 +15,7 @@
 #include "platform/posix_udp.h"
 #include "link/traffic_log.h"
 #include "link/traffic_log_udp.h"
+#include "resources/locale_language.h"
 #include "rxq_version.h"
 #include "ui/qt/qt_application.h"
 
@@ -59,7 +60,8 @@ int main(int argc, char** argv)
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
     std::string languageError;
-    rxq::resources::setLanguage(rxq::chooseLanguage(line.language, ec ? std::string(".") : cwd.string(), languageError));
+    rxq::resources::setLanguage(rxq::chooseLanguage(line.language, ec ? std::string(".") : cwd.string(), languageError,
+                                                    rxq::resources::languageOfLocale(env)));
     if (!languageError.empty())
         std::cerr << "rxq5300: " << languageError << "\n";
 

@@ -10,8 +10,11 @@
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
 #include "ctl/sensor_commands.h"
+#include "ctl/subcommand_words.h"
 #include "ctl/translated_output.h"
 #include "ctl/watch_command.h"
+#include "platform/com_port_names.h"
+#include "resources/locale_language.h"
 #include "rxq_version.h"
 
 #include <cstdio>
@@ -21,6 +24,13 @@
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv, argv + argc);
+    // The version whatever else the line says.
+    if (rxq::ctl::asksForVersion(args)) {
+        std::printf("rxqctl %s\n", RXQ_VERSION);
+        return 0;
+    }
+    // The locale's language unless --lang says otherwise.
+    rxq::resources::setLanguage(rxq::resources::languageOfLocale(platform::processEnvironment()));
     std::string languageError;
     if (!rxq::ctl::takeLanguageOption(args, languageError)) {
         std::fprintf(stderr, "rxqctl: %s\n", languageError.c_str());
@@ -50,6 +60,10 @@ int main(int argc, char** argv)
     rxq::ctl::addConfigCommand(app, options);
     rxq::ctl::addModeCommand(app, options);
     rxq::ctl::addResetCommand(app, options);
+    if (const std::string word = rxq::ctl::unknownSubcommand(app, args); !word.empty()) {
+        std::fprintf(stderr, "rxqctl: %s\n", rxq::ctl::unknownSubcommandLine(app, word).c_str());
+        return rxq::ctl::kExitUsage;
+    }
     try {
         std::vector<char*> rest;
         for (std::string& a : args)

@@ -203,6 +203,11 @@ int openSinks(const WatchArgs& args, Sinks& sinks)
             std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
             return kExitUsage;
         }
+        if (!mqtt.user.empty() && !mqtt.tls && !watch::onLoopback(mqtt.host))
+            std::fprintf(stderr,
+                         "rxqctl: the password of --mqtt-auth goes to the broker %s:%d in plain text; --mqtt-tls "
+                         "encrypts it\n",
+                         mqtt.host.c_str(), mqtt.port);
         if (!sinks.db)
             std::fprintf(stderr,
                          "rxqctl: without --db the readings wait for the broker only in memory (at most %zu) and "

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -36,12 +37,13 @@ bool parseBrokerAddress(const std::string& text, std::string& host, int& port, i
 
 bool readMqttAuth(const std::string& path, std::string& user, std::string& password, std::string& error)
 {
-    std::ifstream in(path);
+    const SecretFile secret = secretFile(path, std::getenv("CREDENTIALS_DIRECTORY"));
+    std::ifstream in(secret.path);
     if (!in) {
-        error = "cannot read the MQTT auth file " + path + ": " + std::strerror(errno);
+        error = "cannot read the MQTT auth file " + secret.path + ": " + std::strerror(errno);
         return false;
     }
-    if (!ownerOnlyFile(path, "MQTT auth file", error))
+    if (!secretUsable(secret, "MQTT auth file", error))
         return false;
     std::getline(in, user);
     std::getline(in, password);
@@ -94,6 +96,8 @@ void MqttSink::connect()
         auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
         // No passphrase prompt: the key was checked to need none.
         auto noPassphrase = [](char*, int, int, void*) { return 0; };
+        if (t.systemCas)
+            mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
         if (mosquitto_tls_set(client_, orNull(t.caFile), orNull(t.caPath), orNull(t.certFile), orNull(t.keyFile),
                               noPassphrase) != MOSQ_ERR_SUCCESS ||
             mosquitto_tls_opts_set(client_, 1 /* SSL_VERIFY_PEER */, nullptr, nullptr) != MOSQ_ERR_SUCCESS ||

@@ -4,11 +4,14 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <arpa/inet.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -74,21 +77,73 @@ bool tlsFilesUsable(const MqttTls& tls, std::string& error)
     return true;
 }
 
+namespace {
+
+bool exists(const char* path)
+{
+    struct stat st {};
+    return path && ::stat(path, &st) == 0;
+}
+
+// Where the TLS library looks for the system's CAs, its environment variables first.
+std::string defaultCaLocation(const char* (*envName)(), const char* (*builtIn)())
+{
+    const char* env = std::getenv(envName());
+    return env && *env ? env : builtIn();
+}
+
+}  // namespace
+
+bool holdsHashedCertificateNames(const std::string& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 10 || name[8] != '.' || name.find_first_not_of("0123456789abcdef") != 8)
+            continue;
+        const std::string serial = name.substr(name[9] == 'r' ? 10 : 9);
+        if (!serial.empty() && serial.find_first_not_of("0123456789") == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 bool tlsTrustFrom(const std::string& given, MqttTls& tls, std::string& error)
 {
-    const std::string path = given == "system" ? kSystemCaPath : given;
+    if (given == "system") {
+        // As every OpenSSL program finds them, SSL_CERT_FILE and SSL_CERT_DIR honoured; named here
+        // as well since the MQTT library wants a CA file or folder beside its default ones.
+        const std::string file = defaultCaLocation(&X509_get_default_cert_file_env, &X509_get_default_cert_file);
+        const std::string dir = defaultCaLocation(&X509_get_default_cert_dir_env, &X509_get_default_cert_dir);
+        if (exists(file.c_str()))
+            tls.caFile = file;
+        if (holdsHashedCertificateNames(dir))
+            tls.caPath = dir;
+        if (tls.caFile.empty() && tls.caPath.empty()) {
+            error = "--mqtt-tls system: the system has no CA certificates (neither " + file + " nor " + dir +
+                    " holds any; the package ca-certificates installs them)";
+            return false;
+        }
+        tls.systemCas = true;
+        return true;
+    }
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        error = "cannot read the CA file " + path + ": " + std::strerror(errno);
+    if (::stat(given.c_str(), &st) != 0) {
+        error = "cannot read the CA file " + given + ": " + std::strerror(errno);
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        tls.caPath = path;
+        if (!holdsHashedCertificateNames(given)) {
+            error = "the CA folder " + given + " holds no hashed certificate names, so no CA in it is found: " +
+                    "openssl rehash " + given;
+            return false;
+        }
+        tls.caPath = given;
         return true;
     }
-    if (!readable(path, "CA file", error))
+    if (!readable(given, "CA file", error))
         return false;
-    tls.caFile = path;
+    tls.caFile = given;
     return true;
 }
 
@@ -100,11 +155,12 @@ bool tlsClientFrom(const std::string& cert, const std::string& key, MqttTls& tls
     }
     if (cert.empty())
         return true;
-    if (!readable(cert, "client certificate", error) || !readable(key, "client key", error) ||
-        !ownerOnlyFile(key, "client key", error))
+    const SecretFile secret = secretFile(key, std::getenv("CREDENTIALS_DIRECTORY"));
+    if (!readable(cert, "client certificate", error) || !readable(secret.path, "client key", error) ||
+        !secretUsable(secret, "client key", error))
         return false;
     tls.certFile = cert;
-    tls.keyFile = key;
+    tls.keyFile = secret.path;
     return true;
 }
 
@@ -146,6 +202,36 @@ bool ownerOnlyFile(const std::string& path, const std::string& what, std::string
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
     error = "the " + what + " " + path + " may be read by others (mode " + mode + "); refused: chmod 600 " + path;
     return false;
+}
+
+SecretFile secretFile(const std::string& given, const char* credentialsFolder)
+{
+    if (credentialsFolder && *credentialsFolder && !given.empty() && given.find('/') == std::string::npos &&
+        given != "." && given != "..") {
+        const std::string path = std::string(credentialsFolder) + "/" + given;
+        if (exists(path.c_str()))
+            return {path, true};
+    }
+    return {given, false};
+}
+
+bool secretUsable(const SecretFile& secret, const std::string& what, std::string& error)
+{
+    return secret.credential || ownerOnlyFile(secret.path, what, error);
+}
+
+bool onLoopback(const std::string& host)
+{
+    std::string bare = host;
+    if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']')
+        bare = bare.substr(1, bare.size() - 2);
+    if (bare == "localhost")
+        return true;
+    in_addr v4 {};
+    if (::inet_pton(AF_INET, bare.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6 {};
+    return ::inet_pton(AF_INET6, bare.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 }  // namespace rxq::watch

@@ -108,7 +108,13 @@ TEST(LanguageSetting, GivenIsRememberedForTheNextStart)
     for (const char* junk : {"fr\n", "english", "", "\xFF\xFE"}) {
         std::ofstream(dir / kLanguageFileName, std::ios::binary | std::ios::trunc) << junk;
         EXPECT_EQ(chooseLanguage({}, dir.string(), error), Language::Chinese) << junk;
+        // Nothing readable remembered: the locale's language.
+        EXPECT_EQ(chooseLanguage({}, dir.string(), error, Language::English), Language::English) << junk;
     }
+    // A remembered choice stands above the locale's, a given one above both.
+    std::ofstream(dir / kLanguageFileName, std::ios::binary | std::ios::trunc) << "zh\n";
+    EXPECT_EQ(chooseLanguage({}, dir.string(), error, Language::English), Language::Chinese);
+    EXPECT_EQ(chooseLanguage(Language::English, dir.string(), error, Language::Chinese), Language::English);
     EXPECT_EQ(std::filesystem::file_size(dir / "rxqcfg.cfg"), 12u);
     std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,36 @@ TEST(EnglishRxqctl, ValueLinesAndListingsInEnglish)
     Child chinese({ctl, "values", "78", "--channel", "2", "--device", pty});
     ASSERT_EQ(chinese.exitStatus(std::chrono::seconds(60)), 0);
     EXPECT_EQ(chinese.output().rfind("00->--热电偶开路!--\n", 0), 0u) << chinese.output();
+
+    // Without --lang the locale decides; --lang still wins.
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    Child byLocale({ctl, "values", "78", "--channel", "2", "--device", pty});
+    const int byLocaleStatus = byLocale.exitStatus(std::chrono::seconds(60));
+    Child given({ctl, "values", "78", "--channel", "2", "--device", pty, "--lang", "zh"});
+    const int givenStatus = given.exitStatus(std::chrono::seconds(60));
+    ::setenv("LANG", "C.UTF-8", 1);
+    ASSERT_EQ(byLocaleStatus, 0);
+    EXPECT_EQ(byLocale.output().rfind("00->--thermocouple open!--\n", 0), 0u) << byLocale.output();
+    ASSERT_EQ(givenStatus, 0);
+    EXPECT_EQ(given.output().rfind("00->--热电偶开路!--\n", 0), 0u) << given.output();
+}
+
+// A word that names no subcommand is named with the nearest one; --version stands anywhere.
+TEST(EnglishRxqctl, UnknownSubcommandsAndTheVersion)
+{
+    if (!fs::exists(built("src/ctl/rxqctl")))
+        GTEST_SKIP() << "rxqctl is not built";
+    const std::string ctl = built("src/ctl/rxqctl");
+    const fs::path errors = fs::temp_directory_path() / ("rxq-words-" + std::to_string(::getpid()));
+    Child typo({ctl, "--device", "/dev/null", "serch"}, errors.string());
+    EXPECT_EQ(typo.exitStatus(std::chrono::seconds(30)), 4);
+    std::ifstream in(errors);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "rxqctl: unknown subcommand \"serch\"; did you mean \"search\"?\n");
+    fs::remove(errors);
+    Child version({ctl, "search", "--device", "/dev/null", "--version"});
+    EXPECT_EQ(version.exitStatus(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(version.output().rfind("rxqctl ", 0), 0u) << version.output();
 }
 
 }  // namespace

@@ -107,6 +107,23 @@ TEST_F(WatchTls, ReadingsArriveWithTheBrokersCa)
     EXPECT_EQ(fileText(errors).find("refused"), std::string::npos) << fileText(errors);
 }
 
+// "system" is the TLS library's default CAs, as every OpenSSL program finds them.
+TEST_F(WatchTls, TheSystemsCasAreTheTlsLibrarysDefaults)
+{
+    ::setenv("SSL_CERT_FILE", (dir / "ca.pem").c_str(), 1);
+    ::setenv("SSL_CERT_DIR", (dir / "no-such-folder").c_str(), 1);
+    auto sub = subscribe();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const fs::path errors = dir / "stderr";
+    Child w(watch("127.0.0.1:" + std::to_string(addressPort), "system"), errors.string());
+    const int status = w.exitStatus(std::chrono::seconds(60));
+    ::unsetenv("SSL_CERT_FILE");
+    ::unsetenv("SSL_CERT_DIR");
+    EXPECT_EQ(status, 0) << fileText(errors);
+    EXPECT_TRUE(sub->readUntil("rxq5300/hall1/12/0/281101000012A552 {", std::chrono::seconds(30))) << sub->output();
+    EXPECT_EQ(fileText(errors).find("refused"), std::string::npos) << fileText(errors);
+}
+
 TEST_F(WatchTls, ABrokerAskingForAClientCertificateTakesTheOneGiven)
 {
     fs::permissions(dir / "client.key", fs::perms::owner_read | fs::perms::owner_write);
@@ -136,6 +153,7 @@ TEST_F(WatchTls, FilesThatCannotServeStopItAtTheStart)
         std::string line;
     } cases[] = {
         {watch(tls, (dir / "garbage.pem").string()), "the CA file " + (dir / "garbage.pem").string() + " holds no usable certificate"},
+        {watch(tls, dir.string()), "the CA folder " + dir.string() + " holds no hashed certificate names"},
         {watch(tls, ca, withClientKey("foreign.key")), "does not belong to the certificate"},
         {watch(tls, ca, withClientKey("locked.key")), "is not usable, or needs a passphrase"},
         {watch(tls, ca, withClientKey("by-name.key")), "may be read by others (mode 0644); refused: chmod 600 " + (dir / "by-name.key").string()},

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -63,16 +64,92 @@ TEST_F(SecretFiles, TrustIsACaFileAFolderOrTheSystems)
     ASSERT_TRUE(tlsTrustFrom(ca, tls, error));
     EXPECT_EQ(tls.caFile, ca.string());
     tls = {};
-    ASSERT_TRUE(tlsTrustFrom(dir, tls, error));
+    // A folder finds its CAs only by the names `openssl rehash` gives them.
+    EXPECT_FALSE(tlsTrustFrom(dir, tls, error));
+    EXPECT_EQ(error, "the CA folder " + dir.string() + " holds no hashed certificate names, so no CA in it is found: " +
+                         "openssl rehash " + dir.string());
+    fs::create_symlink("ca.pem", dir / "9d66eef0.0");
+    ASSERT_TRUE(tlsTrustFrom(dir, tls, error)) << error;
     EXPECT_EQ(tls.caPath, dir.string());
     EXPECT_TRUE(tls.caFile.empty());
-    if (fs::is_directory(kSystemCaPath)) {
-        tls = {};
-        ASSERT_TRUE(tlsTrustFrom("system", tls, error));
-        EXPECT_EQ(tls.caPath, kSystemCaPath);
-    }
     EXPECT_FALSE(tlsTrustFrom(dir / "missing.pem", tls, error));
     EXPECT_EQ(error.rfind("cannot read the CA file " + (dir / "missing.pem").string(), 0), 0u) << error;
+}
+
+TEST_F(SecretFiles, HashedNamesAreThoseOfOpensslRehash)
+{
+    for (const char* name : {"ca.pem", "9d66eef0", "9d66eef0.", "9D66EEF0.0", "9d66eef0.x", "9d66eef.0", "9d66eef0.r"})
+        file(name, kOwner);
+    EXPECT_FALSE(holdsHashedCertificateNames(dir));
+    file("9d66eef0.r1", kOwner);  // a revocation list counts as well
+    EXPECT_TRUE(holdsHashedCertificateNames(dir));
+}
+
+TEST_F(SecretFiles, TheSystemsCasAreWhereTheTlsLibraryLooks)
+{
+    const char* oldFile = std::getenv("SSL_CERT_FILE");
+    const char* oldDir = std::getenv("SSL_CERT_DIR");
+    const std::string keepFile = oldFile ? oldFile : "", keepDir = oldDir ? oldDir : "";
+    MqttTls tls;
+    std::string error;
+    ::setenv("SSL_CERT_FILE", (dir / "none.pem").c_str(), 1);
+    ::setenv("SSL_CERT_DIR", (dir / "none").c_str(), 1);
+    EXPECT_FALSE(tlsTrustFrom("system", tls, error));
+    EXPECT_NE(error.find("the system has no CA certificates (neither " + (dir / "none.pem").string()), std::string::npos)
+        << error;
+    ::setenv("SSL_CERT_DIR", dir.c_str(), 1);  // a folder, as /etc/ssl/certs is, but without a CA's name
+    EXPECT_FALSE(tlsTrustFrom("system", tls, error));
+    fs::create_symlink("ca.pem", dir / "9d66eef0.0");
+    ASSERT_TRUE(tlsTrustFrom("system", tls, error)) << error;
+    EXPECT_TRUE(tls.systemCas);
+    EXPECT_EQ(tls.caPath, dir.string());
+    EXPECT_TRUE(tls.caFile.empty());
+    for (const auto& [name, value] : {std::pair{"SSL_CERT_FILE", &keepFile}, {"SSL_CERT_DIR", &keepDir}})
+        value->empty() ? ::unsetenv(name) : ::setenv(name, value->c_str(), 1);
+}
+
+TEST_F(SecretFiles, ABareNameIsTheServicesCredential)
+{
+    const fs::path credentials = dir / "credentials";
+    fs::create_directories(credentials);
+    std::ofstream(credentials / "mqtt-auth") << "plant\ns3cret\n";
+    fs::permissions(credentials / "mqtt-auth", kOwner | fs::perms::group_read);  // as systemd's ACL shows it
+    const std::string folder = credentials.string();
+    struct Case {
+        std::string given;
+        const char* folder;
+        std::string path;
+        bool credential;
+    } cases[] = {
+        {"mqtt-auth", folder.c_str(), folder + "/mqtt-auth", true},
+        {"mqtt-auth", nullptr, "mqtt-auth", false},
+        {"mqtt-auth", "", "mqtt-auth", false},
+        {"other", folder.c_str(), "other", false},         // no such credential: a file in the working folder
+        {"./mqtt-auth", folder.c_str(), "./mqtt-auth", false},
+        {"/etc/rxq5300/mqtt-auth", folder.c_str(), "/etc/rxq5300/mqtt-auth", false},
+        {"..", folder.c_str(), "..", false},
+    };
+    for (const Case& c : cases) {
+        const SecretFile s = secretFile(c.given, c.folder);
+        EXPECT_EQ(s.path, c.path) << c.given;
+        EXPECT_EQ(s.credential, c.credential) << c.given;
+    }
+    // The credential is read though its mode shows a group bit; the same file elsewhere is refused.
+    ::setenv("CREDENTIALS_DIRECTORY", folder.c_str(), 1);
+    std::string user, password, error;
+    EXPECT_TRUE(readMqttAuth("mqtt-auth", user, password, error)) << error;
+    EXPECT_EQ(user, "plant");
+    EXPECT_FALSE(readMqttAuth(credentials / "mqtt-auth", user, password, error));
+    ::unsetenv("CREDENTIALS_DIRECTORY");
+    EXPECT_FALSE(readMqttAuth("mqtt-auth", user, password, error));
+}
+
+TEST(PlainTextPassword, OnlyABrokerOnThisMachineGoesWithoutAWarning)
+{
+    for (const char* host : {"127.0.0.1", "127.3.4.5", "localhost", "::1", "[::1]"})
+        EXPECT_TRUE(onLoopback(host)) << host;
+    for (const char* host : {"10.0.0.7", "broker.plant", "128.0.0.1", "::2", "[fe80::1]", "localhost.evil", ""})
+        EXPECT_FALSE(onLoopback(host)) << host;
 }
 
 TEST_F(SecretFiles, AClientCertificateComesWithAKeyOnlyItsOwnerReads)
