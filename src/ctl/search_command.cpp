@@ -10,6 +10,7 @@
 #include "ctl/bus_link.h"
 #include "ctl/exit_codes.h"
 #include "ctl/module_output.h"
+#include "ctl/progress_lines.h"
 #include "ctl/search_csv.h"
 #include "link/exchange.h"
 #include "modules/quick_search.h"
@@ -56,14 +57,21 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
     bool full = false;
     SearchEnd end = SearchEnd::Completed;
     int lostAt = -1;
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    ProgressLines shown(terminal, [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); });
+    auto say = [&](const char* format, auto... values) {
+        char text[160];
+        std::snprintf(text, sizeof text, format, values...);
+        shown.show(text, bus.link().clock.nowMs());
+    };
     // The reads after the probes take a second or more per module: show them too.
     auto readProgress = [&](int slot, int count) {
-        std::fprintf(stderr, "\rreading module %d of %d (%02XH)          ", slot + 1, count,
-                     table->slots[static_cast<size_t>(slot)].address);
+        say("reading module %d of %d (%02XH)          ", slot + 1, count,
+            table->slots[static_cast<size_t>(slot)].address);
     };
     if (args.quick) {
         auto progress = [&](const QuickSearchProgress& p) {
-            std::fprintf(stderr, "\rquick search pass %d address %02XH, found %02d", p.pass, p.address, p.found);
+            say("quick search pass %d address %02XH, found %02d", p.pass, p.address, p.found);
             full = p.tableFull;
         };
         const QuickSearchOutcome outcome = runQuickSearch(bus.link(), *table, {args.last, progress, readProgress});
@@ -72,23 +80,23 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
     } else {
         SearchEngine engine(bus.link(), *table);
         engine.onReadProgress(readProgress);
-        const bool bar = showSearchBar(::isatty(STDERR_FILENO) == 1, args.json, !args.csv.empty());
+        const bool bar = showSearchBar(terminal, args.json, !args.csv.empty());
         const int64_t startedMs = bus.link().clock.nowMs();
         end = runSearch(engine, bus.link().clock, [&](const SearchProgress& p) {
             if (bar) {
                 // The time left to the last address asked for, at the pace so far.
                 const int last = std::clamp(args.last, 0, kLastSearchAddress);
                 const int left = searchTimeLeftMs(p.address + 1, bus.link().clock.nowMs() - startedMs, last + 1);
-                std::fprintf(stderr, "\r%s ", searchBarLine(p.address, p.found, left, last).c_str());
+                say("%s ", searchBarLine(p.address, p.found, left, last).c_str());
             } else {
-                std::fprintf(stderr, "\rsearch address %02XH, found %02d", p.address, p.found);
+                say("search address %02XH, found %02d", p.address, p.found);
             }
             full = p.tableFull;
             return p.address < args.last;
         });
         lostAt = engine.lostAddress();
     }
-    std::fprintf(stderr, "\n");
+    shown.end();
     if (end == SearchEnd::LinkLost)
         std::fprintf(stderr, "rxqctl: %s at address %02XH; the %d modules found so far are listed\n",
                      linkLostLine(bus).c_str(), lostAt & 0xFF, table->moduleCount);

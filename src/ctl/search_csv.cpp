@@ -69,7 +69,7 @@ std::string csvRow(const std::vector<std::string>& fields)
     std::string row;
     for (size_t i = 0; i < fields.size(); ++i)
         row += (i ? "," : "") + csvField(fields[i]);
-    return row + "\r\n";
+    return row + "\n";
 }
 
 std::string searchCsv(const ModuleTable& table, int baud)

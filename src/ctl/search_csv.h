@@ -1,7 +1,8 @@
 #pragma once
 // The search table as CSV for the plant's records: one header row and one row per module, fields
-// quoted as RFC 4180 says (CRLF line ends; a field with a comma, quote or line break in quotes,
-// its quotes doubled).
+// quoted as RFC 4180 says (a field with a comma, quote or line break in quotes, its quotes
+// doubled), lines ending in LF like every CSV of rxqctl: the watch appends to its files, which
+// must keep one line end.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -27,7 +27,7 @@ TEST(Csv, FieldsAreQuotedOnlyWhenTheyNeedIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(csvField(c.text), c.field) << c.text;
-    EXPECT_EQ(csvRow({"a", "b,c", ""}), "a,\"b,c\",\r\n");
+    EXPECT_EQ(csvRow({"a", "b,c", ""}), "a,\"b,c\",\n");
 }
 
 TEST(Csv, RowsCarryTheAlarmValuesOnlyOfStorageModels)
@@ -57,8 +57,8 @@ TEST(Csv, RowsCarryTheAlarmValuesOnlyOfStorageModels)
     std::getline(csv, second);
     EXPECT_FALSE(std::getline(csv, rest));
     EXPECT_EQ(header.substr(0, 39), "address,name,model,type,format,firmware");
-    EXPECT_EQ(first, "1FH,\"RX,\"\"Q\"\"\",5584,82,00,,9600,80,normal,01,2,2,0,0,0,0,0,0,0,0,,,,,,,,\r");
-    EXPECT_EQ(second, "45H,RXQ5786,5786,83,00,,9600,80,normal,00,0,0,0,0,0,0,0,0,0,0,35,2,1,255 15 0 0,85,15,3,1 1\r");
+    EXPECT_EQ(first, "1FH,\"RX,\"\"Q\"\"\",5584,82,00,,9600,80,normal,01,2,2,0,0,0,0,0,0,0,0,,,,,,,,");
+    EXPECT_EQ(second, "45H,RXQ5786,5786,83,00,,9600,80,normal,00,0,0,0,0,0,0,0,0,0,0,35,2,1,255 15 0 0,85,15,3,1 1");
 }
 
 TEST(Csv, WritingReplacesTheFileWholeAndLeavesNothingBehind)

@@ -133,10 +133,18 @@ TEST_F(SearchAgainstRxqsim, KillingTheSimulatorMidSearchIsALostLink)
         std::vector<std::string> args{built("src/ctl/rxqctl"), "search"};
         args.insert(args.end(), linkArgs.begin(), linkArgs.end());
         Child ctl(args, errors);
-        // Past the first module (01H), the simulator goes.
+        // Past the first module (01H), the simulator goes. Into a file the progress is a line every
+        // few seconds.
+        const auto pastFirst = [&] {
+            const std::string said = fileText(errors);
+            for (size_t at = said.find("search address "); at != std::string::npos;
+                 at = said.find("search address ", at + 1))
+                if (std::stoi(said.substr(at + 15, 2), nullptr, 16) >= 3)
+                    return true;
+            return false;
+        };
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (fileText(errors).find("search address 03H") == std::string::npos &&
-               std::chrono::steady_clock::now() < limit)
+        while (!pastFirst() && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         sim->terminate(std::chrono::milliseconds(0));
         sim.reset();
@@ -146,6 +154,8 @@ TEST_F(SearchAgainstRxqsim, KillingTheSimulatorMidSearchIsALostLink)
         EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5));
         EXPECT_NE(fileText(errors).find(said), std::string::npos) << fileText(errors);
         EXPECT_NE(ctl.output().find("   0   01H  "), std::string::npos) << ctl.output();
+        // Whole lines, none rewritten in place.
+        EXPECT_EQ(fileText(errors).find('\r'), std::string::npos) << fileText(errors);
     }
     fs::remove(errors);
 }
