@@ -51,10 +51,13 @@ std::string unknownSubcommand(const CLI::App& app, const std::vector<std::string
         if (word == "--")
             return {};
         if (word.size() > 1 && word[0] == '-') {
-            // An option of the top level taking a value in the next word: skip that word too.
-            if (word.find('=') == std::string::npos)
-                if (const CLI::Option* o = app.get_option_no_throw(word); o && o->get_items_expected_max() > 0)
-                    ++i;
+            // An option of the top level taking a value in the next word: skip that word too. An
+            // option it does not know is CLI11's to refuse.
+            const CLI::Option* o = app.get_option_no_throw(word.substr(0, word.find('=')));
+            if (!o)
+                return {};
+            if (word.find('=') == std::string::npos && o->get_items_expected_max() > 0)
+                ++i;
             continue;
         }
         return std::find(names.begin(), names.end(), word) == names.end() ? word : std::string();

@@ -36,6 +36,7 @@ TEST(SubcommandWords, TheFirstWordThatIsNoOptionMustNameASubcommand)
         {{"rxqctl", "--device=/dev/x", "serch"}, "serch"},
         {{"rxqctl", "--verbose", "serch"}, "serch"},  // a flag takes no value
         {{"rxqctl", "--", "bogus"}, ""},
+        {{"rxqctl", "--frob", "bogus"}, ""},  // an unknown option is CLI11's to name
     };
     for (const auto& c : cases)
         EXPECT_EQ(unknownSubcommand(app, c.args), c.unknown) << c.args.back();

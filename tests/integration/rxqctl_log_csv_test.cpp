@@ -63,11 +63,10 @@ std::vector<std::vector<std::string>> parseCsv(const std::string& text)
         } else if (c == ',') {
             rows.back().push_back(field);
             field.clear();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        } else if (c == '\n') {  // rxqctl's CSV lines end in LF
             rows.back().push_back(field);
             field.clear();
             rows.emplace_back();
-            ++i;
         } else {
             field += c;
         }
@@ -180,7 +179,9 @@ TEST_F(CtlAgainstRxqsim, CsvHoldsTheRowsOfJsonAndAFailedSearchKeepsTheOldFile)
     ASSERT_EQ(ctl({"search", "--device", (dir / "com1").string(), "--last", "45", "--json", "--csv", csvPath}, &out), 0);
     const auto json = nlohmann::json::parse(out)["modules"];
     std::ifstream in(csvPath);
-    const auto rows = parseCsv(std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text.find('\r'), std::string::npos) << "one line end, LF, as the watch's CSV";
+    const auto rows = parseCsv(text);
     ASSERT_EQ(rows.size(), json.size() + 1);
     ASSERT_EQ(json.size(), 5u);  // 01, 12, 23, 34 (storage), 45 (storage with humidity)
     const auto& header = rows[0];
