@@ -92,16 +92,19 @@ SerialOpenResult PosixSerialPorts::open(const std::string& path)
         ::close(fd);
         return failure(path, error);
     }
-    return {std::make_unique<PosixSerialDevice>(fd, clock_, path), SerialOpenError::None, {}};
+    return {std::make_unique<PosixSerialDevice>(fd, clock_, path, ioctl_, sysRoot_), SerialOpenError::None, {}};
 }
 
-PosixSerialDevice::PosixSerialDevice(int fd, Clock& clock, std::string path)
-    : fd_(fd), clock_(clock), path_(std::move(path))
+PosixSerialDevice::PosixSerialDevice(int fd, Clock& clock, std::string path, SerialIoctl ioctl,
+                                     const std::string& sysRoot)
+    : fd_(fd), clock_(clock), path_(std::move(path)), ioctl_(std::move(ioctl))
 {
+    openTunings(sysRoot);
 }
 
 PosixSerialDevice::~PosixSerialDevice()
 {
+    closeTunings();
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);  // also releases the flock
 }

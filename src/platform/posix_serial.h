@@ -5,13 +5,16 @@
 
 #include "platform/clock.h"
 #include "platform/serial_device.h"
+#include "platform/serial_port_state.h"
 
 namespace platform {
 
 class PosixSerialDevice final : public SerialDevice {
 public:
-    // Takes ownership of fd, an open, locked, non-blocking tty.
-    PosixSerialDevice(int fd, Clock& clock, std::string path);
+    // Takes ownership of fd, an open, locked, non-blocking tty. What the port is like is read now
+    // and written back when the device is destroyed; low latency is set where the driver allows.
+    PosixSerialDevice(int fd, Clock& clock, std::string path, SerialIoctl ioctl = systemSerialIoctl(),
+                      const std::string& sysRoot = "/sys");
     ~PosixSerialDevice() override;
     PosixSerialDevice(const PosixSerialDevice&) = delete;
     PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
@@ -24,6 +27,9 @@ public:
     int awaitInput(int queued, int64_t timeoutUs) override;
     int read(uint8_t* buffer, int n) override;
     int write(const uint8_t* data, int n) override;
+    std::string setKernelRs485(bool on) override;
+    bool kernelRs485() const override { return kernelRs485_; }
+    std::string latencyNote() const override;
 
     // Whether the modem-line calls reached real lines (false on ptys and some USB converters).
     bool modemLinesSupported() const { return modemLines_; }
@@ -31,20 +37,34 @@ public:
 
 private:
     void modemLine(int bit, bool on);
+    // In posix_serial_tunings.cpp: what open reads and sets, and close writes back.
+    void openTunings(const std::string& sysRoot);
+    void closeTunings();
 
     int fd_;
     Clock& clock_;
     std::string path_;
     bool modemLines_ = true;
+    SerialIoctl ioctl_;
+    SavedPortState found_;
+    LatencyTuning latency_;
+    bool kernelRs485_ = false;
+    int signalSlot_ = -1;
 };
 
 class PosixSerialPorts final : public SerialPorts {
 public:
-    explicit PosixSerialPorts(Clock& clock) : clock_(clock) {}
+    // ioctl and sysRoot: the seams tests use to see the tunings' calls and a fixture sysfs.
+    explicit PosixSerialPorts(Clock& clock, SerialIoctl ioctl = systemSerialIoctl(), std::string sysRoot = "/sys")
+        : clock_(clock), ioctl_(std::move(ioctl)), sysRoot_(std::move(sysRoot))
+    {
+    }
     SerialOpenResult open(const std::string& path) override;
 
 private:
     Clock& clock_;
+    SerialIoctl ioctl_;
+    std::string sysRoot_;
 };
 
 // The advice appended to "permission denied" for a device of this mode, group id and group name:

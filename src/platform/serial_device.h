@@ -34,6 +34,17 @@ public:
     // Writes n bytes and waits until they have left the line. The count written, -1, or
     // kSerialDeviceGone.
     virtual int write(const uint8_t* data, int n) = 0;
+    // The kernel's RS-485 mode: the driver drives the transceiver (RTS on send), so the program's
+    // own RTS steps stand aside. Empty on success, else one operator line naming the refusal; a
+    // refusal leaves the port as it was. Devices without the mode refuse it.
+    virtual std::string setKernelRs485(bool on)
+    {
+        return on ? std::string("this device has no kernel RS-485 mode") : std::string();
+    }
+    virtual bool kernelRs485() const { return false; }
+    // The latency settings in force on the open port ("low latency on, USB latency timer 1 ms"),
+    // for the traffic log; empty where the device has none.
+    virtual std::string latencyNote() const { return {}; }
 };
 
 enum class SerialOpenError { None, NotFound, PermissionDenied, Busy, NotSerial, Other };
