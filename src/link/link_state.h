@@ -73,6 +73,9 @@ struct LinkState {
     // The pauses between exchanges that nothing on the bus asks for (before a value read, after a
     // numbering read) are skipped: rxqctl under the end rule. The window keeps them.
     bool skipIdlePauses = false;
+    // The kernel's RS-485 mode on the serial port (the driver switches the transceiver, RTS on
+    // send); the program's own RTS steps stand aside while it is on. Refused devices fail the open.
+    bool kernelRs485 = false;
     int osKind = 0;
     std::string hostEntry;                 // at most 48 characters
     uint16_t portEntry = kDefaultGatewayPort;

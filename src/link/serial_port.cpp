@@ -1,5 +1,6 @@
 #include "link/serial_port.h"
 
+#include "link/traffic_log.h"
 #include "platform/com_port_names.h"
 
 namespace rxq {
@@ -61,7 +62,8 @@ void purgeSerialPort(platform::SerialDevice* handle)
 
 void setRts(platform::SerialDevice* handle, int on)
 {
-    if (handle && (on == 0 || on == 1))
+    // In the kernel's RS-485 mode the driver owns RTS.
+    if (handle && (on == 0 || on == 1) && !handle->kernelRs485())
         handle->setRts(on == 1);
 }
 
@@ -138,6 +140,15 @@ int openSerialLink(LinkContext& link)
         state.lastOpenError = "COM" + std::to_string(port) + ": cannot be set to " + std::to_string(baud) + " baud";
         return 0;
     }
+    if (state.kernelRs485) {
+        if (std::string refused = state.serialHandle->setKernelRs485(true); !refused.empty()) {
+            state.lastOpenError = refused;
+            state.lastOpenErrorKind = platform::SerialOpenError::Other;
+            closeSerialPort(state.serialHandle);
+            return 0;
+        }
+    }
+    logSerialOpened(link);
     state.linkOpen = true;
     purgeSerialPort(state.serialHandle.get());
     state.rxBuffer.fill(state.rxFillByte);

@@ -26,7 +26,8 @@ int closeSerialPort(std::unique_ptr<platform::SerialDevice>& handle);
 // RTS off, DTR on, both queues dropped. Without effect on a null handle.
 void purgeSerialPort(platform::SerialDevice* handle);
 
-// on: 0 clears the line, 1 sets it; other values do nothing.
+// on: 0 clears the line, 1 sets it; other values do nothing. RTS stays the driver's while the
+// device is in the kernel's RS-485 mode.
 void setRts(platform::SerialDevice* handle, int on);
 void setDtr(platform::SerialDevice* handle, int on);
 
@@ -42,8 +43,9 @@ int writeFrame(LinkState& state, platform::SerialDevice* handle, const uint8_t* 
 // Sets osKind to one of the two Windows families; on Linux neither is found and it stays unchanged.
 void detectOsKind(LinkState& state);
 
-// Opens and configures comPort at kBaudRates[baudIndex], marks the link open and refreshes the
-// window. 1 on success; 0 on failure with state.lastOpenError set for the operator.
+// Opens and configures comPort at kBaudRates[baudIndex] (in the kernel's RS-485 mode when
+// state.kernelRs485 asks: a device that refuses it fails the open), marks the link open and
+// refreshes the window. 1 on success; 0 on failure with state.lastOpenError set for the operator.
 int openSerialLink(LinkContext& link);
 
 // Marks the link closed and releases the port (if any), then refreshes menu and title. Returns 1.

@@ -14,7 +14,12 @@ namespace rxq {
 std::string formatTrafficLine(const TrafficEntry& entry)
 {
     std::string line = entry.time;
-    line += entry.direction == TrafficDirection::Sent ? "\ttx\t" : entry.direction == TrafficDirection::Wait ? "\twait\t" : "\trx\t";
+    switch (entry.direction) {
+    case TrafficDirection::Sent: line += "\ttx\t"; break;
+    case TrafficDirection::Received: line += "\trx\t"; break;
+    case TrafficDirection::Wait: line += "\twait\t"; break;
+    case TrafficDirection::Open: line += "\topen\t"; break;
+    }
     line += entry.link;
     line += '\t';
     line += entry.result ? std::to_string(*entry.result) : "-";
@@ -23,7 +28,8 @@ std::string formatTrafficLine(const TrafficEntry& entry)
     line += '\t';
     line += hexBytes(entry.bytes);
     line += '\t';
-    line += entry.direction == TrafficDirection::Wait ? std::string(entry.note) : escapeBytes(entry.bytes);
+    const bool noted = entry.direction == TrafficDirection::Wait || entry.direction == TrafficDirection::Open;
+    line += noted ? std::string(entry.note) : escapeBytes(entry.bytes);
     return line;
 }
 
@@ -82,6 +88,14 @@ void TrafficLog::writeWait(std::string_view link, int64_t waitedMs, std::string_
     std::fflush(out_);
 }
 
+void TrafficLog::note(std::string_view link, std::string_view text)
+{
+    const std::string line =
+        formatTrafficLine({now_(), TrafficDirection::Open, link, {}, std::nullopt, std::nullopt, text}) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out_);
+    std::fflush(out_);
+}
+
 std::string trafficLinkName(const LinkContext& link)
 {
     if (link.settings.converterKind == ConverterKind::NetTo485)
@@ -110,14 +124,22 @@ void logExchangeEnd(LinkContext& link, int result, int64_t startMs)
                         result, link.clock.nowMs() - startMs);
 }
 
-}  // namespace rxq
-
-namespace rxq {
-
 void logWait(LinkContext& link, int64_t waitedMs, std::string_view why)
 {
     if (link.traffic)
         link.traffic->writeWait(trafficLinkName(link), waitedMs, why);
+}
+
+void logSerialOpened(LinkContext& link)
+{
+    const platform::SerialDevice* device = link.state.serialHandle.get();
+    if (!link.traffic || !device)
+        return;
+    std::string text = device->latencyNote();
+    if (!text.empty())
+        text += "; ";
+    text += device->kernelRs485() ? "kernel RS-485 mode (RTS on send)" : "RTS driven by the program";
+    link.traffic->note(trafficLinkName(link), text);
 }
 
 }  // namespace rxq

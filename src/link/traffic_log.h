@@ -7,6 +7,8 @@
 // ADDRESS:PORT; RESULT and ELAPSED (ms) are the exchange's for a module reply and "-" otherwise;
 // HEX the bytes as hex pairs and TEXT the same bytes escaped (\r, \n, \t, \\, \xNN).
 // A pause between exchanges is a "wait" line: ELAPSED the ms waited, HEX empty, TEXT why.
+// When a serial link opens, an "open" line says in TEXT what is in force on the port (low latency,
+// the USB latency timer, RS-485 direction); RESULT and ELAPSED "-", HEX empty.
 // Writing a line never sleeps and never touches the link's clock, so no wait changes with it.
 #include <chrono>
 #include <cstdint>
@@ -22,7 +24,7 @@ namespace rxq {
 
 struct LinkContext;
 
-enum class TrafficDirection { Sent, Received, Wait };
+enum class TrafficDirection { Sent, Received, Wait, Open };
 
 struct TrafficEntry {
     std::string time;
@@ -31,7 +33,7 @@ struct TrafficEntry {
     std::span<const uint8_t> bytes;
     std::optional<int> result;       // a module exchange's result
     std::optional<int64_t> elapsedMs;
-    std::string_view note{};  // a wait line's reason
+    std::string_view note{};  // a wait line's reason, an open line's settings
 };
 
 // The line of an entry, without its newline.
@@ -58,6 +60,9 @@ public:
                std::optional<int> result = std::nullopt, std::optional<int64_t> elapsedMs = std::nullopt);
     void writeWait(std::string_view link, int64_t waitedMs, std::string_view why);
 
+    // The "open" line of a link: what is in force on it.
+    void note(std::string_view link, std::string_view text);
+
 private:
     std::FILE* out_;
     bool owned_;
@@ -75,5 +80,7 @@ int64_t exchangeLogStart(LinkContext& link);
 void logExchangeEnd(LinkContext& link, int result, int64_t startMs);
 // A pause between exchanges: how long it waited (0: skipped) and why.
 void logWait(LinkContext& link, int64_t waitedMs, std::string_view why);
+// The serial link's "open" line: the port's latency settings and who drives RTS.
+void logSerialOpened(LinkContext& link);
 
 }  // namespace rxq

@@ -17,6 +17,14 @@ FakeSerialLine::FakeSerialLine(VirtualClock& clock, LineFarEnd* farEnd, bool ech
 {
 }
 
+std::string FakeSerialLine::setKernelRs485(bool on)
+{
+    if (on && !rs485Offered_)
+        return "the kernel's RS-485 mode was refused (TIOCSRS485: Inappropriate ioctl for device)";
+    kernelRs485_ = on;
+    return {};
+}
+
 bool FakeSerialLine::configure(int baud)
 {
     static constexpr int kRates[] = {2400, 4800, 9600, 19200, 38400};
@@ -130,6 +138,8 @@ public:
     int awaitInput(int queued, int64_t timeoutUs) override { return line_.awaitInput(queued, timeoutUs); }
     int read(uint8_t* buffer, int n) override { return line_.read(buffer, n); }
     int write(const uint8_t* data, int n) override { return line_.write(data, n); }
+    std::string setKernelRs485(bool on) override { return line_.setKernelRs485(on); }
+    bool kernelRs485() const override { return line_.kernelRs485(); }
 
 private:
     FakeSerialLine& line_;

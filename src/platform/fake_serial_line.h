@@ -56,8 +56,12 @@ public:
     int awaitInput(int queued, int64_t timeoutUs) override;
     int read(uint8_t* buffer, int n) override;
     int write(const uint8_t* data, int n) override;
+    std::string setKernelRs485(bool on) override;
+    bool kernelRs485() const override { return kernelRs485_; }
 
     // Test controls and observations.
+    // Whether the line takes the kernel's RS-485 mode; refused (as a pty refuses it) unless offered.
+    void offerKernelRs485(bool offered) { rs485Offered_ = offered; }
     void setFarEnd(LineFarEnd* farEnd) { farEnd_ = farEnd; }
     void setEcho(bool echo) { echo_ = echo; }
     void failConfigure(bool fail) { failConfigure_ = fail; }
@@ -92,6 +96,8 @@ private:
     bool failConfigure_ = false;
     bool failReads_ = false;
     bool gone_ = false;
+    bool rs485Offered_ = false;
+    bool kernelRs485_ = false;
     int purges_ = 0;
     std::deque<Arrival> incoming_;  // in arrival order
     std::vector<LineWrite> writes_;

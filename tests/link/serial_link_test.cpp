@@ -6,6 +6,7 @@
 #include "link/serial_port.h"
 #include "link_fixture.h"
 #include "platform/posix_serial.h"
+#include "support/memory_traffic_log.h"
 
 namespace rxq {
 namespace {
@@ -111,6 +112,33 @@ TEST(SerialPort, ModemLineValuesOtherThanZeroAndOneDoNothing)
     setRts(nullptr, 1);  // no port: no effect, no crash
 }
 
+// In the kernel's RS-485 mode the driver switches the transceiver: the program's RTS steps stand
+// aside for every write variant. A line that refuses the mode fails the open with its one line.
+TEST(SerialLink, KernelRs485ModeLeavesRtsToTheDriverOrFailsTheOpenWhole)
+{
+    for (const int osKind : {0, kOsNt}) {
+        FakeLink f;
+        f.line.offerKernelRs485(true);
+        f.state.kernelRs485 = true;
+        ASSERT_TRUE(f.open(ConverterKind::UsbTo485, 2)) << f.state.lastOpenError;
+        EXPECT_TRUE(f.line.kernelRs485());
+        f.state.osKind = osKind;
+        const uint8_t frame[] = {'$', '0', '1', 'M', '\r'};
+        EXPECT_EQ(writeFrame(f.state, f.state.serialHandle.get(), frame, 5), 5);
+        ASSERT_EQ(f.line.writes().size(), 1u);
+        EXPECT_FALSE(f.line.writes()[0].rts);
+        EXPECT_FALSE(f.line.rts());
+    }
+    FakeLink refused;
+    refused.state.kernelRs485 = true;
+    EXPECT_FALSE(refused.open(ConverterKind::UsbTo485, 2));
+    EXPECT_EQ(refused.state.lastOpenError,
+              "the kernel's RS-485 mode was refused (TIOCSRS485: Inappropriate ioctl for device)");
+    EXPECT_FALSE(refused.state.linkOpen);
+    EXPECT_FALSE(refused.state.serialHandle);
+    EXPECT_FALSE(refused.ports.isOpen(kFakeCom1));
+}
+
 // A pty has no modem lines; the link must open on it all the same.
 TEST(SerialLink, OpensAPtyNamedByTheEnvironment)
 {
@@ -129,8 +157,14 @@ TEST(SerialLink, OpensAPtyNamedByTheEnvironment)
         return var == "RXQ5300_COM4" ? std::optional<std::string>(path) : std::nullopt;
     };
 
+    support::MemoryLog log;
+    link.traffic = &log.log;
+
     EXPECT_EQ(openSerialLink(link), 1) << state.lastOpenError;
     EXPECT_TRUE(state.linkOpen);
+    // The traffic log says what is in force on the port.
+    EXPECT_EQ(log.lines(), (std::vector<std::vector<std::string>>{
+                               {"T", "open", path, "-", "-", "", "low latency not available; RTS driven by the program"}}));
     closeSerialLink(link);
     ::close(slave);
     ::close(master);
