@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
+#include "ctl/ports_command.h"
 #include "link/serial_port.h"
 #include "platform/com_port_names.h"
 
@@ -46,16 +48,22 @@ CLI::Validator nonEmptyValue()
 void addLinkOptions(CLI::App& command, CtlOptions& options)
 {
     auto serialGiven = [&options](const std::string&) { options.serialGiven = true; };
+    auto deviceNamed = [&options](const std::string&) {
+        options.serialGiven = true;
+        options.deviceNamed = true;
+    };
     auto* port = command.add_option("--port", options.port, "COM1..COM8 (RXQ5300_COM<n> names another device)")
                      ->check(nonEmptyValue())
                      ->check([](const std::string& value) {
                          return comPortNumber(value) ? std::string() : std::string("expected COM1..COM8");
                      })
-                     ->each(serialGiven)
+                     ->each(deviceNamed)
                      ->capture_default_str();
-    command.add_option("--device", options.device, "serial device path, instead of --port")
+    command.add_option("--device", options.device,
+                       "serial device path, instead of --port (a /dev/serial/by-id name stays the same adapter "
+                       "whatever the order of plugging; rxqctl ports lists them)")
         ->check(nonEmptyValue())
-        ->each(serialGiven)
+        ->each(deviceNamed)
         ->excludes(port);
     command.add_option("--baud", options.baud, "bus baud rate")
         ->check(nonEmptyValue())
@@ -66,6 +74,9 @@ void addLinkOptions(CLI::App& command, CtlOptions& options)
         ->check(CLI::IsMember({"rs232", "usb", "com", "plm"}))
         ->each(serialGiven)
         ->capture_default_str();
+    command.add_flag("--rs485", options.rs485,
+                     "the kernel's RS-485 mode: the adapter's driver switches the transceiver (RTS on send) "
+                     "instead of the program; a device that refuses it is not opened");
     command.add_option("--traffic-log", options.trafficLog,
                        "append one line per frame sent or received (time, direction, link, result, elapsed ms, hex, "
                        "text; tab-separated) to this file, - for standard error");
@@ -97,13 +108,26 @@ bool openCtlLink(const CtlOptions& options, CtlLink& ctl, std::string& error)
     ctl.settings.converterKind = converterKindOf(options.converter);
     ctl.settings.baudIndex =
         static_cast<int>(std::find(kBaudRates.begin(), kBaudRates.end(), options.baud) - kBaudRates.begin());
-    if (options.device.empty()) {
+    ctl.state.kernelRs485 = options.rs485;
+    std::string device = options.device;
+    if (device.empty() && !options.deviceNamed) {
+        const platform::EnvLookup env = platform::processEnvironment();
+        if (auto named = env(platform::comPortOverrideName(1)); !named || named->empty()) {
+            const std::string wouldOpen =
+                platform::comPortDevicePath(1, ctl.settings.converterKind == ConverterKind::UsbTo485, {});
+            device = onlySerialDevice(platform::listSerialPorts(options.serialRoots), wouldOpen, error);
+            if (device.empty())
+                return false;
+            std::fprintf(stderr, "rxqctl: no device named; using %s, the one serial device present\n", device.c_str());
+        }
+    }
+    if (device.empty()) {
         ctl.settings.comPort = comPortNumber(options.port);
         ctl.link.env = platform::processEnvironment();
     } else {
         // A device given by path stands in for COM1, exactly as the environment override would.
         ctl.settings.comPort = 1;
-        ctl.link.env = [device = options.device](std::string_view name) -> std::optional<std::string> {
+        ctl.link.env = [device](std::string_view name) -> std::optional<std::string> {
             if (name == platform::comPortOverrideName(1))
                 return device;
             return std::nullopt;

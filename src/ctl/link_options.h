@@ -9,6 +9,7 @@
 #include "link/traffic_log.h"
 #include "platform/clock.h"
 #include "platform/posix_serial.h"
+#include "platform/serial_inventory.h"
 
 namespace rxq::ctl {
 
@@ -21,6 +22,9 @@ struct CtlOptions {
     bool serialGiven = false;         // --port, --device or --converter given, on either side
     std::string trafficLog;           // empty: no traffic log; "-": standard error
     bool prescribedTiming = false;    // wait out every prescribed wait instead of ending at the reply
+    bool deviceNamed = false;         // --port or --device given, on either side
+    bool rs485 = false;               // the kernel's RS-485 mode (TIOCSRS485, RTS on send)
+    platform::SerialRoots serialRoots;  // where the devices present are looked up (tests: a fixture)
 };
 
 // Adds --port, --device, --baud, --converter, --traffic-log and --prescribed-timing to a subcommand, or to rxqctl itself
@@ -50,6 +54,8 @@ bool openCtlTrafficLog(const CtlOptions& options, CtlLink& link, std::string& er
 void applyCtlTiming(const CtlOptions& options, LinkState& state);
 
 // Opens the serial link the options describe. false with one operator line in error on failure.
+// Without --port, --device or RXQ5300_COM1 it opens the one serial device present (saying so on
+// standard error) and refuses, naming what it would open, when there are none or several.
 bool openCtlLink(const CtlOptions& options, CtlLink& link, std::string& error);
 
 }  // namespace rxq::ctl

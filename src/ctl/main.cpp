@@ -7,6 +7,7 @@
 #include "ctl/io_command.h"
 #include "ctl/itu_command.h"
 #include "ctl/link_options.h"
+#include "ctl/ports_command.h"
 #include "ctl/search_command.h"
 #include "ctl/send_command.h"
 #include "ctl/sensor_commands.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     rxq::ctl::addConfigCommand(app, options);
     rxq::ctl::addModeCommand(app, options);
     rxq::ctl::addResetCommand(app, options);
+    rxq::ctl::addPortsCommand(app);
     if (const std::string word = rxq::ctl::unknownSubcommand(app, args); !word.empty()) {
         std::fprintf(stderr, "rxqctl: %s\n", rxq::ctl::unknownSubcommandLine(app, word).c_str());
         return rxq::ctl::kExitUsage;

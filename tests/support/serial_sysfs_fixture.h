@@ -18,8 +18,9 @@ namespace support {
 
 class SerialSysfsFixture {
 public:
-    // Only the two USB adapters named by id (an FTDI at ttyUSB0, an Arduino at ttyACM0) when small.
-    explicit SerialSysfsFixture(const std::string& root, bool small = false) : root_(root)
+    // adapters 1: only the FTDI at ttyUSB0; 2: also the Arduino at ttyACM0 (both named by id);
+    // otherwise all of them.
+    explicit SerialSysfsFixture(const std::string& root, int adapters = 0) : root_(root)
     {
         namespace fs = std::filesystem;
         fs::remove_all(root_);
@@ -27,10 +28,12 @@ public:
         usbDevice(usb + "/1-2", "0403", "6001", "FTDI", "FT232R USB UART");
         usbSerialTty(usb + "/1-2/1-2:1.0/ttyUSB0", "ttyUSB0", "ftdi_sio", "16");
         byId("usb-FTDI_FT232R_USB_UART_A10K1-if00-port0", "ttyUSB0");
+        if (adapters == 1)
+            return;
         usbDevice(usb + "/1-3", "2341", "0043", "Arduino (www.arduino.cc)", "Uno");
         interfaceTty(usb + "/1-3/1-3:1.0", "ttyACM0", "cdc_acm");
         byId("usb-Arduino__www.arduino.cc__Uno_7573-if00", "ttyACM0");
-        if (small)
+        if (adapters == 2)
             return;
         usbDevice(usb + "/1-4", "1a86", "7523", "", "USB Serial");
         usbSerialTty(usb + "/1-4/1-4:1.0/ttyUSB10", "ttyUSB10", "ch341", "");
