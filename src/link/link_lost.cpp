@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/com_port_names.h"
+#include "link/port_map.h"
 
 namespace rxq {
 
@@ -11,8 +11,7 @@ std::string linkName(const LinkContext& link)
     if (link.settings.converterKind == ConverterKind::NetTo485)
         return "网关 " + link.state.gatewayHostText + ":" + std::to_string(link.state.portEntry);
     const int port = link.settings.comPort;
-    return "COM" + std::to_string(port) + " (" +
-           platform::comPortDevicePath(port, link.settings.converterKind == ConverterKind::UsbTo485, link.env) + ")";
+    return "COM" + std::to_string(port) + " (" + serialDevicePath(link, port) + ")";
 }
 
 std::string linkLostText(const LinkContext& link)

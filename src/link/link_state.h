@@ -76,6 +76,9 @@ struct LinkState {
     // The kernel's RS-485 mode on the serial port (the driver switches the transceiver, RTS on
     // send); the program's own RTS steps stand aside while it is on. Refused devices fail the open.
     bool kernelRs485 = false;
+    // COM1..COM8 mapped to a device by the operator (a /dev/serial/by-id name), remembered in
+    // "rxqports.cfg"; empty: the usual device. RXQ5300_COM<n> still wins.
+    std::array<std::string, 8> mappedDevices{};
     int osKind = 0;
     std::string hostEntry;                 // at most 48 characters
     uint16_t portEntry = kDefaultGatewayPort;

@@ -1,5 +1,6 @@
 #include "link/serial_port.h"
 
+#include "link/port_map.h"
 #include "link/traffic_log.h"
 #include "platform/com_port_names.h"
 
@@ -18,8 +19,7 @@ int writeFailure(int written)
 std::unique_ptr<platform::SerialDevice> openSerialPort(LinkContext& link, int portNumber)
 {
     detectOsKind(link.state);
-    const std::string path =
-        platform::comPortDevicePath(portNumber, link.settings.converterKind == ConverterKind::UsbTo485, link.env);
+    const std::string path = serialDevicePath(link, portNumber);
     platform::SerialOpenResult opened = link.ports.open(path);
     link.state.lastOpenPath = path;
     link.state.lastOpenErrorKind = opened.error;

@@ -3,6 +3,7 @@
 #include "link/ipv4_text.h"
 #include "link/settings_record.h"
 #include "link/small_file.h"
+#include "link/port_map.h"
 #include "link/timing_preference.h"
 
 namespace rxq {
@@ -61,6 +62,7 @@ int loadLinkSettingsAtStart(LinkSettings& settings, LinkState& state, const Link
 {
     const int result = loadLinkSettings(settings, state);
     loadTimingPreference(state);
+    loadPortMap(state);
     if (result != 0) {
         notify(hooks, kSettingsLoadFailedText, kSettingsLoadFailedCaption);
         applyLinkDefaults(settings);

@@ -7,6 +7,7 @@
 
 #include "link/escape_text.h"
 #include "link/link_state.h"
+#include "link/port_map.h"
 #include "platform/clock.h"
 
 namespace rxq {
@@ -100,8 +101,7 @@ std::string trafficLinkName(const LinkContext& link)
 {
     if (link.settings.converterKind == ConverterKind::NetTo485)
         return link.state.gatewayHostText + ":" + std::to_string(link.settings.gatewayPort);
-    return platform::comPortDevicePath(link.settings.comPort, link.settings.converterKind == ConverterKind::UsbTo485,
-                                       link.env);
+    return serialDevicePath(link, link.settings.comPort);
 }
 
 void logFrameSent(LinkContext& link, std::span<const uint8_t> frame)

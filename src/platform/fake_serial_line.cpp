@@ -197,6 +197,22 @@ SerialOpenResult FakeSerialPorts::open(const std::string& path)
     return {std::make_unique<HeldLine>(*e->line, e->held), SerialOpenError::None, {}};
 }
 
+std::vector<SerialPortInfo> FakeSerialPorts::present()
+{
+    std::vector<SerialPortInfo> ports;
+    for (const Entry& entry : entries_) {
+        if (!entry.line)
+            continue;
+        SerialPortInfo info;
+        info.device = entry.path;
+        if (entry.path.find("/serial/by-id/") != std::string::npos)
+            info.byId = entry.path;
+        info.busy = *entry.held;
+        ports.push_back(std::move(info));
+    }
+    return ports;
+}
+
 bool FakeSerialPorts::isOpen(const std::string& path) const
 {
     const Entry* e = find(path);

@@ -110,6 +110,8 @@ public:
     void add(const std::string& path, FakeSerialLine& line);
     void deny(const std::string& path, SerialOpenError error, std::string message);
     SerialOpenResult open(const std::string& path) override;
+    // Every line added (not the denied paths), as devices without sysfs details.
+    std::vector<SerialPortInfo> present() override;
     bool isOpen(const std::string& path) const;
     const std::vector<std::string>& opened() const { return opened_; }  // every successful open, in order
 

@@ -92,7 +92,7 @@ SerialOpenResult PosixSerialPorts::open(const std::string& path)
         ::close(fd);
         return failure(path, error);
     }
-    return {std::make_unique<PosixSerialDevice>(fd, clock_, path, ioctl_, sysRoot_), SerialOpenError::None, {}};
+    return {std::make_unique<PosixSerialDevice>(fd, clock_, path, ioctl_, roots_.sys), SerialOpenError::None, {}};
 }
 
 PosixSerialDevice::PosixSerialDevice(int fd, Clock& clock, std::string path, SerialIoctl ioctl,

@@ -54,17 +54,18 @@ private:
 
 class PosixSerialPorts final : public SerialPorts {
 public:
-    // ioctl and sysRoot: the seams tests use to see the tunings' calls and a fixture sysfs.
-    explicit PosixSerialPorts(Clock& clock, SerialIoctl ioctl = systemSerialIoctl(), std::string sysRoot = "/sys")
-        : clock_(clock), ioctl_(std::move(ioctl)), sysRoot_(std::move(sysRoot))
+    // ioctl and roots: the seams tests use to see the tunings' calls and a fixture sysfs and /dev.
+    explicit PosixSerialPorts(Clock& clock, SerialIoctl ioctl = systemSerialIoctl(), SerialRoots roots = {})
+        : clock_(clock), ioctl_(std::move(ioctl)), roots_(std::move(roots))
     {
     }
     SerialOpenResult open(const std::string& path) override;
+    std::vector<SerialPortInfo> present() override { return listSerialPorts(roots_); }
 
 private:
     Clock& clock_;
     SerialIoctl ioctl_;
-    std::string sysRoot_;
+    SerialRoots roots_;
 };
 
 // The advice appended to "permission denied" for a device of this mode, group id and group name:

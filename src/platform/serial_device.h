@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/serial_inventory.h"
 
 namespace platform {
 
@@ -60,6 +63,8 @@ class SerialPorts {
 public:
     virtual ~SerialPorts() = default;
     virtual SerialOpenResult open(const std::string& path) = 0;
+    // The serial devices present (serial_inventory.h), for the operator to choose from.
+    virtual std::vector<SerialPortInfo> present() { return {}; }
 };
 
 }  // namespace platform

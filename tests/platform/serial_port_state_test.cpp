@@ -198,7 +198,7 @@ TEST(LatencyTimer, LoweredWhileOpenAndRestored)
     auto timerValue = [&] { return readLatencyTimer(timer.string()); };
 
     RealClock clock;
-    PosixSerialPorts ports{clock, systemSerialIoctl(), sys.string()};
+    PosixSerialPorts ports{clock, systemSerialIoctl(), SerialRoots{sys.string(), "/dev", "/proc"}};
     SerialOpenResult opened = ports.open(pty.path);
     ASSERT_TRUE(opened.device);
     EXPECT_EQ(timerValue(), 1);
