@@ -6,8 +6,10 @@
 #include "connection/comm_gateway_actions.h"
 #include "connection/long_waits.h"
 #include "connection/open_error_text.h"
+#include "connection/port_map_dialog.h"
 #include "link/exchange.h"
 #include "link/gateway_link.h"
+#include "link/port_map.h"
 #include "link/serial_port.h"
 #include "link/timing_preference.h"
 #include "resources/texts.h"
@@ -103,6 +105,8 @@ struct CommDialog {
         d.enable(res::kCommPortGroup, on);
         for (int i = 0; i < res::kCommPortCount; ++i)
             d.enable(res::kCommFirstPort + i, on);
+        d.enable(res::kCommMapPort, on);
+        d.enable(res::kCommKernelRs485, on);
     }
 
     void enableControls(ui::Dialog& d)
@@ -114,12 +118,24 @@ struct CommDialog {
         enablePorts(d, !open && !net);
     }
 
-    // Each COM button names the device it opens, which depends on the converter kind.
+    // Each COM button names the device it opens (the environment, the port map, else the usual
+    // device of the converter kind): shortly beside it, whole in its tooltip.
     void showPortDevices(ui::Dialog& d)
     {
-        const bool usb = settings().converterKind == ConverterKind::UsbTo485;
-        for (int i = 0; i < res::kCommPortCount; ++i)
-            d.setToolTip(res::kCommFirstPort + i, platform::comPortDevicePath(i + 1, usb, link.env));
+        for (int i = 0; i < res::kCommPortCount; ++i) {
+            const std::string path = serialDevicePath(link, i + 1);
+            d.setToolTip(res::kCommFirstPort + i, path);
+            d.setText(res::kCommFirstPortDevice + i, portLabel(path));
+            d.setToolTip(res::kCommFirstPortDevice + i, path);
+        }
+    }
+
+    // "端口映射...": the chosen COM button's device, from the devices present.
+    void mapPort(ui::Dialog& d)
+    {
+        readRadios(d);
+        if (runPortMapDialog(desktop(), link, settings().comPort))
+            showPortDevices(d);
     }
 
     void fill(ui::Dialog& d)
@@ -256,6 +272,7 @@ struct CommDialog {
         case ui::EventKind::Init:
             fill(d);
             d.setChecked(res::kCommEndRule, state().replyEndRule);
+            d.setChecked(res::kCommKernelRs485, state().kernelRs485);
             break;
         case ui::EventKind::Command:
             if (e.id == res::kCommConverter) {
@@ -272,6 +289,11 @@ struct CommDialog {
             if (e.id == res::kCommEndRule) {
                 state().replyEndRule = d.isChecked(res::kCommEndRule);
                 saveTimingPreference(state());
+            } else if (e.id == res::kCommKernelRs485) {
+                state().kernelRs485 = d.isChecked(res::kCommKernelRs485);
+                savePortMap(state());
+            } else if (e.id == res::kCommMapPort) {
+                mapPort(d);
             } else if (e.id == res::kCommOpen) {
                 open(d);
             } else if (e.id == res::kCommClose) {

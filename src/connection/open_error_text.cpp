@@ -19,6 +19,11 @@ std::string openErrorText(platform::SerialOpenError kind, const std::string& pat
 
 std::string openErrorText(const LinkState& state)
 {
+    // A port mapped to an adapter by name: the adapter is not plugged in, said by that name.
+    if (state.lastOpenErrorKind == platform::SerialOpenError::NotFound && !state.lastOpenPath.empty())
+        for (size_t i = 0; i < state.mappedDevices.size(); ++i)
+            if (state.mappedDevices[i] == state.lastOpenPath)
+                return "COM" + std::to_string(i + 1) + " 映射的设备 " + state.lastOpenPath + " 不在 (适配器没有插上?).";
     return openErrorText(state.lastOpenErrorKind, state.lastOpenPath, state.lastOpenError);
 }
 

@@ -28,6 +28,9 @@ inline constexpr int kCommBaudLabel = 905;
 inline constexpr int kCommGatewayBaud = 908;  // read-only: the gateway's own baud rate
 inline constexpr int kCommSearchGateways = 909;
 inline constexpr int kCommEndRule = 910;  // check box: exchanges end at the complete reply
+inline constexpr int kCommMapPort = 913;       // "端口映射...": the chosen COM number to a device present
+inline constexpr int kCommKernelRs485 = 914;   // check box: the kernel's RS-485 mode
+inline constexpr int kCommFirstPortDevice = 1270;  // labels beside COM1 .. COM8: the device each opens
 
 // The converter kinds in ConverterKind order.
 inline constexpr std::array<std::string_view, 5> kConverterNames{

@@ -314,6 +314,18 @@ constexpr TextEntry kEnglish[] = {
     {"还没有找到模块! 请先运行<查找>搜索总线上的模块.", "No module found yet! Run <Search> first to search the bus."},
     {"还没有选择要显示的曲线!\r\n请先按<参 数>, 在<曲线1:>至<曲线4:>中选择传感器, 按<确认>后再按<启 动>.", "No curve chosen yet!\r\nPress <Params>, choose sensors for <Curve 1:> to <Curve 4:>, press <OK>, then <Start>."},
     {"应答完整即结束等待", "End waits on whole replies"},
+    // The serial devices: the port map (dialog 1013), the kernel's RS-485 mode, a mapped device gone.
+    {"端口映射...", "Port map..."},
+    {"端口映射", "Port map"},
+    {"驱动切换 RS-485 收发", "Driver switches RS-485"},
+    {"COM%d 打开的设备:", "Device COM%d opens:"},
+    {"(环境变量 %s 已指定设备, 映射不起作用)", "(the variable %s names its device; the map does not apply)"},
+    {"缺省设备: ", "Usual device: "},
+    {" [正被使用]", " [in use]"},
+    {" [未接上]", " [not plugged in]"},
+    {"端口映射无法保存: ", "The port map cannot be saved: "},
+    {" 映射的设备 ", " is mapped to the device "},
+    {" 不在 (适配器没有插上?).", ", which is not there (adapter unplugged?)."},
 };
 
 }  // namespace
