@@ -41,6 +41,8 @@ int main(int argc, char** argv)
     }
     platform::RealClock clock;
     platform::PosixSerialPorts ports(clock);
+    // A port open when the window is killed is still left as it was found.
+    platform::restoreSerialPortsOnSignal();
     platform::PosixTcpNet tcp;
     platform::PosixUdpNet posixUdp;
     const platform::EnvLookup env = platform::processEnvironment();

@@ -15,6 +15,7 @@
 #include "ctl/translated_output.h"
 #include "ctl/watch_command.h"
 #include "platform/com_port_names.h"
+#include "platform/serial_port_state.h"
 #include "resources/locale_language.h"
 #include "rxq_version.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
         return rxq::ctl::kExitUsage;
     }
     rxq::ctl::translateStandardStreams();
+    // A port open when rxqctl is interrupted is still left as it was found.
+    platform::restoreSerialPortsOnSignal();
     CLI::App app{"rxqctl: talk to RXQ5300 bus modules from the command line"};
     app.set_version_flag("--version", "rxqctl " RXQ_VERSION);
     app.require_subcommand(1);

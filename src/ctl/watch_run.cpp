@@ -528,6 +528,7 @@ private:
         std::fflush(stdout);
         const int code = endRun(run_, kExitOk, std::chrono::milliseconds(100));
         std::fflush(stderr);
+        platform::restoreSerialPortsNow();  // _exit runs no destructor: the port as it was found
         ::_exit(code);
     }
 
