@@ -204,17 +204,51 @@ int resetReceive(LinkContext& link)
     return 0;
 }
 
+int echoWaitMs(ConverterKind kind, int baudIndex)
+{
+    return std::min(kEchoSleepMs + 3 * kEchoReadBytes + 10,
+                    quickProbeWaitMs(kind, baudIndex, kEchoProbeBytes) + kEchoLatencyMarginMs);
+}
+
+namespace {
+
+// Under the end rule: the echo's three bytes, as soon as they are in, or what came by echoWaitMs.
+int readEcho(LinkContext& link)
+{
+    LinkState& state = link.state;
+    const int64_t deadline =
+        link.clock.nowUs() + int64_t{echoWaitMs(link.settings.converterKind, link.settings.baudIndex)} * 1000;
+    int queued = queuedBytes(state);
+    while (queued >= 0 && queued < kEchoProbeBytes && link.clock.nowUs() < deadline) {
+        awaitMore(link, queued, deadline);
+        queued = queuedBytes(state);
+    }
+    if (queued < 0)  // a device that cannot tell what is queued gets the prescribed read
+        return readSerial(state.serialHandle.get(), state.rxBuffer.data(), kEchoReadBytes);
+    if (queued == 0)
+        return 0;
+    return readSerial(state.serialHandle.get(), state.rxBuffer.data(), std::min(queued, kEchoReadBytes));
+}
+
+}  // namespace
+
 int echoTest(LinkContext& link)
 {
     static constexpr uint8_t kProbe[] = {'A', 'B', 'C'};
     LinkState& state = link.state;
-    link.clock.sleepMs(200);
+    if (!state.skipIdlePauses)
+        link.clock.sleepMs(kEchoSettleMs);
     resetReceive(link);
     const int64_t start = exchangeLogStart(link);
-    writeFrame(state, state.serialHandle.get(), kProbe, 3);
+    writeFrame(state, state.serialHandle.get(), kProbe, kEchoProbeBytes);
     logFrameSent(link, kProbe);
-    link.clock.sleepMs(50);
-    const int got = readSerial(state.serialHandle.get(), state.rxBuffer.data(), 18);
+    int got = 0;
+    if (state.replyEndRule) {
+        got = readEcho(link);
+    } else {
+        link.clock.sleepMs(kEchoSleepMs);
+        got = readSerial(state.serialHandle.get(), state.rxBuffer.data(), kEchoReadBytes);
+    }
     logExchangeEnd(link, got, start);
     const bool echoed = got > 2 && std::memcmp(state.rxBuffer.data(), kProbe, 3) == 0;
     state.echoPresent = echoed;

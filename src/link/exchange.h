@@ -55,7 +55,20 @@ void postReplyWait(LinkContext& link, int requestLength, int replyLength);
 // Purges the serial port (when one is open) and refills rxBuffer with rxFillByte. Returns 0.
 int resetReceive(LinkContext& link);
 
+inline constexpr int kEchoSettleMs = 200;      // before the probe (skipped with skipIdlePauses)
+inline constexpr int kEchoSleepMs = 50;        // after it, then the read of kEchoReadBytes
+inline constexpr int kEchoReadBytes = 18;
+inline constexpr int kEchoProbeBytes = 3;      // "ABC"
+inline constexpr int kEchoLatencyMarginMs = 10;  // a USB converter's latency timer beyond the quick wait
+
 // Detects a converter that echoes what is sent; sets echoPresent and replyOffset (0 or 5). Returns 0.
+// Under the end rule it ends as soon as three bytes are in; a converter without echo costs
+// echoWaitMs. rxqctl (skipIdlePauses) skips the settling pause before the probe.
 int echoTest(LinkContext& link);
+
+// How long the end rule waits for an echo: the quick probe's wait for the three-byte probe (its
+// wire time and the converter's delay) and a latency timer's margin; never longer than the
+// prescribed sleep and read.
+int echoWaitMs(ConverterKind kind, int baudIndex);
 
 }  // namespace rxq

@@ -255,5 +255,36 @@ TEST(EchoTest, SetsTheReplyOffsetFromWhatTheConverterEchoes)
     }
 }
 
+TEST(EchoTest, UnderTheEndRuleEndsAtTheEchoOrAfterItsWait)
+{
+    // 9600 baud: "ABC" is back 4 ms after it was written; without echo the wait is the quick
+    // probe's for three bytes (8 ms of wire, 10 ms margin) and 10 ms for a latency timer.
+    EXPECT_EQ(echoWaitMs(ConverterKind::Rs232To485, 2), 28);
+    EXPECT_EQ(echoWaitMs(ConverterKind::Rs232ToPlm, 0), 114);  // never beyond the prescribed 50 + 64 ms
+    struct Case {
+        bool echo;
+        bool skipPauses;
+        int64_t writtenAt;
+        int64_t endsAt;
+    };
+    for (const Case& c : {Case{true, false, 200, 204}, Case{false, false, 200, 228}, Case{true, true, 0, 4},
+                          Case{false, true, 0, 28}}) {
+        SCOPED_TRACE(::testing::Message() << c.echo << c.skipPauses);
+        FakeLink f;
+        f.line.setEcho(c.echo);
+        ASSERT_TRUE(f.open(ConverterKind::Rs232To485, 2));
+        f.state.replyEndRule = true;
+        f.state.skipIdlePauses = c.skipPauses;
+        const int64_t start = f.clock.nowMs();
+
+        EXPECT_EQ(echoTest(f.link), 0);
+        EXPECT_EQ(f.state.replyOffset, c.echo ? 5 : 0);
+        ASSERT_EQ(f.line.writes().size(), 1u);
+        EXPECT_EQ(f.line.writes()[0].atMs - start, c.writtenAt);
+        EXPECT_EQ(f.clock.nowMs() - start, c.endsAt);
+        EXPECT_EQ(f.line.pendingBytes(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace rxq
