@@ -210,9 +210,10 @@ void Server::onPty()
     uint8_t buffer[4096];
     const ssize_t n = ::read(pty_.get(), buffer, sizeof buffer);
     if (n <= 0) {
-        // No program has the terminal side open (EIO): look again shortly.
+        // No program has the terminal side open (EIO): look again shortly, soon enough that a
+        // program's first frame after its open is heard at once, as a converter would hear it.
         if (n == 0 || (errno != EAGAIN && errno != EINTR))
-            ptyIdleUntil_ = nowMs() + 50;
+            ptyIdleUntil_ = nowMs() + 1;
         return;
     }
     const int baud = ptyBaud(pty_.get());
