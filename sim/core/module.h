@@ -73,6 +73,7 @@ struct Module {
     AlarmParams alarm;
     uint8_t dioInputs = 0xFF;   // 6183, active low
     uint8_t dioOutputs = 0xFF;
+    int ioReplyLength = 5;      // 6183: #AA0 and /AA answered in 5 bytes, or 6 with a ':' before the CR
     Faults faults;
 
     // Run-time state.

@@ -28,6 +28,15 @@ Bytes finish(Bytes out)
     return out;
 }
 
+// The 6183's input and output byte replies: lead, address, the byte, CR; or in six bytes, with
+// the ':' of the channel reads before the CR.
+Bytes finishByteReply(const Module& m, Bytes out)
+{
+    if (m.ioReplyLength == 6)
+        out.push_back(':');
+    return finish(std::move(out));
+}
+
 Bytes accepted(const Module& m) { return finish(head('!', m)); }
 Bytes refused(const Module& m) { return finish(head('?', m)); }
 
@@ -239,7 +248,7 @@ std::optional<Bytes> values(Module& m, uint8_t digit, int64_t busMs)
         if (digit == '0') {
             Bytes out = head('>', m);
             out.push_back(m.dioInputs);
-            return finish(out);
+            return finishByteReply(m, out);
         }
         if (digit == '2')
             return humidityText(m, busMs);
@@ -434,7 +443,7 @@ std::optional<std::vector<uint8_t>> answerFrame(Module& m, std::span<const uint8
             m.dioOutputs = cmd;
             Bytes out = head('!', m);
             out.push_back(cmd);
-            return finish(out);
+            return finishByteReply(m, out);
         }
         if (n == 7 && !m.isMixed())
             return downloadNumber(m, f);

@@ -260,7 +260,7 @@ int baudRate(const json& j, const std::string& path)
 Module module(const json& j, const std::string& path, int defaultBaud)
 {
     checkKeys(j, path, {"address", "model", "type", "format", "baud", "name", "firmware", "workMode", "errorChannels",
-                        "warningChannels", "channelMask", "channels", "alarm", "dioInputs", "dioOutputs", "faults"});
+                        "warningChannels", "channelMask", "channels", "alarm", "dioInputs", "dioOutputs", "ioReplyLength", "faults"});
     Module m;
     if (!j.contains("address"))
         fail(path, "a module needs an address");
@@ -290,6 +290,8 @@ Module module(const json& j, const std::string& path, int defaultBaud)
     m.forcedWarnings = byteAt(j, "warningChannels", path, 0);
     m.dioInputs = byteAt(j, "dioInputs", path, 0xFF);
     m.dioOutputs = byteAt(j, "dioOutputs", path, 0xFF);
+    if (j.contains("ioReplyLength"))
+        m.ioReplyLength = static_cast<int>(integer(j["ioReplyLength"], path + ".ioReplyLength", 5, 6));
     if (j.contains("faults"))
         m.faults = faults(j["faults"], path + ".faults");
     size_t channelCount = 0;

@@ -7,6 +7,7 @@
 #include "ctl/exit_codes.h"
 #include "io/io_bits.h"
 #include "link/exchange.h"
+#include "link/reply_end.h"
 #include "modules/format_text.h"
 #include "modules/module_replies.h"
 #include "modules/search.h"
@@ -102,6 +103,7 @@ int readParamsInForm(UnitReadout& r)
         const auto form = [&](const ReplyView& reply, int received) {
             return paramReplyInForm(read.which, reply, received, m, link.state.replyOffset);
         };
+        const ReplyLayoutGuard layout(link.state, paramReplyLayout(read.which, m));
         const CheckedReply got = checkedReply(link, shortFrame('$', m.address, read.command), read.which, form,
                                               agreeing);
         r.malformedReplies += got.outOfForm;

@@ -5,6 +5,7 @@
 
 #include "io/io_frames.h"
 #include "link/exchange.h"
+#include "link/reply_end.h"
 #include "modules/module_replies.h"
 #include "modules/module_table.h"
 #include "platform/clock.h"
@@ -18,19 +19,25 @@ int exchangeFrame(LinkContext& link, const CommandFrame& frame, int replyLength)
     return exchangeCommand(link, frame.length, frame.data(), replyLength);
 }
 
-// The lead, the address, the byte and CR: a reply of any other form is taken as none, so that
-// noise never reaches the outputs.
+// The lead, the address, the byte, perhaps one more character, and CR: a reply of any other form
+// is taken as none, so that noise never reaches the outputs.
 ByteReply byteExchange(LinkContext& link, const CommandFrame& frame, Command command, uint8_t address,
                        std::string_view leads)
 {
     resetReceive(link);
     ByteReply reply;
-    reply.result = exchangeFrame(link, frame, commandInfo(command).reply.of(link.state.replyOffset));
+    {
+        ReplyLayout known;
+        known.inputByte = command == Command::Inputs6183;
+        const ReplyLayoutGuard layout(link.state, known);
+        reply.result = exchangeFrame(link, frame, commandInfo(command).reply.of(link.state.replyOffset));
+    }
     if (reply.result >= 0) {
         const ReplyView view = replyIn(link.state);
         const int received = reply.result - link.state.replyOffset;
         const bool inForm = std::any_of(leads.begin(), leads.end(), [&](char lead) {
-            return replyInForm(view, received, lead, address, kByteReplyLength);
+            return replyInForm(view, received, lead, address, kByteReplyLength) ||
+                   replyInForm(view, received, lead, address, kByteReplyLongLength);
         });
         if (inForm)
             reply.byte = view.at(3);

@@ -21,8 +21,10 @@ struct ByteReply {
     uint8_t byte = 0;
 };
 
-// The replies of #AA0 and /AA v: lead, the module's address, the byte, CR.
+// The replies of #AA0 and /AA v: lead, the module's address, the byte, CR; or, in the layout of
+// every channel read without values, one more character before the CR.
 inline constexpr int kByteReplyLength = 5;
+inline constexpr int kByteReplyLongLength = 6;
 
 // 6183: #AA0, the input byte (reply byte 3), after ">" or "!" and the module's address.
 ByteReply readDioInputs(LinkContext& link, uint8_t address);

@@ -143,7 +143,8 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
         if (queued < 0 || got >= kRxBufferSize || now >= deadline)
             return keep();
         if (got != examined) {
-            end = replyEnd(sent, state.replyOffset, replyLength, std::span(stream.data(), static_cast<size_t>(got)));
+            end = replyEnd(sent, state.replyOffset, replyLength, std::span(stream.data(), static_cast<size_t>(got)),
+                           state.replyLayout);
             examined = got;
         }
         const bool clean = end != 0 && end == static_cast<size_t>(got) && stream[end - 1] == kCarriageReturn;

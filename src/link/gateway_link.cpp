@@ -163,7 +163,7 @@ int receiveWithin(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> f
             return true;
         if (received != examined) {
             end = replyEnd(frame, state.replyOffset, expectedLength,
-                           std::span<const uint8_t>(buffer, static_cast<size_t>(received)));
+                           std::span<const uint8_t>(buffer, static_cast<size_t>(received)), state.replyLayout);
             examined = received;
         }
         const bool clean = end != 0 && end == static_cast<size_t>(received) && buffer[end - 1] == kCarriageReturn;

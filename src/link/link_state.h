@@ -52,6 +52,13 @@ struct LinkSettings {
     uint8_t gatewayBaudIndex = kDefaultBaudIndex;  // 5 or more: out of range
 };
 
+// What a caller knows of a reply's length beyond its frame, for the end rule of one exchange.
+struct ReplyLayout {
+    int countsLength = 0;    // $AA6: the whole reply in the module's layout; 0 while not known
+    bool countsRaw = false;  // raw count bytes (any byte, 0x0D too): it ends at its length only
+    bool inputByte = false;  // #AA0 on a 6183: ">", AA, the input byte, perhaps one character, CR
+};
+
 struct LinkState {
     LinkState();
     ~LinkState();
@@ -79,6 +86,7 @@ struct LinkState {
     // COM1..COM8 mapped to a device by the operator (a /dev/serial/by-id name), remembered in
     // "rxqports.cfg"; empty: the usual device. RXQ5300_COM<n> still wins.
     std::array<std::string, 8> mappedDevices{};
+    ReplyLayout replyLayout{};  // set for one exchange by ReplyLayoutGuard
     int osKind = 0;
     std::string hostEntry;                 // at most 48 characters
     uint16_t portEntry = kDefaultGatewayPort;

@@ -6,30 +6,51 @@
 #include <cstdint>
 #include <span>
 
+#include "link/link_state.h"
+
 namespace rxq {
 
-// How a command's reply ends, from its frame.
+// How a command's reply ends, from its frame and what the caller knows of the module.
 enum class ReplyForm {
-    Text,        // "!..." or ">AA" text: ends at its CR
-    Counts,      // $AA6: text or raw counts; ends at a CR where no count byte can stand
-    Data,        // ">" and raw bytes (IDs, values, IO units): ends at the expected length
-    Numbering,   // *AAn: ">", two characters, 0x00, count L, L raw numbers, CR
-    OutputByte,  // /AA with one raw byte: "!", AA, the byte repeated, CR
+    Text,           // "!..." or ">AA" text: ends at its CR
+    Counts,         // $AA6: by the module's layout; unknown layout: the prescribed wait
+    Data,           // raw bytes (IDs, values, IO units): ends at the expected length
+    Numbering,      // *AAn: ">", two characters, 0x00, count L, L raw numbers, CR
+    ByteReply,      // /AA with one raw byte, #AA0 on a 6183: lead, AA, the byte, [a character,] CR
+    SensorReading,  // $AA*: "!", AA, an 8-byte ID, two temperature bytes, CR
 };
 
-ReplyForm replyForm(std::span<const uint8_t> frame);
+ReplyForm replyForm(std::span<const uint8_t> frame, const ReplyLayout& layout = {});
 
-// The reply is looked for from echoOffset on; bytes that are no reply lead ("!", ">", "?") before
-// it are noise and skipped. A refusal ("?AA" CR), or a lead other than the data lead of a binary
-// form, ends at its CR. This is where the reply itself ends, which may lie beyond the r + 1 bytes
-// a serial exchange keeps: the exchange reads on to it, so no tail of the reply is still on the
-// wire when the next frame goes out. A full receive buffer is complete whatever it holds.
+inline constexpr size_t kByteReplyShort = 5;    // lead, AA, the byte, CR
+inline constexpr size_t kByteReplyLong = 6;     // lead, AA, the byte, one character, CR
+inline constexpr size_t kSensorReadingReply = 14;
+
+// The reply is looked for from echoOffset on. A text reply ends at the CR after its lead; bytes
+// that are no reply lead ("!", ">", "?") before it are noise and skipped. A reply with raw bytes
+// ends where its layout says, whatever its lead, since a raw byte may be 0x0D or look like a lead.
+// This is where the reply itself ends, which may lie beyond the r + 1 bytes a serial exchange
+// keeps: the exchange reads on to it, so no tail of the reply is still on the wire when the next
+// frame goes out. A full receive buffer is complete whatever it holds.
 bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
-                   std::span<const uint8_t> received);
+                   std::span<const uint8_t> received, const ReplyLayout& layout = {});
 
 // Where the complete reply ends: the count of received bytes up to and with its last one (echo
 // and noise included), or 0 while it is not complete. A reply that ends on a CR exactly there
 // ended cleanly; anything else may still be going on.
-size_t replyEnd(std::span<const uint8_t> frame, int echoOffset, int expectedLength, std::span<const uint8_t> received);
+size_t replyEnd(std::span<const uint8_t> frame, int echoOffset, int expectedLength, std::span<const uint8_t> received,
+                const ReplyLayout& layout = {});
+
+// The layout of the replies to the exchanges made while it lives; the default again afterwards.
+class ReplyLayoutGuard {
+public:
+    ReplyLayoutGuard(LinkState& state, const ReplyLayout& layout) : state_(state) { state_.replyLayout = layout; }
+    ~ReplyLayoutGuard() { state_.replyLayout = {}; }
+    ReplyLayoutGuard(const ReplyLayoutGuard&) = delete;
+    ReplyLayoutGuard& operator=(const ReplyLayoutGuard&) = delete;
+
+private:
+    LinkState& state_;
+};
 
 }  // namespace rxq

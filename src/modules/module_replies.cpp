@@ -189,6 +189,16 @@ std::optional<int> countsReplyLength(const ModuleRecord& module)
     return std::nullopt;
 }
 
+ReplyLayout paramReplyLayout(Command which, const ModuleRecord& module)
+{
+    ReplyLayout layout;
+    if (which != Command::Counts)
+        return layout;
+    layout.countsLength = countsReplyLength(module).value_or(0);
+    layout.countsRaw = isIoUnitModule(module) || isStorageHumidityModel(module.modelCode);
+    return layout;
+}
+
 bool paramReplyInForm(Command which, const ReplyView& reply, int received, const ModuleRecord& module,
                       int replyOffset)
 {

@@ -53,6 +53,8 @@ std::optional<TypeCodes> typeCodesInForm(const ReplyView& reply, int received, u
 // The whole length of the $AA6 reply in the module's layout, or nullopt where the layout is unknown
 // (no counts are taken from it, so any length will do).
 std::optional<int> countsReplyLength(const ModuleRecord& module);
+// What the end rule may know of the reply to `which` from the module: the $AA6 layout by model.
+ReplyLayout paramReplyLayout(Command which, const ModuleRecord& module);
 // Whether a reply to one of the parameter reads ($AA2, $AAM, $AAF, $AAE, $AA6, $AAT, $AAR) has its
 // form: the module's own address, the whole length, CR last, hex pairs where hex pairs are read; for
 // $AAE, $AAT and $AAR a refusal ("?", the address, CR) too. The $AA6 form follows the model of

@@ -5,6 +5,7 @@
 #include "link/commands.h"
 #include "link/exchange.h"
 #include "link/idle_pause.h"
+#include "link/reply_end.h"
 #include "modules/module_replies.h"
 #include "platform/clock.h"
 
@@ -25,10 +26,11 @@ int readFailure(int result)
 
 // One $AA<c> read: exchange, then decode on success. 0, or the readFailure of the exchange.
 template <typename Decode>
-int readProperty(LinkContext& link, uint8_t address, char command, Command which, Decode decode)
+int readProperty(LinkContext& link, const ModuleRecord& module, char command, Command which, Decode decode)
 {
     int replyLength = commandInfo(which).reply.of(link.state.replyOffset);
-    int result = exchangeFrame(link, shortFrame('$', address, command), replyLength);
+    const ReplyLayoutGuard layout(link.state, paramReplyLayout(which, module));
+    int result = exchangeFrame(link, shortFrame('$', module.address, command), replyLength);
     if (result < 0) {
         resetReceive(link);
         return readFailure(result);
@@ -92,13 +94,12 @@ int readModuleParams(LinkContext& link, ModuleTable& table, int slot)
     if (!validSlot(table, slot))
         return 1;
     ModuleRecord& module = table.slots[static_cast<size_t>(slot)];
-    const uint8_t address = module.address;
     resetReceive(link);
 
     for (const ParamRead& p : paramReads()) {
         if (!readFor(p, module))
             continue;
-        if (const int failed = readProperty(link, address, p.command, p.which,
+        if (const int failed = readProperty(link, module, p.command, p.which,
                                             [&](const ReplyView& r) { p.decode(module, r); }))
             return failed;
     }

@@ -117,6 +117,11 @@ void FakeSerialLine::queue(double firstLeavesMs, std::span<const uint8_t> bytes)
     const double perByte = wireTimeMs(baud_, 1);
     for (size_t i = 0; i < bytes.size(); ++i) {
         const Arrival a{firstLeavesMs + perByte * static_cast<double>(i + 1), bytes[i]};
+        // Bytes mostly arrive after everything queued: append them without a search.
+        if (incoming_.empty() || incoming_.back().atMs <= a.atMs) {
+            incoming_.push_back(a);
+            continue;
+        }
         auto at = std::upper_bound(incoming_.begin(), incoming_.end(), a.atMs,
                                    [](double t, const Arrival& other) { return t < other.atMs; });
         incoming_.insert(at, a);

@@ -39,29 +39,34 @@ void expectShown(const ScriptedDialog& d, const char* inputs, const char* output
 
 TEST(DioDialog, OpensOnTheSearchedBytesAndWritesTheCheckedOutputs)
 {
-    IoRig r;
-    ASSERT_TRUE(r.opened && r.select(kDio));
-    r.desk.inspect([](ScriptedDialog& d) {
-              expectShown(d, "FE", "FF", 0xFE, 0xFF);  // what the search left, no bus traffic
-              EXPECT_TRUE(d.isChecked(res::kDioNormalMode));
-              EXPECT_FALSE(d.isChecked(res::kDioPatrolMode));
-              EXPECT_EQ(d.focus(), res::kDioRefresh);
-          })
-        .inspect([&](ScriptedDialog&) {
-            EXPECT_TRUE(r.heard().empty());
-            r.module(kDio).dioInputs = 0x3C;
-        })
-        .click(res::kDioFirstOutputBox + 0)
-        .click(res::kDioFirstOutputBox + 7)
-        .click(res::kDioRefresh)
-        .inspect([](ScriptedDialog& d) { expectShown(d, "3C", "7E", 0x3C, 0x7E); })
-        .click(res::kDioExit);
-    EXPECT_EQ(runDioDialog(r.cx), 1091);
-    r.desk.requireScriptDone();
-    EXPECT_EQ(r.heard(), (std::vector<std::string>{"/56\x7E\r", "#560\r"}));
-    EXPECT_EQ(r.module(kDio).dioOutputs, 0x7E);
-    EXPECT_EQ(dioOutputState(r.app.modules.current()), 0x7E);
-    EXPECT_EQ(dioInputState(r.app.modules.current()), 0x3C);
+    // Five-byte replies, and the six-byte form (one more character before the CR).
+    for (const int length : {5, 6}) {
+        SCOPED_TRACE(length);
+        IoRig r;
+        ASSERT_TRUE(r.opened && r.select(kDio));
+        r.module(kDio).ioReplyLength = length;
+        r.desk.inspect([](ScriptedDialog& d) {
+                  expectShown(d, "FE", "FF", 0xFE, 0xFF);  // what the search left, no bus traffic
+                  EXPECT_TRUE(d.isChecked(res::kDioNormalMode));
+                  EXPECT_FALSE(d.isChecked(res::kDioPatrolMode));
+                  EXPECT_EQ(d.focus(), res::kDioRefresh);
+              })
+            .inspect([&](ScriptedDialog&) {
+                EXPECT_TRUE(r.heard().empty());
+                r.module(kDio).dioInputs = 0x3C;
+            })
+            .click(res::kDioFirstOutputBox + 0)
+            .click(res::kDioFirstOutputBox + 7)
+            .click(res::kDioRefresh)
+            .inspect([](ScriptedDialog& d) { expectShown(d, "3C", "7E", 0x3C, 0x7E); })
+            .click(res::kDioExit);
+        EXPECT_EQ(runDioDialog(r.cx), 1091);
+        r.desk.requireScriptDone();
+        EXPECT_EQ(r.heard(), (std::vector<std::string>{"/56\x7E\r", "#560\r"}));
+        EXPECT_EQ(r.module(kDio).dioOutputs, 0x7E);
+        EXPECT_EQ(dioOutputState(r.app.modules.current()), 0x7E);
+        EXPECT_EQ(dioInputState(r.app.modules.current()), 0x3C);
+    }
 }
 
 TEST(DioDialog, SilentModuleIsReportedAndTheBytesStay)
@@ -124,7 +129,8 @@ const Noise kNoises[] = {
     {"address", [](std::vector<uint8_t>& b) { b[2] ^= 0x04; }},
     {"carriage return", [](std::vector<uint8_t>& b) { b.back() ^= 0x40; }},
     {"byte lost", [](std::vector<uint8_t>& b) { b.erase(b.begin() + 3); }},
-    {"byte added", [](std::vector<uint8_t>& b) { b.insert(b.begin() + 3, 0x00); }},
+    // One byte more is the six-byte form, which modules may send; two are not.
+    {"two bytes added", [](std::vector<uint8_t>& b) { b.insert(b.begin() + 3, 2, 0x00); }},
 };
 
 TEST(DioDialog, InputsReplyOutOfFormIsNoAnswerAndWritesNothing)

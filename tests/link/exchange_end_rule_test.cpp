@@ -88,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         EndRuleCase{"binary reply with 0x0D, echoed", "#011\r", 15, true, false, {kValues}, 0, 17},
         // The first transmission goes unanswered: 70 + 10 ms, then the second one's 18 ms.
         EndRuleCase{"answer to the second transmission", "$01M\r", 12, false, false, {"", "!01RXQ5586\r"}, 0, 98},
-        EndRuleCase{"refusal", "#011\r", 10, false, false, {"?01\r"}, 0, 11},
+        EndRuleCase{"refusal", "$01T\r", 12, false, false, {"?01\r"}, 0, 11},
+        // A read with raw bytes ends at its length whatever its lead: "?01" CR could be the head
+        // of such a reply, so a refusal there waits, from its first byte at 8 ms, what the post-reply
+        // wait and the read's timeout allow: 89 + 43 ms.
+        EndRuleCase{"refusal of a binary read", "#011\r", 10, false, false, {"?01\r"}, 0, 8 + 89 + 43},
         // A reply that never completes: the first byte seen at 8 ms, then the post-reply wait and
         // the read's timeout, 91 + 49 ms, as the prescribed waits would have given it.
         EndRuleCase{"reply cut short", "$01M\r", 12, false, false, {"!01RX"}, 0, 8 + 91 + 49},

@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         GatherCase{"text reply in three segments, end rule", true, "$01M\r", 12,
                    {{12, bytes("!01")}, {17, bytes("RXQ")}, {22, bytes("5586\r")}}, 11, 22},
         GatherCase{"prompt reply, end rule", true, "$01M\r", 12, {{16, bytes("!01RXQ5586\r")}}, 11, 16},
-        GatherCase{"refusal of a binary read, end rule", true, "#011\r", 10, {{12, bytes("?01\r")}}, 4, 12},
+        GatherCase{"refusal, end rule", true, "$01T\r", 12, {{12, bytes("?01\r")}}, 4, 12},
+        // "?01" CR could be the head of a reply with raw bytes: the wait is not cut short.
+        GatherCase{"refusal of a binary read, end rule", true, "#011\r", 10, {{12, bytes("?01\r")}}, 4, 735},
         // Longer than asked for (a sensor more than the count said): gathered until a 10 ms step
         // brings nothing, so its tail is not taken for the next reply.
         GatherCase{"binary reply longer than expected, end rule", true, "#011\r", 10,

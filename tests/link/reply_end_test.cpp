@@ -14,6 +14,7 @@ struct EndCase {
     int expectedLength;  // as passed to the exchange
     std::string received;
     bool complete;
+    ReplyLayout layout{};
 };
 
 std::span<const uint8_t> bytesOf(const std::string& s)
@@ -29,7 +30,27 @@ std::string raw(std::initializer_list<int> bytes)
     return s;
 }
 
+ReplyLayout counts(int length, bool rawCounts)
+{
+    ReplyLayout l;
+    l.countsLength = length;
+    l.countsRaw = rawCounts;
+    return l;
+}
+
+ReplyLayout inputByte()
+{
+    ReplyLayout l;
+    l.inputByte = true;
+    return l;
+}
+
 const std::string kValue13 = raw({0x12, 0x0D, 0x0D, 0x7F});  // one value whose data holds two 0x0D
+// A 6184 whose channel 7 holds 13 IO units: the count at character 20 is 0x0D, the CR at 21.
+const std::string k6184Counts = "!33FF" + raw({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0D});
+const ReplyLayout k6184 = counts(22, true);
+// One sensor's ID and temperature, its ID holding 0x0D.
+const std::string kSensorReading = "!32" + raw({0x28, 0x0D, 0x0D, 0x41, 0x02, 0x00, 0x00, 0x98, 0x01, 0x90});
 
 TEST(ReplyEnd, TheTable)
 {
@@ -49,11 +70,16 @@ TEST(ReplyEnd, TheTable)
         {"IO unit output", "@67000\r", 0, 6, "!67\r", true},
         {"text longer than expected, no CR yet", "$01F\r", 0, 12, "!01V2.10xxxxx", false},
         {"text longer than expected", "$01F\r", 0, 12, "!01V2.10xxxxxxxx\r", true},
-        // Refusals end at their CR, whatever the form.
-        {"refused values", "#010\r", 0, 30, "?01\r", true},
-        {"refused IDs with echo", "&010\r", 5, 59, "&010\r?01\r", true},
-        {"refused numbering", "*010\r", 0, 9, "?01\r", true},
-        {"refused counts", "$016\r", 0, 25, "?01\r", true},
+        {"text refusal", "$01T\r", 0, 12, "?01\r", true},
+        // A read with raw bytes ends at its length whatever its lead: a refusal in its place
+        // keeps the prescribed wait, as a lead that is no reply lead does.
+        {"binary read, refused", "#010\r", 0, 30, "?01\r", false},
+        {"binary read, refused behind the echo", "&010\r", 5, 59, "&010\r?01\r", false},
+        {"numbering, refused", "*010\r", 0, 9, "?01\r", false},
+        {"IDs not led by >", "&362\r", 0, 14, "!362:" + raw({0x28, 0x0D, 0, 0, 0, 0, 0, 0x0D}), false},
+        {"IDs not led by >, whole", "&362\r", 0, 14, "!362:" + raw({0x28, 0x0D, 0, 0, 0, 0, 0, 0x0D}) + "\r", true},
+        {"values led by noise", "#011\r", 0, 10, raw({0xFF}) + "011:" + kValue13, false},
+        {"values led by noise, whole", "#011\r", 0, 10, raw({0xFF}) + "011:" + kValue13 + "\r", true},
         // Binary replies end at their expected length; a 0x0D inside ends nothing.
         {"value with 0x0D, cut", "#011\r", 0, 10, ">011:" + kValue13.substr(0, 2), false},
         {"value with 0x0D, one short", "#011\r", 0, 10, ">011:" + kValue13, false},
@@ -72,35 +98,48 @@ TEST(ReplyEnd, TheTable)
         {"numbering, count 2, whole", "*010\r", 0, 9, ">01" + raw({0, 2, 5, 0x0D}) + "\r", true},
         {"numbering, count 13 in the count byte", "*010\r", 0, 19, ">01" + raw({0, 0x0D, 1, 2}), false},
         {"numbering before its count byte, a short expected length", "*010\r", 0, 1, ">01" + raw({0}), false},
-        // The IO byte of a 6183: the byte at character 3 may be 0x0D.
+        // The IO byte of a 6183: the byte at character 3 may be 0x0D; five bytes or six.
         {"outputs byte 0x0D", std::string("/56") + raw({0x0D}) + "\r", 0, 6, "!56" + raw({0x0D}), false},
         {"outputs byte 0x0D, whole", std::string("/56") + raw({0x0D}) + "\r", 0, 6, "!56" + raw({0x0D}) + "\r",
          true},
-        {"inputs byte", "#560\r", 0, 6, ">56" + raw({0xFE}) + "\r", true},
-        {"inputs byte 0x0D", "#560\r", 0, 6, ">56" + raw({0x0D}) + "\r", true},
-        {"channel 0 values, not the inputs form", "#010\r", 0, 10, ">010:" + raw({1, 2, 3}), false},
-        // The counts: raw counts of 13 end nothing; the 6183's all-text form ends at its CR.
-        {"6184 counts, a 13 among them", "$676\r", 0, 25, "!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D}), false},
-        {"6184 counts, whole", "$676\r", 0, 25,
-         "!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}) + "\r", true},
-        {"hex-pair counts", "$016\r", 0, 25, "!01FF0300000000000000000000\r", true},
-        {"6183 counts", "$566\r", 0, 25, "!56FEFF000000000000\r", true},
+        {"outputs byte, six-byte form, short", "/56\xFE\r", 0, 6, "!56\xFE" "0", false},
+        {"outputs byte, six-byte form", "/56\xFE\r", 0, 6, "!56\xFE" "0\r", true},
+        {"inputs byte", "#560\r", 0, 6, ">56" + raw({0xFE}) + "\r", true, inputByte()},
+        {"inputs byte 0x0D", "#560\r", 0, 6, ">56" + raw({0x0D}) + "\r", true, inputByte()},
+        {"inputs byte, six-byte form", "#560\r", 0, 6, ">56" + raw({0x0D}) + "0\r", true, inputByte()},
+        {"inputs byte behind the echo", "#560\r", 5, 11, "#560\r>56" + raw({0x0D}) + "\r", true, inputByte()},
+        // Channel 0 values of any other module: byte 4 is not examined, a 0x0D there ends nothing.
+        {"channel 0 values, 0x0D at 4", "#010\r", 0, 10, ">010\r" + raw({1, 2, 3}), false},
+        {"channel 0 values, 0x0D at 4, whole", "#010\r", 0, 10, ">010\r" + raw({1, 2, 3, 4}) + "\r", true},
+        // The counts by the model's layout: raw counts end at their length, 13 among them or not.
+        {"6184 counts, 0x0D at 20", "$336\r", 0, 25, k6184Counts, false, k6184},
+        {"6184 counts, 0x0D at 20 and the CR", "$336\r", 0, 25, k6184Counts + "\r", true, k6184},
+        {"5786 counts", "$456\r", 0, 25, "!4507" + raw({2, 0x0D, 1, 0x50, 0x2D, 85, 15, 1, 3, 1, 0, 0, 0, 1}) + "\r",
+         false, counts(21, true)},
+        {"5786 counts, whole", "$456\r", 0, 25, "!4507" + raw({2, 0x0D, 1, 0x50, 0x2D, 85, 15, 1, 3, 1, 0, 0, 0, 1, 1}) + "\r",
+         true, counts(21, true)},
+        {"hex-pair counts", "$016\r", 0, 25, "!01FF0300000000000000000000\r", true, counts(22, false)},
+        {"6183 counts", "$566\r", 0, 25, "!56FEFF000000000000\r", true, counts(20, false)},
+        {"hex-pair counts refused", "$016\r", 0, 25, "?01\r", true, counts(22, false)},
+        {"counts of a model without a layout", "$016\r", 0, 25, "!01FF0300000000000000000000\r", false},
         // With the echo, r + 1 = 26 bytes stop one short of the counts' CR: the reply goes on.
         {"counts with echo, at the read's limit", "$676\r", 5, 25,
-         "$676\r!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}), false},
+         "$676\r!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}), false, k6184},
         {"counts with echo, whole", "$676\r", 5, 25,
-         "$676\r!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}) + "\r", true},
+         "$676\r!67FF" + raw({0x0D, 2, 0, 0, 0, 0, 0, 0, 0x0D, 0, 0, 0, 0, 0, 0, 1}) + "\r", true, k6184},
+        // The terminal's one-sensor read: 14 bytes, whatever its ID holds.
+        {"sensor reading, 0x0D in the ID", "$32*\r", 0, 40, kSensorReading, false},
+        {"sensor reading, whole", "$32*\r", 0, 40, kSensorReading + "\r", true},
         {"a full receive buffer", "$01M\r", 0, 12, std::string(4200, 'x'), true},
-        // Noise before the lead is skipped: a stray CR there ends nothing.
+        // Noise before a text lead is skipped: a stray CR there ends nothing.
         {"noise CR before the lead", "$01M\r", 0, 12, raw({0x00, 0x0D}) + "!01", false},
         {"noise, then the reply", "$01M\r", 0, 12, raw({0x00, 0x0D}) + "!01RXQ\r", true},
-        {"noise only", "#011\r", 0, 10, raw({0x00, 0x0D, 0xFF}), false},
-        {"noise, then a value short of its CR", "#011\r", 0, 10, raw({0xFF}) + ">011:" + kValue13, false},
-        {"noise, then a value", "#011\r", 0, 10, raw({0xFF}) + ">011:" + kValue13 + "\r", true},
+        {"noise only", "$01M\r", 0, 12, raw({0x00, 0x0D, 0xFF}), false},
         {"nothing", "$01M\r", 0, 12, "", false},
     };
     for (const EndCase& c : cases)
-        EXPECT_EQ(replyComplete(bytesOf(c.frame), c.echoOffset, c.expectedLength, bytesOf(c.received)), c.complete)
+        EXPECT_EQ(replyComplete(bytesOf(c.frame), c.echoOffset, c.expectedLength, bytesOf(c.received), c.layout),
+                  c.complete)
             << c.what;
 }
 
@@ -113,7 +152,7 @@ TEST(ReplyEnd, FormsFromTheFrame)
         {"$01M\r", ReplyForm::Text},           {"$016\r", ReplyForm::Counts},     {"&010\r", ReplyForm::Data},
         {"&018\r", ReplyForm::Data},           {"&019\r", ReplyForm::Text},       {"#013\r", ReplyForm::Data},
         {"~671\r", ReplyForm::Data},           {"^671\r", ReplyForm::Data},       {"*010\r", ReplyForm::Numbering},
-        {"/56\x0D\r", ReplyForm::OutputByte},  {"/010\x10\x11\r", ReplyForm::Text}, {"^890\x10\x11\r", ReplyForm::Text},
+        {"/56\x0D\r", ReplyForm::ByteReply},   {"$32*\r", ReplyForm::SensorReading}, {"#010\r", ReplyForm::Data},  {"/010\x10\x11\r", ReplyForm::Text}, {"^890\x10\x11\r", ReplyForm::Text},
         {"/0100105F\r", ReplyForm::Text},      {"S01ABC\r", ReplyForm::Text},     {"", ReplyForm::Text},
     };
     for (const auto& c : cases)

@@ -102,5 +102,32 @@ TEST(SearchOnSimulatedBus, ModuleFallingSilentMidReadStopsItsSequence)
     EXPECT_EQ(s.table.slots[1].channelSensorCount[0], 1);  // the next module is read all the same
 }
 
+// A 6184 whose channel 7 holds 13 IO units and whose channel 0 holds 13 sensors: both counts
+// are the byte 0x0D, and the last one stands just before the CR. Under the end rule the search
+// reads them whole and the work mode after them as the module gave it.
+TEST(SearchOnSimulatedBus, IoUnitCountsOfThirteenUnderTheEndRule)
+{
+    std::string sensors, ioUnits;
+    for (int i = 0; i < 13; ++i) {
+        sensors += std::string(i ? "," : "") + R"({"family": "0x28"})";
+        ioUnits += std::string(i ? "," : "") + R"({"inputs": 0, "outputs": 1})";
+    }
+    std::string channels = R"({"units": [)" + sensors + "]}";
+    for (int ch = 1; ch < 7; ++ch)
+        channels += R"(, {"units": []})";
+    channels += R"(, {"units": [], "ioUnits": [)" + ioUnits + "]}";
+    SimLink s(busOf(R"({"seed": 1, "modules": [{"address": "0x33", "model": 6184, "workMode": "search", "channels": [)" +
+                    channels + "]}]}"));
+    ASSERT_TRUE(s.opened);
+    s.link.state.replyEndRule = true;
+    EXPECT_EQ(s.search(), (std::vector<uint8_t>{0x33}));
+    const ModuleRecord& m = s.table.slots[0];
+    EXPECT_EQ(m.channelSensorCount[0], 13);
+    EXPECT_EQ(m.channelItuCount[7], 13);
+    EXPECT_EQ(m.ituTotal, 13);
+    EXPECT_EQ(m.workMode, kWorkModeSearch);
+    EXPECT_TRUE(m.numbersLoaded);
+}
+
 }  // namespace
 }  // namespace rxq
