@@ -88,6 +88,25 @@ uint8_t decodedKind(const UnitReadout& r, size_t i)
     return i < static_cast<size_t>(kUnitsPerChannel) ? r.units->sensorKind[static_cast<size_t>(r.channel)][i] : 0;
 }
 
+// The numbering of the module in slot 0, each reply in form; an exit code with the stderr line.
+int readNumbersInForm(UnitReadout& r, int channels)
+{
+    const ModuleRecord& m = r.table->slots[0];
+    const CheckedNumbering got = checkedNumbering(r.bus.link(), r.table->slots[0], channels);
+    r.malformedReplies += got.outOfForm;
+    if (got.linkLost) {
+        std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), m.address);
+        return kExitLinkLost;
+    }
+    if (got.failedChannel >= 0) {
+        std::fprintf(stderr, "rxqctl: module %02XH %s the *%02X%d read in %d tries\n", m.address,
+                     got.answered ? "gave no reply in form to" : "did not answer", m.address, got.failedChannel,
+                     kParamReads);
+        return kExitNoAnswer;
+    }
+    return kExitOk;
+}
+
 // Reads the parameters of the module in slot 0, each reply taken only in form; an exit code with
 // the stderr line printed.
 int readParamsInForm(UnitReadout& r)
@@ -121,17 +140,10 @@ int readParamsInForm(UnitReadout& r)
         read.decode(m, ReplyView(*got.bytes));
     }
     for (const NumberingRead& read : numberingReads(m)) {
-        const int result = readSensorNumbers(link, *r.table, 0, read.channels);
+        if (const int code = readNumbersInForm(r, read.channels); code != kExitOk)
+            return code;
         if (read.clearsLoaded)
             m.numbersLoaded = false;
-        if (result == kReadLinkLost) {
-            std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), m.address);
-            return kExitLinkLost;
-        }
-        if (result != 0) {
-            std::fprintf(stderr, "rxqctl: module %02XH did not answer the numbering read\n", m.address);
-            return kExitNoAnswer;
-        }
     }
     return kExitOk;
 }

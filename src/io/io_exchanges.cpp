@@ -14,6 +14,8 @@
 namespace rxq {
 namespace {
 
+constexpr int kConfirmationLength = 4;  // "!", the module's address, CR
+
 int exchangeFrame(LinkContext& link, const CommandFrame& frame, int replyLength)
 {
     return exchangeCommand(link, frame.length, frame.data(), replyLength);
@@ -48,11 +50,29 @@ ByteReply byteExchange(LinkContext& link, const CommandFrame& frame, Command com
     return reply;
 }
 
-// The prescribed read lengths do not always hold the whole confirmation (behind an echo the ITU
-// steps read one byte past the echo), so only its lead can be asked for here.
-int confirmed(LinkContext& link, int result)
+// A confirmation: "!", the module's address, CR. The prescribed read keeps r + 1 bytes, which
+// behind an echo does not always hold all four (the ITU address step reads one byte past its
+// ten-byte echo); there only the bytes it holds are asked for.
+bool confirmationInForm(const LinkState& state, int result, uint8_t address, int replyLength)
 {
-    const int outcome = result < 0 ? result : replyAccepted(link.state) ? 0 : kAnsweredOtherwise;
+    const int offset = std::clamp(state.replyOffset, 0, kRxBufferSize);
+    const int readable = replyLength + 1 - offset;
+    const ReplyView reply = replyIn(state);
+    if (readable >= kConfirmationLength)
+        return replyInForm(reply, result - offset, kAccepted, address, kConfirmationLength);
+    const auto digits = formatAddressDigits(address);
+    const char expected[] = {kAccepted, digits[0], digits[1]};
+    for (int i = 0; i < std::min(readable, 3); ++i)
+        if (reply.character(static_cast<size_t>(i)) != expected[i])
+            return false;
+    return result - offset == std::max(readable, 0);
+}
+
+int confirmed(LinkContext& link, int result, uint8_t address, int replyLength)
+{
+    int outcome = result;
+    if (result >= 0)
+        outcome = confirmationInForm(link.state, result, address, replyLength) ? 0 : kAnsweredOtherwise;
     resetReceive(link);
     return outcome;
 }
@@ -126,39 +146,39 @@ int setIoUnitOutput(LinkContext& link, uint8_t address, int channel, int positio
 {
     resetReceive(link);
     EchoOffsetGuard echo(link.state, kIoUnitOutputLength);
-    const int result = exchangeFrame(link, ioUnitOutputFrame(address, channel, position, on),
-                                     commandInfo(Command::IoUnitOutput).reply.of(link.state.replyOffset));
-    return confirmed(link, result);
+    const int replyLength = commandInfo(Command::IoUnitOutput).reply.of(link.state.replyOffset);
+    const int result = exchangeFrame(link, ioUnitOutputFrame(address, channel, position, on), replyLength);
+    return confirmed(link, result, address, replyLength);
 }
 
 int sendItuOutputFrame(LinkContext& link, uint8_t address, int channel, int number, uint8_t value)
 {
     EchoOffsetGuard echo(link.state, kItuOutputLength);
     resetReceive(link);
-    const int result = exchangeFrame(link, ituOutputFrame(address, channel, number, value),
-                                     commandInfo(Command::ItuOutput).reply.of(link.state.replyOffset));
-    return confirmed(link, result);
+    const int replyLength = commandInfo(Command::ItuOutput).reply.of(link.state.replyOffset);
+    const int result = exchangeFrame(link, ituOutputFrame(address, channel, number, value), replyLength);
+    return confirmed(link, result, address, replyLength);
 }
 
 namespace {
 
-int ituChangeStep(LinkContext& link, const CommandFrame& frame)
+int ituChangeStep(LinkContext& link, uint8_t address, const CommandFrame& frame)
 {
     const int replyLength = commandInfo(Command::ItuAddress).reply.of(link.state.replyOffset);
     link.state.replyOffset = link.state.echoPresent ? kItuChangeLength : 0;
-    return confirmed(link, exchangeFrame(link, frame, replyLength));
+    return confirmed(link, exchangeFrame(link, frame, replyLength), address, replyLength);
 }
 
 }  // namespace
 
 int changeItuAddress(LinkContext& link, uint8_t address, int channel, int oldAddress, int newAddress)
 {
-    return ituChangeStep(link, ituAddressFrame(address, channel, oldAddress, newAddress));
+    return ituChangeStep(link, address, ituAddressFrame(address, channel, oldAddress, newAddress));
 }
 
 int changeItuOffset(LinkContext& link, uint8_t address, int channel, int unitAddress, uint8_t code)
 {
-    return ituChangeStep(link, ituOffsetFrame(address, channel, unitAddress, code));
+    return ituChangeStep(link, address, ituOffsetFrame(address, channel, unitAddress, code));
 }
 
 void restoreNormalOffset(LinkState& state) { state.replyOffset = shortFrameOffset(state); }

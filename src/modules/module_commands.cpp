@@ -20,10 +20,13 @@ int sendModuleConfig(LinkContext& link, const ModuleRecord& module, uint8_t newA
         resetReceive(link);
         return isLinkLost(result) ? kLinkLost : kModuleNoAnswer;
     }
-    // A change of address and rate is reported done only for "!", the module's own (old) address
-    // and CR: noise that happens to begin "!" is no confirmation.
-    const bool accepted = replyInForm(replyIn(link.state), result - link.state.replyOffset, kAccepted, module.address,
-                                      kConfigReplyLength);
+    // A change of address and rate is reported done only for "!", the module's address and CR:
+    // noise that happens to begin "!" is no confirmation. A module may answer from its old
+    // address or already from the new one.
+    const ReplyView reply = replyIn(link.state);
+    const int received = result - link.state.replyOffset;
+    const bool accepted = replyInForm(reply, received, kAccepted, module.address, kConfigReplyLength) ||
+                          replyInForm(reply, received, kAccepted, newAddress, kConfigReplyLength);
     resetReceive(link);
     return accepted ? kModuleAccepted : kConfigWrongAnswer;
 }

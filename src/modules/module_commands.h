@@ -13,8 +13,8 @@ inline constexpr int kModuleAccepted = 0;
 inline constexpr int kModuleRefused = -2;     // an answer, but not the one that confirms
 inline constexpr int kModuleNoAnswer = -3;
 
-// %AANNTTCCFF: 0 when the module answered "!AA" and CR (AA its address before the change), -3
-// without an answer, -4 for another answer.
+// %AANNTTCCFF: 0 when the module answered "!AA" and CR (AA its address before or after the
+// change), -3 without an answer, -4 for another answer.
 inline constexpr int kConfigWrongAnswer = -4;
 inline constexpr int kConfigReplyLength = 4;
 int sendModuleConfig(LinkContext& link, const ModuleRecord& module, uint8_t newAddress, int newBaudIndex);

@@ -50,6 +50,15 @@ bool acceptedInForm(const ReplyView& reply, int received, uint8_t address, int l
     return replyInForm(reply, received, kAccepted, address, length) && upperHexBetween(reply, 3, hexEnd);
 }
 
+// A reply whose lead is not "!", from the module, in the four bytes of a refusal: the reads that
+// decode such a reply into a value of their own ($AAE, $AAT, $AAR) take it.
+bool otherLeadInForm(const ReplyView& reply, int received, uint8_t address)
+{
+    const auto digits = formatAddressDigits(address);
+    return received == 4 && !reply.begins(kAccepted) && reply.character(1) == digits[0] &&
+           reply.character(2) == digits[1] && reply.at(3) == kCarriageReturn;
+}
+
 }  // namespace
 
 bool refusalInForm(const ReplyView& reply, int received, uint8_t address)
@@ -207,12 +216,16 @@ bool paramReplyInForm(Command which, const ReplyView& reply, int received, const
     case Command::TypeCodes: return typeCodesInForm(reply, received, address).has_value();
     case Command::Name: return acceptedInForm(reply, received, address, 11);
     case Command::Firmware: return acceptedInForm(reply, received, address, 9);
+    // A reply not beginning "!" means no fault information, no channel masks, the normal work
+    // mode; "!" and the module's address alone is the normal work mode too, as a character 3 that
+    // is neither "0" nor "1" is.
     case Command::Faults:
-        return acceptedInForm(reply, received, address, 10, 9) || refusalInForm(reply, received, address);
+        return acceptedInForm(reply, received, address, 10, 9) || otherLeadInForm(reply, received, address);
     case Command::ChannelMasks:
-        return acceptedInForm(reply, received, address, 8, 7) || refusalInForm(reply, received, address);
+        return acceptedInForm(reply, received, address, 8, 7) || otherLeadInForm(reply, received, address);
     case Command::WorkMode:
-        return acceptedInForm(reply, received, address, 5) || refusalInForm(reply, received, address);
+        return acceptedInForm(reply, received, address, 5) || acceptedInForm(reply, received, address, 4) ||
+               otherLeadInForm(reply, received, address);
     case Command::Counts: {
         const std::optional<int> length = countsReplyLength(module);
         if (!length)
@@ -249,6 +262,12 @@ void decodeWorkMode(ModuleRecord& module, const ReplyView& reply)
         module.workMode = kWorkModeStorage;
     else
         module.workMode = kWorkModeNormal;
+}
+
+bool numberingInForm(const ReplyView& reply, int received, uint8_t address, int count)
+{
+    return count >= 0 && reply.at(3) == 0x00 && reply.at(4) == count &&
+           replyInForm(reply, received, kDataFollows, address, count + 6);
 }
 
 bool decodeNumbering(ModuleRecord& module, int channel, const ReplyView& reply)

@@ -71,6 +71,9 @@ void decodeFaults(ModuleRecord& module, const ReplyView& reply);         // $AAE
 void decodeCounts(ModuleRecord& module, const ReplyView& reply);
 void decodeChannelMasks(ModuleRecord& module, const ReplyView& reply);   // $AAT
 void decodeWorkMode(ModuleRecord& module, const ReplyView& reply);       // $AAR
+// *AAn in form for a channel of `count` sensors: ">", the module's address, 0x00, the count, as
+// many numbers, CR; `received` counts the reply's own bytes.
+bool numberingInForm(const ReplyView& reply, int received, uint8_t address, int count);
 // *AAn: true when accepted (then numbersLoaded is set); a rejected reply changes nothing.
 // A count beyond the 64 places of a channel, or beyond the reply's bytes, is cut to what fits.
 bool decodeNumbering(ModuleRecord& module, int channel, const ReplyView& reply);

@@ -1,5 +1,5 @@
-// The configuration command's reply on the fake line: only a whole "!AA" CR of the module, after
-// the echo when the converter echoes, confirms the change.
+// The configuration command's reply on the fake line: only a whole "!AA" CR of the module, from
+// its old address or its new one, after the echo when the converter echoes, confirms the change.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +20,8 @@ TEST(ModuleConfigReply, OnlyAReplyInFormConfirms)
     } cases[] = {
         {"!01\r", kModuleAccepted},
         {"!01", kConfigWrongAnswer},     // no CR
-        {"!05\r", kConfigWrongAnswer},   // the new address answering: not the module asked
+        {"!05\r", kModuleAccepted},      // the module answering from its new address
+        {"!06\r", kConfigWrongAnswer},   // another module
         {"!0\r", kConfigWrongAnswer},    // cut short
         {"!01\r\r", kConfigWrongAnswer}, // more than the reply
         {"\x21\x30\x31\x0C", kConfigWrongAnswer},

@@ -303,13 +303,27 @@ TEST(ModuleReplies, ParameterRepliesInFormByCommandAndLayout)
         {Command::Firmware, 0x80, 5586, "!01V2.10 \r", 0, false},
         {Command::Faults, 0x80, 5586, "!01010300\r", 0, true},
         {Command::Faults, 0x80, 5586, "?01\r", 0, true},  // a module without fault information
+        // A reply not beginning "!" is no fault information, whatever its lead; from the module.
+        {Command::Faults, 0x80, 5586, ">01\r", 0, true},
+        {Command::Faults, 0x80, 5586, ">02\r", 0, false},
+        {Command::Faults, 0x80, 5586, ">01", 0, false},
+        {Command::Faults, 0x80, 5586, "!01\r", 0, false},  // "!", and the pairs it reads are not there
+        {Command::Faults, 0x80, 5586, " 01010300\r", 0, false},  // a damaged "!" would read as no fault
+        {Command::ChannelMasks, 0x00, 6245, ">01\r", 0, true},
+        {Command::ChannelMasks, 0x00, 6245, "?02\r", 0, false},
         {Command::Faults, 0x80, 5586, "!01010300", 0, false},
         {Command::Faults, 0x80, 5586, "!01010s00\r", 0, false},
         {Command::ChannelMasks, 0x00, 6245, "!010C03\r", 0, true},
         {Command::ChannelMasks, 0x00, 6245, "!010C0\r", 0, false},
         {Command::WorkMode, 0x80, 5586, "!010\r", 0, true},
         {Command::WorkMode, 0x80, 5586, "?01\r", 0, true},
-        {Command::WorkMode, 0x80, 5586, "!01\r", 0, false},
+        // Character 3 neither "0" nor "1", or no "!": the normal work mode.
+        {Command::WorkMode, 0x80, 5586, "!01\r", 0, true},
+        {Command::WorkMode, 0x80, 5586, "!012\r", 0, true},
+        {Command::WorkMode, 0x80, 5586, ">01\r", 0, true},
+        {Command::WorkMode, 0x80, 5586, "!02\r", 0, false},
+        {Command::WorkMode, 0x80, 5586, "!011", 0, false},
+        {Command::WorkMode, 0x80, 5586, "!0111\r", 0, false},
         // Eight count pairs after the mask.
         {Command::Counts, 0x80, 5586, "!01FF0403020100000000\r", 0, true},
         {Command::Counts, 0x80, 5586, "!01FF04030201000000:0\r", 0, false},
