@@ -215,12 +215,12 @@ struct CommDialog {
         if (!mayForgetModules())
             return;
         readRadios(d);
-        state().hostEntry = clipHostEntry(d.text(res::kCommHost));
-        state().portEntry = parsePortEntry(d.text(res::kCommTcpPort));
-        if (state().linkOpen) {
+        if (state().linkOpen) {  // the open-link look shows empty boxes: nothing there to take
             finishOpen(d);
             return;
         }
+        state().hostEntry = clipHostEntry(d.text(res::kCommHost));
+        state().portEntry = parsePortEntry(d.text(res::kCommTcpPort));
         if (settings().converterKind != ConverterKind::NetTo485) {
             if (openSerialLink(link) != 1) {
                 std::string text = kSerialOpenFailedText;

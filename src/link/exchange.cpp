@@ -7,6 +7,7 @@
 
 #include "link/commands.h"
 #include "link/gateway_link.h"
+#include "link/link_lost.h"
 #include "link/quick_probe.h"
 #include "link/reply_end.h"
 #include "link/serial_port.h"
@@ -60,11 +61,16 @@ void awaitMore(LinkContext& link, int queued, int64_t deadlineUs, int64_t limitU
 
 int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
 {
+    // A link lost earlier has been closed; what still asks for it hears that it is lost.
+    if (!link.state.linkOpen)
+        return kLinkLost;
     const int64_t start = exchangeLogStart(link);
     const int result = link.settings.converterKind == ConverterKind::NetTo485
                            ? networkExchange(link, requestLength, frame, replyLength)
                            : serialExchange(link, requestLength, frame, replyLength);
     logExchangeEnd(link, result, start);
+    if (isLinkLost(result))
+        closeLostLink(link);
     return result;
 }
 

@@ -29,7 +29,8 @@ constexpr bool isLinkLost(int result)
     return result == kLinkLost || result == kGatewayClosed || result == kGatewaySendFailed;
 }
 
-// Serial converter kinds take the serial path, NetTo485 the gateway link.
+// Serial converter kinds take the serial path, NetTo485 the gateway link. A lost link is closed
+// there (closeLostLink); on a link that is not open the result is kLinkLost, with nothing sent.
 int exchangeCommand(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
 
 // The serial path: the retry ladder (or the single attempt while searching), wait, read r + 1 bytes.

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "link/gateway_link.h"
 #include "link/port_map.h"
+#include "link/serial_port.h"
 
 namespace rxq {
 
@@ -17,6 +19,20 @@ std::string linkName(const LinkContext& link)
 std::string linkLostText(const LinkContext& link)
 {
     return "通讯连接 " + linkName(link) + " 已断开，请检查连接后重新打开通讯!";
+}
+
+void closeLostLink(LinkContext& link)
+{
+    if (!link.state.linkOpen)
+        return;
+    if (link.settings.converterKind == ConverterKind::NetTo485)
+        closeGatewayLink(link);
+    else
+        closeSerialLink(link);
+    if (link.hooks.updateTitle)
+        link.hooks.updateTitle();
+    if (link.hooks.updateMenus)
+        link.hooks.updateMenus();
 }
 
 std::string searchLinkLostText(const LinkContext& link, int address)

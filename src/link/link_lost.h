@@ -15,6 +15,11 @@ std::string linkName(const LinkContext& link);
 // The link named, and that it has gone.
 std::string linkLostText(const LinkContext& link);
 
+// A link found lost is closed as "关闭" closes it, so that the window shows the closed-link look
+// (title, menus, communication dialog) while the settings it was opened with stay for "打开".
+// Nothing happens when no link is open.
+void closeLostLink(LinkContext& link);
+
 // The same after a search that ended there: the address reached, and that the modules found stay.
 std::string searchLinkLostText(const LinkContext& link, int address);
 

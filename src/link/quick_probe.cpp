@@ -5,6 +5,7 @@
 
 #include "link/exchange.h"
 #include "link/gateway_link.h"
+#include "link/link_lost.h"
 #include "link/serial_port.h"
 #include "link/traffic_log.h"
 #include "link/wait_formulas.h"
@@ -96,12 +97,16 @@ int quickProbeWaitMs(ConverterKind kind, int baudIndex, int probeLength)
 
 int quickProbeExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
 {
+    if (!link.state.linkOpen)
+        return kLinkLost;
     const int64_t start = exchangeLogStart(link);
     const int n = std::max(requestLength, 0);
     const int result = link.settings.converterKind == ConverterKind::NetTo485
                            ? gatewayProbe(link, n, frame, replyLength)
                            : serialProbe(link, n, frame, replyLength);
     logExchangeEnd(link, result, start);
+    if (isLinkLost(result))
+        closeLostLink(link);
     return result;
 }
 

@@ -24,7 +24,8 @@ int quickProbeWaitMs(ConverterKind kind, int baudIndex, int probeLength);
 
 // Transmits frame once and waits quickProbeWaitMs. A reply detected then is waited for and read
 // as the search reads it (the post-reply wait with r, r + 1 bytes): the bytes read. Nothing
-// detected: kNoReplySearching. A gateway's late answer to an earlier probe is dropped first.
+// detected: kNoReplySearching. A gateway's late answer to an earlier probe is dropped first. A lost
+// link is closed, and a link not open gives kLinkLost, as for exchangeCommand.
 int quickProbeExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
 
 }  // namespace rxq

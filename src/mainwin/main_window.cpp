@@ -63,13 +63,26 @@ void enterRealTime(App& app, ui::MainWindow& w)
     w.paintNow();
 }
 
+// The menus and the watched socket follow the link, also when it closes because it was lost; the
+// real-time view keeps its own graying while it is shown.
+void refreshMenus(App& app, ui::MainWindow& w)
+{
+    applyMenuRules(w, app.state.linkOpen);
+    if (app.realTimeMode) {
+        for (int c : kRealTimeGrayedCommands)
+            w.enableMenu(c, false);
+        w.redrawMenuBar();
+    }
+    w.watchReadable(gatewayReadHandle(app.state));
+}
+
 void leaveRealTime(App& app, ui::MainWindow& w)
 {
     RealTimeContext rt = realTime(app);
     leaveRealTimeView(rt, w);
-    for (int c : kRealTimeGrayedCommands)
-        w.enableMenu(c, true);
-    w.redrawMenuBar();
+    // The link may have been lost during the view: the menus it needs stay grayed then.
+    w.enableMenu(res::kCmdCommSettings, true);
+    refreshMenus(app, w);
     w.paintNow();
 }
 
@@ -90,7 +103,7 @@ void create(App& app, ui::MainWindow& w)
         return;
     }
     app.link.hooks.updateTitle = [&app, &w] { w.setTitle(windowTitle(app.settings, app.state.linkOpen)); };
-    app.link.hooks.updateMenus = [&app, &w] { applyMenuRules(w, app.state.linkOpen); };
+    app.link.hooks.updateMenus = [&app, &w] { refreshMenus(app, w); };
     app.link.hooks.showMessage = [&app](std::string_view text, std::string_view caption) {
         app.desktop.message({std::string(text), std::string(caption), ui::Icon::None, ui::Buttons::Ok});
     };
@@ -308,11 +321,14 @@ void mainWindowProc(App& app, ui::MainWindow& w, const ui::WindowEvent& e)
         // dialog mid-sweep.
         if (!app.realTimeMode && app.modules.modulesReady && e.button == ui::MouseButton::Left && selectModuleAt(app.modules, e.pos) == 0)
             w.paintNow();
-        if (!app.realTimeMode && app.modules.modulesReady && e.button == ui::MouseButton::Right && hitCurrentModule(app.modules, e.pos) == 0)
+        // The dialogs a click opens need the link, as their grayed menu items do; a lost link
+        // leaves the modules it found on the map.
+        if (!app.realTimeMode && app.modules.modulesReady && app.state.linkOpen && e.button == ui::MouseButton::Right &&
+            hitCurrentModule(app.modules, e.pos) == 0)
             runModuleParams(app, w);
         break;
     case ui::WindowEventKind::DoubleClick:
-        if (!app.realTimeMode && app.modules.modulesReady && hitCurrentModule(app.modules, e.pos) == 0)
+        if (!app.realTimeMode && app.modules.modulesReady && app.state.linkOpen && hitCurrentModule(app.modules, e.pos) == 0)
             runDataDisplay(app);
         break;
     case ui::WindowEventKind::NetReady:

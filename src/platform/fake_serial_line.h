@@ -69,6 +69,8 @@ public:
     // The device goes away, as a pulled USB converter does: every read and write from now on
     // fails with kSerialDeviceGone and nothing more is queued.
     void vanish() { gone_ = true; }
+    // Plugged in again: the next open works as before.
+    void reappear() { gone_ = false; }
     // Queues bytes from the far end as if it had sent them itself, starting at startMs.
     void inject(const Emission& emission);
     int baud() const { return baud_; }

@@ -201,6 +201,15 @@ private:
         readSensors(3);
     }
 
+    // The sensor the numbering buttons act on, shown in "序号" and highlighted in the ID list
+    // (no line when the index is no unit line).
+    void showSelection()
+    {
+        const int i = std::clamp(st_.selectedIndex, 0, kUnitsPerChannel - 1);
+        d_.setText(res::kDataIndexEdit, formatText("%02d", i));
+        d_.listSelect(res::kDataIdList, i < idUnitLines_ ? i : -1);
+    }
+
     void clearNumbering()
     {
         st_.selectedIndex = 0;
@@ -286,6 +295,7 @@ private:
                 showEditsZero();
             showMixedChannel(true);
         }
+        showSelection();
         updateNumberingControls();
         d_.setFocus(res::kDataExit);
     }
@@ -362,6 +372,7 @@ private:
         t().numberChanged.fill(0);
         st_.selectedIndex = 0;
         t().sortFollowIndex = 0;
+        showSelection();
     }
 
     void refreshStart()
@@ -385,6 +396,7 @@ private:
         } else if (isMixedModule(m())) {
             showMixedChannel(true);
         }
+        showSelection();
         st_.refreshRunning = true;
         d_.setTimer(kDataRefreshTimer, kDataRefreshPeriods[at(t().dataPeriodIndex)]);
     }

@@ -175,10 +175,20 @@ TEST(Exchange, VanishedDeviceIsALostLinkWithoutRetries)
         ASSERT_EQ(exchangeCommand(f.link, 5, frame.data(), 12), searching ? kNoReplySearching : kNoReply);
         const int64_t before = f.clock.nowMs();
 
+        int refreshes = 0;
+        f.link.hooks.updateTitle = [&] { ++refreshes; };
         f.line.vanish();
         EXPECT_EQ(exchangeCommand(f.link, 5, frame.data(), 12), kLinkLost);
         EXPECT_EQ(f.clock.nowMs(), before);
         EXPECT_EQ(f.state.rxBuffer[0], 0);
+        // Closed as "关闭" closes it, the window told; the next exchange hears the same at once.
+        EXPECT_FALSE(f.state.linkOpen);
+        EXPECT_FALSE(f.ports.isOpen(testing::kFakeCom1));
+        EXPECT_GE(refreshes, 1);
+        const size_t written = f.line.writes().size();
+        EXPECT_EQ(exchangeCommand(f.link, 5, frame.data(), 12), kLinkLost);
+        EXPECT_EQ(f.line.writes().size(), written);
+        EXPECT_EQ(f.clock.nowMs(), before);
     }
 }
 
@@ -219,7 +229,8 @@ TEST(Exchange, WithoutAnOpenPortNothingIsReadAndNothingBreaks)
     FakeLink f;
     f.state.searchActive = true;
     const auto frame = bytesOf("$01M\r");
-    EXPECT_EQ(exchangeCommand(f.link, 5, frame.data(), 12), kNoReplySearching);
+    EXPECT_EQ(exchangeCommand(f.link, 5, frame.data(), 12), kLinkLost);  // no link: nothing to hear
+    EXPECT_TRUE(f.line.writes().empty());
     EXPECT_EQ(resetReceive(f.link), 0);
 }
 

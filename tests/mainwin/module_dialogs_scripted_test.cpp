@@ -619,14 +619,11 @@ TEST(ModuleReset, AVanishedDeviceIsNamedAndNothingFollows)
         .menu(res::kCmdReset)
         .expectMessage("通讯连接 COM1 (/fake/com1) 已断开，请检查连接后重新打开通讯!", kCaption, Icon::Warning)
         .onScreen(0)
-        .menu(res::kCmdTerminal)
-        .onScreen(res::kTerminalDialog)
-        .type(res::kTerminalCommand, "$01M")
-        .click(res::kTerminalSend)
-        .expectMessage("通讯连接 COM1 (/fake/com1) 已断开，请检查连接后重新打开通讯!", kCaption, Icon::Warning)
-        .inspect([](ScriptedDialog& t) { EXPECT_EQ(t.text(res::kTerminalAnswer), "No response!"); })
-        .click(res::kTerminalLeave)
-        .onScreen(0)
+        // The lost link is closed: the commands that need one are grayed, as after "关闭".
+        .inspectMain([](ScriptedMainWindow& w) {
+            EXPECT_FALSE(w.isMenuEnabled(res::kCmdTerminal));
+            EXPECT_FALSE(w.isMenuEnabled(res::kCmdReset));
+        })
         .menu(res::kCmdExit);
 
     rig.run();
@@ -634,6 +631,35 @@ TEST(ModuleReset, AVanishedDeviceIsNamedAndNothingFollows)
     EXPECT_EQ(rig.searchesEnded(), 1);
     for (const auto& dlg : d.dialogs())
         EXPECT_NE(dlg->templateId(), res::kResetWaitDialog);
+}
+
+// The device pulled out while the terminal is open: the send names the lost link, and the next
+// one says the same at once, with nothing written.
+TEST(Terminal, AVanishedDeviceIsNamedAtEachSend)
+{
+    ModuleRig rig;
+    auto& d = rig.desktop;
+    size_t writes = 0;
+    rig.openAndSearch()
+        .menu(res::kCmdTerminal)
+        .onScreen(res::kTerminalDialog)
+        .inspect([&](ScriptedDialog&) { rig.line.vanish(); })
+        .type(res::kTerminalCommand, "$01M")
+        .click(res::kTerminalSend)
+        .expectMessage("通讯连接 COM1 (/fake/com1) 已断开，请检查连接后重新打开通讯!", kCaption, Icon::Warning)
+        .inspect([&](ScriptedDialog& t) {
+            EXPECT_EQ(t.text(res::kTerminalAnswer), "No response!");
+            writes = rig.line.writes().size();
+        })
+        .click(res::kTerminalSend)
+        .expectMessage("通讯连接 COM1 (/fake/com1) 已断开，请检查连接后重新打开通讯!", kCaption, Icon::Warning)
+        .click(res::kTerminalLeave)
+        .onScreen(0)
+        .menu(res::kCmdExit);
+
+    rig.run();
+    d.requireScriptDone();
+    EXPECT_EQ(rig.line.writes().size(), writes);
 }
 
 TEST(ModuleReset, ResetTypedInTheTerminalResetsTheModuleTyped)

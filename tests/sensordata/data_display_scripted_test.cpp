@@ -9,6 +9,7 @@
 
 #include "core/scenario.h"
 #include "link/serial_port.h"
+#include "modules/format_text.h"
 #include "modules/search.h"
 #include "platform/clock.h"
 #include "platform/fake_serial_line.h"
@@ -411,6 +412,35 @@ TEST(DataDisplayLines, NumberingActsOnTheLineClickedLast)
     r.run();
     EXPECT_TRUE(r.ids()[3].ends_with("--07")) << r.ids()[3];
     EXPECT_EQ(r.ids()[1].find("--"), std::string::npos) << r.ids()[1];
+}
+
+// The refresh starts over at the first sensor: "序号" and the ID list's highlight say so, and the
+// numbering buttons act on the sensor they show.
+TEST(DataDisplayLines, TheRefreshShowsTheSensorItGoesBackTo)
+{
+    DisplayRig r;
+    r.select(0x01);
+    auto shows = [](int line) {
+        return [line](ScriptedDialog& d) {
+            EXPECT_EQ(d.text(res::kDataIndexEdit), formatText("%02d", line));
+            EXPECT_EQ(d.listSelection(res::kDataIdList), line);
+        };
+    };
+    r.desktop.onScreen(res::kDataDisplayDialog)
+        .inspect(shows(0))
+        .chooseLine(res::kDataIdList, 2)
+        .inspect(shows(2))
+        .type(res::kDataNumberEdit, "7")
+        .click(res::kDataRefreshStart)  // Enter: the default button
+        .inspect(shows(0))
+        .waitMs(2000)
+        .click(res::kDataRefreshStop)
+        .click(res::kDataNumberSet)
+        .inspect(shows(0))
+        .click(res::kDataExit);
+    r.run();
+    EXPECT_TRUE(r.ids()[0].ends_with("--07")) << r.ids()[0];
+    EXPECT_EQ(r.ids()[2].find("--07"), std::string::npos) << r.ids()[2];
 }
 
 // The notes after the unit lines take no click: the buttons keep acting on the sensor chosen.
