@@ -37,8 +37,12 @@ GatewayBaudChange offerGatewayBaudChange(GatewayDialogContext& c)
         warn(c.desktop, text::kBaudSocketFailed, text::kCaptionError);
         return GatewayBaudChange::SocketFailed;
     }
-    if (changeGatewayBaud(udp, c.gateways, c.settings.baudIndex, c.gateways.selectedGateway) != 0) {
-        warn(c.desktop, text::kBaudChangeFailed, text::kCaptionError);
+    if (const int failed = changeGatewayBaud(udp, c.gateways, c.settings.baudIndex, c.gateways.selectedGateway);
+        failed != 0) {
+        std::string message(text::kBaudChangeFailed);
+        if (failed == kGatewayNotDiscovered)
+            message += "\r\n" + std::string(text::kBaudChangeNoGateway);
+        warn(c.desktop, message, text::kCaptionError);
         return GatewayBaudChange::Failed;
     }
     closeDiscoverySocket(udp);

@@ -14,6 +14,8 @@ inline constexpr std::string_view kBaudMismatchQuestion =
     "重新查找RXQ734X模块参数.";
 inline constexpr std::string_view kBaudSocketFailed = "网络操作出现错误! 请重新设置!";
 inline constexpr std::string_view kBaudChangeFailed = "出现错误! 请重新设置!";
+// Added to it when no discovery has found the gateway the change would go to.
+inline constexpr std::string_view kBaudChangeNoGateway = "还没有找到RXQ734X, 请先运行<搜索 IP 参数...>!";
 inline constexpr std::string_view kBaudChangeDone = "RXQ734X波特率修改完毕!\r\n请等待8-10秒后重新运行<搜索IP参数...>";
 
 // The discovery when the selection dialog opens.

@@ -374,7 +374,7 @@ TEST(CommGatewayBaudChange, ReportsWhatTheGatewaySaid)
         {"unanswered", BaudAnswer::Silent, true, false, Answer::Yes, GatewayBaudChange::Failed,
          "出现错误! 请重新设置!", kError},
         {"no discovery since start-up", BaudAnswer::Accept, false, false, Answer::Yes, GatewayBaudChange::Failed,
-         "出现错误! 请重新设置!", kError},
+         "出现错误! 请重新设置!\r\n还没有找到RXQ734X, 请先运行<搜索 IP 参数...>!", kError},
         {"no socket", BaudAnswer::Accept, true, true, Answer::Yes, GatewayBaudChange::SocketFailed,
          "网络操作出现错误! 请重新设置!", kError},
         {"declined", BaudAnswer::Accept, true, false, Answer::No, GatewayBaudChange::Declined, {}, nullptr},

@@ -21,6 +21,7 @@
 #include "resources/search_dialog_1009.h"
 #include "resources/terminal_reset_dialogs.h"
 #include "resources/texts.h"
+#include "support/every_dialog.h"
 #include "ui/qt/qt_application.h"
 #include "ui/qt/qt_dialog.h"
 #include "ui/qt/qt_text.h"
@@ -30,15 +31,7 @@ namespace {
 
 namespace res = resources;
 
-std::vector<ui::DialogTemplate> everyDialog()
-{
-    return {res::autoSortDialogTemplate(), res::commDialogTemplate(),     res::curveDialogTemplate(),
-            res::humidityDialogTemplate(), res::dataDisplayDialogTemplate(), gatewaySelectTemplate(),
-            gatewayAddressTemplate(), res::dioDialogTemplate(),       res::ioTestDialogTemplate(),
-            res::ituOutputDialogTemplate(), res::ituSettingsDialogTemplate(), res::moduleParamsTemplate(),
-            res::alarmParamsTemplate(),    res::portStorageTemplate(),     res::modeChangeWaitTemplate(),
-            res::searchDialogTemplate(),   res::terminalTemplate(),        res::resetWaitTemplate()};
-}
+using support::everyDialog;
 
 // Pixels a control's caption needs beside the text itself.
 int decoration(const ui::ControlTemplate& c, const QStyle& style)

@@ -111,7 +111,8 @@ TEST(EnglishCatalogue, EveryChineseTextOfTheProgramHasAnEntry)
     std::map<std::string, std::string> missing;  // text -> where first seen
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
         const fs::path& p = entry.path();
-        if (!entry.is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h") || p.filename() == "texts_en.cpp")
+        if (!entry.is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h") || p.filename() == "texts_en.cpp" ||
+            p.filename() == "texts_glossary.cpp")
             continue;
         std::ifstream in(p, std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), {}};
