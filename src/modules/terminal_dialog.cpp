@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kNoticeCaption = "系统提示";
 constexpr int kBoxWidth = 50;
 constexpr int kAfterAnswerMs = 50;
+// In the answer box while a frame is out: the previous answer is not this one's.
+constexpr const char* kWaitingText = "等待应答...";
 
 }  // namespace
 
@@ -63,6 +65,8 @@ int runTerminalDialog(ModuleDialogContext& c)
         }
 
         resetReceive(c.link);
+        d.setText(res::kTerminalAnswer, kWaitingText);
+        d.repaint();  // shown now: the exchange holds the window for up to several seconds
         {
             ui::WaitCursor wait(c.desktop);
             EchoOffsetGuard offset(state, n);

@@ -327,6 +327,7 @@ constexpr TextEntry kEnglish[] = {
     {" 映射的设备 ", " is mapped to the device "},
     {" 不在 (适配器没有插上?).", ", which is not there (adapter unplugged?)."},
     {"还没有找到RXQ734X, 请先运行<搜索 IP 参数...>!", "No RXQ734X found yet; run <Find IP params...> first!"},
+    {"等待应答...", "Waiting for the answer..."},
 };
 
 }  // namespace

@@ -522,6 +522,8 @@ TEST(TerminalDialog, SendsTypedFramesAndShowsTheAnswers)
 {
     ModuleRig rig;
     auto& d = rig.desktop;
+    std::string shownMeanwhile;
+    int repaintsBefore = 0;
     rig.openAndSearch()
         .menu(res::kCmdTerminal)
         .onScreen(res::kTerminalDialog)
@@ -536,9 +538,19 @@ TEST(TerminalDialog, SendsTypedFramesAndShowsTheAnswers)
         .type(res::kTerminalCommand, "@670001")  // output of IO unit 00 of channel 0 on
         .click(res::kTerminalSend)
         .inspect([](ScriptedDialog& t) { EXPECT_EQ(t.text(res::kTerminalAnswer), "!67"); })
+        .inspect([&](ScriptedDialog& t) {
+            // While the next frame is out, the box no longer shows this answer.
+            rig.clock.onAdvance([&t, &shownMeanwhile](int64_t) {
+                if (shownMeanwhile.empty())
+                    shownMeanwhile = t.text(res::kTerminalAnswer);
+            });
+            repaintsBefore = t.repaints();
+        })
         .type(res::kTerminalCommand, "$05M")
         .click(res::kTerminalSend)
         .inspect([&](ScriptedDialog& t) {
+            EXPECT_EQ(shownMeanwhile, "等待应答...");
+            EXPECT_GT(t.repaints(), repaintsBefore);
             EXPECT_EQ(t.text(res::kTerminalAnswer), "No response!");
             EXPECT_EQ(d.beeps().back(), ui::BeepKind::Warning);
             EXPECT_EQ(rig.app.state.replyOffset, 0);

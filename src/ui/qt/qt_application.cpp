@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTranslator>
 
 #include "ui/qt/qt_dialog.h"
@@ -50,6 +53,18 @@ QMessageBox::Icon toQtIcon(Icon icon)
     case Icon::None: break;
     }
     return QMessageBox::NoIcon;
+}
+
+// A message box is as wide as its text needs, which can be narrower than its caption with the
+// title bar's icon and buttons beside it: a spacer under the text widens it to fit the caption.
+void fitCaption(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int width = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + kTitleBarAllowance;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 // Keeps the count of modal loops while one runs.
@@ -139,6 +154,7 @@ Answer QtApplication::message(const MessageBox& box)
         mb.setEscapeButton(QMessageBox::No);
         break;
     }
+    fitCaption(mb);
     mb.exec();
     switch (mb.standardButton(mb.clickedButton())) {
     case QMessageBox::Cancel: return Answer::Cancel;

@@ -15,6 +15,10 @@ namespace ui::qt {
 
 class QtMainWindow;
 
+// Pixels a message box's title bar takes beside its caption (icon, close button, margins), allowed
+// for when the box is sized to show its caption whole.
+inline constexpr int kTitleBarAllowance = 96;
+
 class QtApplication final : public ui::Application, public ui::Desktop {
 public:
     QtApplication(int argc, char** argv);
