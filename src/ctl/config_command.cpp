@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ctl/change_commands.h"
+#include "ctl/json_style.h"
 #include "ctl/exit_codes.h"
 #include "link/serial_port.h"
 #include "modules/module_commands.h"
@@ -128,12 +129,13 @@ int runConfig(const CtlOptions& options, const ConfigArgs& args)
 
     const std::string next = rateChanges ? nextStep(options, gatewayLink, newRate) : std::string();
     if (args.json) {
-        nlohmann::json out{{"address", address}, {"newAddress", newAddress}, {"baud", newRate}, {"changed", changes}};
+        nlohmann::json out{{"address", addressJson(address)}, {"newAddress", addressJson(newAddress)}, {"baud", newRate},
+                           {"changed", changes}};
         if (changes)
             out["verified"] = verified;
         if (rateChanges)
             out["next"] = next;
-        std::printf("%s\n", out.dump(2).c_str());
+        printJson(out);
     } else if (!changes) {
         std::printf("module %02XH: address and baud rate unchanged, nothing sent\n", address);
     } else {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 #include "ctl/change_commands.h"
 #include "ctl/sensor_commands.h"
 #include "sensordata/sensor_list_export.h"
@@ -63,7 +64,7 @@ int runExport(const CtlOptions& options, const ExportArgs& args)
         return report.failure == ExportFailure::LinkLost ? kExitLinkLost : kExitNoAnswer;
     }
     if (args.json)
-        std::printf("%s\n", nlohmann::json{{"address", address}, {"path", report.path}}.dump(2).c_str());
+        printJson({{"address", addressJson(address)}, {"path", report.path}});
     else
         std::printf("%s\n", report.path.c_str());
     return kExitOk;

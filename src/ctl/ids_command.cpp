@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 #include "ctl/search_command.h"
 #include "ctl/unit_readout.h"
 
@@ -29,11 +30,11 @@ int runIds(const CtlOptions& options, const IdsArgs& args)
     if (code == kExitOk)
         code = listUnits(r);
     closeCtlBus(r.bus);
-    // IDs that fail their CRC are shown all the same (crc_ok tells), with the exit code said.
+    // IDs that fail their CRC are shown all the same (crcOk tells), with the exit code said.
     if (code != kExitOk && !onlyIdsFailed(r))
         return code;
     if (args.json) {
-        std::printf("%s\n", idsJson(r).dump(2).c_str());
+        printJson(idsJson(r));
     } else {
         for (const std::string& line : r.ids.lines)
             std::printf("%s\n", line.c_str());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ctl/bus_link.h"
+#include "ctl/json_style.h"
 #include "ctl/exit_codes.h"
 #include "ctl/module_output.h"
 #include "ctl/search_command.h"
@@ -45,7 +46,7 @@ int runInfo(const CtlOptions& options, const InfoArgs& args)
         return kExitNoAnswer;
     }
     if (args.json) {
-        std::printf("%s\n", moduleJson(0, table->slots[0]).dump(2).c_str());
+        printJson(moduleJson(0, table->slots[0]));
     } else {
         std::printf("%s\n", moduleHeader().c_str());
         std::printf("%s\n", moduleLine(0, table->slots[0]).c_str());

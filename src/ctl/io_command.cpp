@@ -10,6 +10,7 @@
 
 #include "ctl/bus_link.h"
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 #include "io/io_bits.h"
 #include "io/io_exchanges.h"
 #include "io/io_test_dialog.h"
@@ -83,10 +84,10 @@ int runDigitalIo(CtlBus& bus, ModuleRecord& m, const IoArgs& args)
     if (inputs.result < 0)
         return exchangeFailed(bus, inputs.result, m.address);
     if (args.json) {
-        const nlohmann::json out{{"address", hexByteText(m.address)}, {"model", m.modelCode},
+        const nlohmann::json out{{"address", addressJson(m.address)}, {"model", m.modelCode},
                                  {"inputs", hexByteText(inputs.byte)}, {"outputs", hexByteText(outputs)},
                                  {"inputsOn", onChannels(inputs.byte)}, {"outputsOn", onChannels(outputs)}};
-        std::printf("%s\n", out.dump(2).c_str());
+        printJson(out);
     } else {
         std::printf("%02XH  inputs %s  outputs %s  (active low)\n", m.address, hexByteText(inputs.byte).c_str(),
                     hexByteText(outputs).c_str());
@@ -131,9 +132,9 @@ int runIoUnits(CtlBus& bus, ModuleRecord& m, const IoArgs& args)
                          {"output", static_cast<int8_t>(states[i].output)}});
     }
     if (args.json) {
-        const nlohmann::json out{{"address", hexByteText(m.address)}, {"model", m.modelCode}, {"channel", channel},
+        const nlohmann::json out{{"address", addressJson(m.address)}, {"model", m.modelCode}, {"channel", channel},
                                  {"units", units}};
-        std::printf("%s\n", out.dump(2).c_str());
+        printJson(out);
     }
     return kExitOk;
 }

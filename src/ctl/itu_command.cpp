@@ -11,6 +11,7 @@
 #include "ctl/change_commands.h"
 #include "ctl/exit_codes.h"
 #include "ctl/io_command.h"
+#include "ctl/json_style.h"
 #include "io/io_bits.h"
 #include "io/io_exchanges.h"
 #include "io/io_state.h"
@@ -91,7 +92,7 @@ int runItu(const CtlOptions& options, const ItuArgs& args)
         std::fprintf(stderr, "rxqctl: %s; nothing was sent\n", why.c_str());
         return kExitNoAnswer;
     }
-    nlohmann::json done{{"address", hexByteText(address)}, {"channel", args.channel}, {"unit", args.unit}};
+    nlohmann::json done{{"address", addressJson(address)}, {"channel", args.channel}, {"unit", args.unit}};
     int code = kExitOk;
     if (!args.setOutputs.empty()) {
         const auto value = static_cast<uint8_t>(parseModuleAddress(args.setOutputs));
@@ -117,7 +118,7 @@ int runItu(const CtlOptions& options, const ItuArgs& args)
     if (code != kExitOk)
         return code;
     if (args.json)
-        std::printf("%s\n", done.dump(2).c_str());
+        printJson(done);
     else if (!args.setOutputs.empty())
         std::printf("%02XH channel %d unit %02d: outputs %s\n", address, args.channel, args.unit,
                     done["outputs"].get<std::string>().c_str());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ctl/change_commands.h"
+#include "ctl/json_style.h"
 #include "ctl/exit_codes.h"
 #include "ctl/module_output.h"
 #include "modules/module_commands.h"
@@ -59,8 +60,8 @@ int runMode(const CtlOptions& options, const ModeArgs& args)
 
     const std::string now = workModeName(module.workMode);
     if (args.json) {
-        nlohmann::json out{{"address", module.address}, {"mode", now}, {"switched", switched}, {"waitSeconds", seconds}};
-        std::printf("%s\n", out.dump(2).c_str());
+        nlohmann::json out{{"address", addressJson(module.address)}, {"mode", now}, {"switched", switched}, {"waitSeconds", seconds}};
+        printJson(out);
     } else {
         std::printf("module %02XH work mode: %s%s\n", address, now.c_str(), switched ? "" : " (already)");
     }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "ctl/escape_text.h"
+#include "ctl/json_style.h"
 
 namespace rxq::ctl {
 namespace {
@@ -101,7 +102,7 @@ nlohmann::json moduleJson(int slot, const ModuleRecord& m)
 {
     nlohmann::json j{
         {"slot", slot},
-        {"address", m.address},
+        {"address", addressJson(m.address)},
         {"addressText", hex2(m.address) + "H"},
         {"name", fieldText(m.moduleName)},
         {"modelCode", m.modelCode},

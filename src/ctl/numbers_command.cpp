@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 #include "ctl/change_commands.h"
 #include "ctl/sensor_commands.h"
 #include "link/exchange.h"
@@ -104,7 +105,7 @@ int runNumbers(const CtlOptions& options, const NumbersArgs& args)
     for (const NumberSet& s : sets)
         setNumber(*tables, s.index, static_cast<uint8_t>(s.number));
 
-    nlohmann::json doc{{"address", address}, {"channel", args.channel}, {"sensors", nlohmann::json::array()}};
+    nlohmann::json doc{{"address", addressJson(address)}, {"channel", args.channel}, {"sensors", nlohmann::json::array()}};
     for (int i = 0; i < count; ++i) {
         const size_t at = static_cast<size_t>(i);
         nlohmann::json sensor{{"index", i}, {"id", idHex(read.ids[at])}};
@@ -144,7 +145,7 @@ int runNumbers(const CtlOptions& options, const NumbersArgs& args)
     }
     closeCtlBus(bus);
     if (args.json)
-        std::printf("%s\n", doc.dump(2).c_str());
+        printJson(doc);
     return exitCode;
 }
 

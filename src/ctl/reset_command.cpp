@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ctl/change_commands.h"
+#include "ctl/json_style.h"
 #include "ctl/exit_codes.h"
 #include "link/exchange.h"
 #include "modules/module_commands.h"
@@ -41,8 +42,8 @@ int runReset(const CtlOptions& options, const ResetArgs& args)
     closeCtlBus(bus);
 
     if (args.json) {
-        nlohmann::json out{{"address", module.address}, {"waitSeconds", seconds}, {"back", back}};
-        std::printf("%s\n", out.dump(2).c_str());
+        nlohmann::json out{{"address", addressJson(module.address)}, {"waitSeconds", seconds}, {"back", back}};
+        printJson(out);
     } else if (back) {
         std::printf("module %02XH reset, answering again after %d s\n", address, seconds);
     }

@@ -9,6 +9,7 @@
 
 #include "ctl/bus_link.h"
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 #include "ctl/module_output.h"
 #include "ctl/progress_lines.h"
 #include "ctl/search_csv.h"
@@ -116,8 +117,8 @@ int runSearchCommand(const CtlOptions& options, const SearchArgs& args)
         }
         nlohmann::json out{{"link", bus.description}, {"tableFull", full}, {"modules", modules}};
         if (end == SearchEnd::LinkLost)
-            out["linkLostAt"] = lostAt;
-        std::printf("%s\n", out.dump(2).c_str());
+            out["linkLostAt"] = addressJson(lostAt);
+        printJson(out);
     } else if (table->moduleCount > 0) {
         std::printf("%s\n", moduleHeader().c_str());
         for (int slot = 0; slot < table->moduleCount; ++slot)

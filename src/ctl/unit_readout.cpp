@@ -5,6 +5,7 @@
 
 #include "ctl/change_commands.h"
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 #include "io/io_bits.h"
 #include "link/exchange.h"
 #include "link/reply_end.h"
@@ -291,7 +292,7 @@ nlohmann::json idsJson(const UnitReadout& r)
         units.push_back({{"index", i},
                          {"number", number < 0 ? nlohmann::json(nullptr) : nlohmann::json(number)},
                          {"id", idHex(r.ids.records[i])},
-                         {"crc_ok", crcJson(r, i)},
+                         {"crcOk", crcJson(r, i)},
                          {"kind", hexByteText(decodedKind(r, i))},
                          {"family", hexByteText(r.ids.records[i][0])},
                          {"line", r.ids.lines[i]}});
@@ -299,7 +300,7 @@ nlohmann::json idsJson(const UnitReadout& r)
     nlohmann::json notes = nlohmann::json::array();
     for (size_t i = r.ids.records.size(); i < r.ids.lines.size(); ++i)
         notes.push_back(r.ids.lines[i]);
-    return {{"address", hexByteText(r.table->slots[0].address)}, {"channel", r.channel}, {"units", units}, {"notes", notes}};
+    return {{"address", addressJson(r.table->slots[0].address)}, {"channel", r.channel}, {"units", units}, {"notes", notes}};
 }
 
 nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
@@ -315,7 +316,7 @@ nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
         units.push_back({{"index", i},
                          {"number", number < 0 ? nlohmann::json(nullptr) : nlohmann::json(number)},
                          {"id", id.empty() ? nlohmann::json(nullptr) : nlohmann::json(id)},
-                         {"crc_ok", crcJson(r, i)},
+                         {"crcOk", crcJson(r, i)},
                          {"kind", hexByteText(u.kind)},
                          {"bytes", bytes},
                          {"line", u.text()},
@@ -327,7 +328,7 @@ nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
                          {"inputs", optionalNumber(u.reading.inputs)},
                          {"outputs", optionalNumber(u.reading.outputs)}});
     }
-    return {{"address", hexByteText(r.table->slots[0].address)},
+    return {{"address", addressJson(r.table->slots[0].address)},
             {"channel", r.channel},
             {"units", units},
             {"notes", values.notes}};
@@ -336,7 +337,7 @@ nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
 void printValues(const UnitReadout& r, const ValueListing& values, bool json)
 {
     if (json) {
-        std::printf("%s\n", valuesJson(r, values).dump(2).c_str());
+        printJson(valuesJson(r, values));
     } else {
         for (const ValueLine& u : values.units)
             std::printf("%s\n", u.text().c_str());

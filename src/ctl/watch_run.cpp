@@ -13,6 +13,7 @@
 
 #include "ctl/bus_link.h"
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 #include "ctl/unit_readout.h"
 #include "ctl/watch_command.h"
 #include "ctl/watch_io.h"
@@ -378,8 +379,15 @@ int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>
                 part.push_back(std::move(d));
             }
             w.unitCount = values.units.size();
-            if (run.sinks.print)
-                printValues(*w.readout, values, run.sinks.json);
+            if (run.sinks.print && run.sinks.json) {
+                // Each module's readings of a pass, with its pass and time as the sinks store them.
+                nlohmann::json doc = valuesJson(*w.readout, values);
+                doc["pass"] = run.passNumber;
+                doc["time"] = timeJson(now);
+                printJson(doc);
+            } else if (run.sinks.print) {
+                printValues(*w.readout, values, false);
+            }
         } else {
             part = failedReadings(*w.readout, w.unitCount, now, args.busName);
             anyFailed = true;

@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "support/sim_process.h"
+#include "json_schema_check.h"
 
 namespace rxq {
 namespace {
@@ -100,7 +101,9 @@ TEST_F(IoAgainstRxqsim, DigitalIoOfThe6183)
 
     auto set = io({"56", "--set-outputs", "0x7E", "--json"});
     ASSERT_EQ(set.exitStatus, 0) << set.err;
+    EXPECT_TRUE(matchesSchema(set.out, "io"));
     const auto j = nlohmann::json::parse(set.out);
+    EXPECT_EQ(j["address"], "56");
     EXPECT_EQ(j["outputs"], "7E");
     EXPECT_EQ(j["outputsOn"], nlohmann::json::array({0, 7}));
     EXPECT_EQ(j["inputsOn"], nlohmann::json::array({0}));
@@ -116,6 +119,7 @@ TEST_F(IoAgainstRxqsim, IoUnitsOfThe6184)
                           "01(00)->3A 77 02 00 00 67 A5 A5 --1/1\n");
     auto on = io({"67", "--channel", "0", "--unit", "1", "--on", "--json"});
     ASSERT_EQ(on.exitStatus, 0) << on.err;
+    EXPECT_TRUE(matchesSchema(on.out, "io"));
     const auto j = nlohmann::json::parse(on.out);
     EXPECT_EQ(j["units"][1]["output"], 0);
     EXPECT_EQ(j["units"][1]["input"], 1);
@@ -162,6 +166,10 @@ TEST_F(IoAgainstRxqsim, ItuUnitsOfTheMixedModule)
         EXPECT_EQ(run.exitStatus, c.status) << c.args[4] << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[4];
     }
+    const auto json = io({"89", "--channel", "1", "--unit", "8", "--set-outputs", "5A", "--json"}, "itu");
+    ASSERT_EQ(json.exitStatus, 0) << json.err;
+    EXPECT_TRUE(matchesSchema(json.out, "itu"));
+    EXPECT_EQ(nlohmann::json::parse(json.out)["address"], "89");
 }
 
 TEST_F(IoAgainstRxqsim, ItuFramesGoOnlyToItuUnits)

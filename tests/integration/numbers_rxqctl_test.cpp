@@ -25,6 +25,7 @@
 #include "integration/child_process.h"
 #include "support/sim_process.h"
 #include "support/sim_control_socket.h"
+#include "json_schema_check.h"
 
 namespace rxq {
 namespace {
@@ -98,6 +99,7 @@ TEST_F(NumbersAgainstRxqsim, DownloadResetAndReadBack)
 
     const Run list = ctl({"numbers", "01", "--channel", "0", "--json"});
     ASSERT_EQ(list.exitStatus, 0) << list.err;
+    EXPECT_TRUE(matchesSchema(list.out, "numbers"));
     std::vector<int> numbers;
     const nlohmann::json doc = nlohmann::json::parse(list.out);
     for (const auto& s : doc["sensors"])

@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "support/sim_process.h"
+#include "json_schema_check.h"
 
 namespace rxq {
 namespace {
@@ -56,28 +57,35 @@ TEST_F(RxqctlChanges, ConfigModeAndResetThenTheSearchFindsTheModule)
 {
     auto [status, out] = run({"config", "01", "--address", "05", "--new-baud", "19200", "--json"}, 9600);
     ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(matchesSchema(out, "config"));
     auto config = nlohmann::json::parse(out);
-    EXPECT_EQ(config["newAddress"], 5);
+    EXPECT_EQ(config["address"], "01");
+    EXPECT_EQ(config["newAddress"], "05");
     EXPECT_EQ(config["baud"], 19200);
     EXPECT_EQ(config["verified"], true);  // read back at 05H and 19200 baud
     EXPECT_EQ(config["next"], "reopen the link at 19200 baud (--baud 19200)");
 
     std::tie(status, out) = run({"search", "--last", "10", "--json"}, 19200);
     ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(matchesSchema(out, "search"));
     auto found = nlohmann::json::parse(out)["modules"];
     ASSERT_EQ(found.size(), 1u) << out;
+    EXPECT_EQ(found[0]["address"], "05");
     EXPECT_EQ(found[0]["addressText"], "05H");
 
     std::tie(status, out) = run({"mode", "05", "storage", "--json"}, 19200);
     ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(matchesSchema(out, "mode"));
     auto mode = nlohmann::json::parse(out);
+    EXPECT_EQ(mode["address"], "05");
     EXPECT_EQ(mode["mode"], "storage");
     EXPECT_EQ(mode["switched"], true);
     EXPECT_EQ(mode["waitSeconds"], 9);
 
-    std::tie(status, out) = run({"reset", "05"}, 19200);
+    std::tie(status, out) = run({"reset", "05", "--json"}, 19200);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(out, "module 05H reset, answering again after 7 s\n");
+    EXPECT_TRUE(matchesSchema(out, "reset"));
+    EXPECT_EQ(nlohmann::json::parse(out), nlohmann::json::parse(R"({"address": "05", "waitSeconds": 7, "back": true})"));
 
     std::tie(status, out) = run({"search", "--last", "10", "--json"}, 19200);
     ASSERT_EQ(status, 0) << out;
@@ -94,6 +102,7 @@ TEST_F(RxqctlChanges, ModulesThatAreNotThereOrRefuseExitNonZero)
     // At the old rate nothing moved.
     auto [status, out] = run({"config", "01", "--json"}, 9600);
     ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(matchesSchema(out, "config"));
     EXPECT_EQ(nlohmann::json::parse(out)["changed"], false);
 }
 

@@ -30,6 +30,7 @@
 #include "platform/serial_device.h"
 #include "support/sim_process.h"
 #include "child_process.h"
+#include "json_schema_check.h"
 
 extern char** environ;
 
@@ -93,6 +94,7 @@ TEST_F(SearchAgainstRxqsim, RxqctlListsTheModulesOverPtyAndGateway)
         args.insert(args.end(), linkArgs.begin(), linkArgs.end());
         Child ctl(args);
         ASSERT_EQ(ctl.exitStatus(std::chrono::seconds(120)), 0) << linkArgs[0] << "\n" << ctl.output();
+        EXPECT_TRUE(matchesSchema(ctl.output(), "search"));
         auto out = nlohmann::json::parse(ctl.output());
         std::vector<std::string> found;
         for (const auto& m : out["modules"])

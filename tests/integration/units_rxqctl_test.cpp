@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "support/sim_far_end.h"
 #include "support/sim_process.h"
+#include "json_schema_check.h"
 
 namespace rxq {
 namespace {
@@ -64,7 +65,9 @@ TEST_F(UnitsAgainstRxqsim, IdsAndValuesOverPtyAndGateway)
 
         Child values(ctl({"values", "01", "--channel", "0", "--json"}, link));
         ASSERT_EQ(values.exitStatus(std::chrono::seconds(60)), 0) << link[0];
+        EXPECT_TRUE(matchesSchema(values.output(), "values"));
         const auto out = nlohmann::json::parse(values.output());
+        EXPECT_EQ(out["address"], "01");
         ASSERT_EQ(out["units"].size(), 4u);
         const auto& first = out["units"][0];
         EXPECT_EQ(first["index"], 0);
@@ -80,6 +83,7 @@ TEST_F(UnitsAgainstRxqsim, IdsAndValuesOverPtyAndGateway)
     // The failed sensor of module F0 reads without a value; an empty channel is an error.
     Child failed(ctl({"values", "F0", "--channel", "1", "--json"}, links[0]));
     ASSERT_EQ(failed.exitStatus(std::chrono::seconds(60)), 0);
+    EXPECT_TRUE(matchesSchema(failed.output(), "values"));
     const auto out = nlohmann::json::parse(failed.output());
     EXPECT_EQ(out["units"][0]["text"], "(--------------)");
     EXPECT_TRUE(out["units"][0]["temperature"].is_null());
@@ -97,6 +101,8 @@ TEST_F(UnitsAgainstRxqsim, IdsAndValuesMeanOneKindAndCheckEachIdsCrc)
         ASSERT_EQ(ids.exitStatus(std::chrono::seconds(60)), 0) << address;
         Child values(ctl({"values", address, "--channel", channel, "--json"}, links[0]));
         ASSERT_EQ(values.exitStatus(std::chrono::seconds(60)), 0) << address;
+        EXPECT_TRUE(matchesSchema(ids.output(), "ids"));
+        EXPECT_TRUE(matchesSchema(values.output(), "values"));
         const auto listed = nlohmann::json::parse(ids.output())["units"];
         const auto read = nlohmann::json::parse(values.output())["units"];
         ASSERT_EQ(listed.size(), read.size()) << address;
@@ -104,7 +110,7 @@ TEST_F(UnitsAgainstRxqsim, IdsAndValuesMeanOneKindAndCheckEachIdsCrc)
         for (size_t i = 0; i < listed.size(); ++i) {
             EXPECT_EQ(listed[i]["kind"], read[i]["kind"]) << address << " unit " << i;
             EXPECT_EQ(listed[i]["family"], listed[i]["id"].get<std::string>().substr(0, 2)) << address << " unit " << i;
-            EXPECT_EQ(listed[i]["crc_ok"], read[i]["crc_ok"]) << address << " unit " << i;
+            EXPECT_EQ(listed[i]["crcOk"], read[i]["crcOk"]) << address << " unit " << i;
         }
     }
     Child sensors(ctl({"ids", "89", "--channel", "all", "--json"}, links[0]));
@@ -114,10 +120,10 @@ TEST_F(UnitsAgainstRxqsim, IdsAndValuesMeanOneKindAndCheckEachIdsCrc)
     for (const auto& u : all["units"]) {
         if (u["kind"] == "A8" || u["kind"] == "A6") {
             EXPECT_EQ(u["family"], u["kind"] == "A8" ? "28" : "26");
-            EXPECT_EQ(u["crc_ok"], true);
+            EXPECT_EQ(u["crcOk"], true);
             ++roms;
         } else {
-            EXPECT_TRUE(u["crc_ok"].is_null()) << u.dump();
+            EXPECT_TRUE(u["crcOk"].is_null()) << u.dump();
         }
     }
     EXPECT_EQ(roms, 2u);

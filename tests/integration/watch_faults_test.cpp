@@ -115,7 +115,7 @@ TEST_F(SecondListingWhole, AListingThatFailsItsChecksIsReadAgain)
     EXPECT_EQ(sent, 2u);
     ASSERT_EQ(json["units"].size(), 4u) << json.dump();
     for (const auto& u : json["units"])
-        EXPECT_EQ(u["crc_ok"], true) << u.dump();
+        EXPECT_EQ(u["crcOk"], true) << u.dump();
 }
 
 TEST_F(EveryListingMalformed, AListingStillMalformedAfterThreeReadsIsRefused)
