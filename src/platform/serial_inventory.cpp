@@ -130,7 +130,7 @@ bool isBusy(const std::string& device, const OpenFiles& open)
 
 }  // namespace
 
-std::vector<SerialPortInfo> listSerialPorts(const SerialRoots& roots)
+std::vector<SerialPortInfo> listSerialPorts(const SerialRoots& roots, const UsbNameLookup& names)
 {
     struct Found {
         std::pair<int, long> kind;
@@ -160,7 +160,16 @@ std::vector<SerialPortInfo> listSerialPorts(const SerialRoots& roots)
         if (const auto usb = usbDeviceAbove(device, sysRoot)) {
             info.maker = firstLine(*usb / "manufacturer");
             info.product = firstLine(*usb / "product");
-            info.usbId = firstLine(*usb / "idVendor") + ":" + firstLine(*usb / "idProduct");
+            const std::string vendor = firstLine(*usb / "idVendor");
+            const std::string product = firstLine(*usb / "idProduct");
+            info.usbId = vendor + ":" + product;
+            if ((info.maker.empty() || info.product.empty()) && names) {
+                const UsbNames known = names(vendor, product);
+                if (info.maker.empty())
+                    info.maker = known.maker;
+                if (info.product.empty())
+                    info.product = known.product;
+            }
         }
         const fs::path timer = device / "latency_timer";
         if (fs::exists(timer, linkError)) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/usb_names.h"
+
 namespace platform {
 
 struct SerialRoots {
@@ -18,8 +20,8 @@ struct SerialPortInfo {
     std::string byId;      // the stable /dev/serial/by-id name; empty when there is none
     std::string device;    // the kernel's node: /dev/ttyUSB0
     std::string driver;    // ftdi_sio, cp210x, ch341, cdc_acm, serial8250, ...
-    std::string maker;     // the USB adapter's manufacturer string; empty for a board's UART
-    std::string product;
+    std::string maker;     // the USB adapter's manufacturer string (else the hardware database's
+    std::string product;   // name); empty for a board's UART
     std::string usbId;     // "0403:6001"; empty when not on USB
     std::optional<int> latencyTimerMs;  // the USB latency timer, where the driver has one
     bool busy = false;     // another program holds it open or locked
@@ -28,8 +30,10 @@ struct SerialPortInfo {
 };
 
 // by-id names first (in name order), then ttyUSB*, ttyACM*, ttyS* with a real UART behind them,
-// ttyAMA*, each kind in number order.
-std::vector<SerialPortInfo> listSerialPorts(const SerialRoots& roots = {});
+// ttyAMA*, each kind in number order. A USB adapter without maker or product strings is named from
+// `names` (the hardware database unless a test gives another).
+std::vector<SerialPortInfo> listSerialPorts(const SerialRoots& roots = {},
+                                            const UsbNameLookup& names = hardwareDatabaseNames);
 
 // Whether some process holds the node open (as far as /proc lets this process see) or locked.
 bool serialDeviceBusy(const std::string& device, const SerialRoots& roots = {});

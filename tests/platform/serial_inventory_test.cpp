@@ -20,7 +20,12 @@ TEST(SerialInventory, ByIdNamesFirstThenEachKindInNumberOrderWithWhatSysfsSays)
     support::SerialSysfsFixture tree(fixtureRoot());
     tree.holdOpen("ttyACM0");
     tree.lock("ttyS0");
-    const auto ports = listSerialPorts(tree.roots());
+    // The CH340 at ttyUSB10 carries no maker string: the hardware database names it.
+    const auto names = [](std::string_view vendor, std::string_view product) {
+        return vendor == "1a86" && product == "7523" ? UsbNames{"QinHeng Electronics", "CH340 serial converter"}
+                                                     : UsbNames{"wrong", "wrong"};
+    };
+    const auto ports = listSerialPorts(tree.roots(), names);
     const std::string dev = tree.dev();
     struct Row {
         std::string name, device, driver, maker, product, usbId;
@@ -34,7 +39,8 @@ TEST(SerialInventory, ByIdNamesFirstThenEachKindInNumberOrderWithWhatSysfsSays)
          "FT232R USB UART", "0403:6001", 16, false},
         {dev + "/ttyUSB2", dev + "/ttyUSB2", "cp210x", "Silicon Labs", "CP2102 USB to UART Bridge Controller",
          "10c4:ea60", std::nullopt, false},
-        {dev + "/ttyUSB10", dev + "/ttyUSB10", "ch341", "", "USB Serial", "1a86:7523", std::nullopt, false},
+        {dev + "/ttyUSB10", dev + "/ttyUSB10", "ch341", "QinHeng Electronics", "USB Serial", "1a86:7523",
+         std::nullopt, false},
         {dev + "/ttyS0", dev + "/ttyS0", "serial", "", "", "", std::nullopt, true},  // ttyS1 has no UART
         {dev + "/ttyAMA0", dev + "/ttyAMA0", "uart-pl011", "", "", "", std::nullopt, false},
     };
@@ -53,6 +59,17 @@ TEST(SerialInventory, ByIdNamesFirstThenEachKindInNumberOrderWithWhatSysfsSays)
     EXPECT_EQ(findSerialPort(ports, dev + "/ttyUSB0"), &ports[1]);
     EXPECT_EQ(findSerialPort(ports, expected[1].name), &ports[1]);
     EXPECT_EQ(findSerialPort(ports, dev + "/ttyUSB7"), nullptr);
+}
+
+TEST(SerialInventory, TheHardwareDatabaseIsAskedByModalias)
+{
+    EXPECT_EQ(usbModalias("1a86", "7523"), "usb:v1A86p7523");
+    EXPECT_EQ(usbModalias("1a86", "75"), "");
+    EXPECT_EQ(usbModalias("1a8g", "7523"), "");
+    // Ids that are not four hex digits (a damaged sysfs file) are never looked up.
+    const UsbNames refused = hardwareDatabaseNames("1a86\n", "7523");
+    EXPECT_EQ(refused.maker, "");
+    EXPECT_EQ(refused.product, "");
 }
 
 TEST(SerialInventory, EmptyOrMissingTreesListNothing)
