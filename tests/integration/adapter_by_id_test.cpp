@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -109,6 +111,19 @@ TEST_F(AdapterById, SearchesAndReadsAsThroughTheSimulatorsPathAndLeavesThePortAs
     ASSERT_EQ(ctl({"values", "01", "--channel", "0", "--device", byId}, &values), 0);
     EXPECT_FALSE(values.empty());
     expectTerminalAsBefore("values");
+}
+
+// A pty has no kernel RS-485 mode: --rs485 is refused in one line naming the ioctl's error, the
+// link is not opened, and the port is as it was.
+TEST_F(AdapterById, AnAdapterRefusingTheKernelsRs485ModeIsNotUsed)
+{
+    const std::string errors = (dir / "errors").string();
+    Child search({built("src/ctl/rxqctl").string(), "search", "--last", "2", "--rs485", "--device", byId}, errors);
+    EXPECT_EQ(search.exitStatus(std::chrono::seconds(30)), 2);
+    std::ifstream in(errors);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "rxqctl: " + byId + ": the kernel's RS-485 mode was refused (TIOCSRS485: " + std::strerror(ENOTTY) + ")\n");
+    expectTerminalAsBefore("--rs485 refused");
 }
 
 TEST_F(AdapterById, APortIsLeftAsFoundWhenRxqctlIsInterrupted)
