@@ -67,13 +67,22 @@ TEST_F(BehindTheLatencyTimer, SearchesFindTheSameModules)
     const std::vector<std::vector<std::string>> searches = {
         {"search", "--last", "12", "--json"},                         // the end rule
         {"search", "--last", "12", "--json", "--prescribed-timing"},  // every wait out
-        {"search", "--quick", "--last", "45", "--json"},
     };
     for (const auto& search : searches) {
         const nlohmann::json found = modules(ctl("usb", search));
         EXPECT_EQ(found, modules(ctl("direct", search))) << search.back();
-        EXPECT_GE(found.size(), 2u) << search.back();
+        EXPECT_EQ(found.size(), 2u) << search.back();
     }
+    // The quick search's short waits leave room for the latency timer's chunks; they cannot leave
+    // room for a loaded machine that stalls the simulator longer, which misses a module as a slow
+    // one is missed (by design). One such miss is looked at again before it counts.
+    const std::vector<std::string> quick{"search", "--quick", "--last", "45", "--json"};
+    const nlohmann::json full = modules(ctl("direct", {"search", "--last", "45", "--json"}));
+    ASSERT_EQ(full.size(), 5u);
+    nlohmann::json behind = modules(ctl("usb", quick));
+    if (behind != full)
+        behind = modules(ctl("usb", quick));
+    EXPECT_EQ(behind, full);
 }
 
 // The watch's rows without what changes from one read to the next (time, the values themselves).
