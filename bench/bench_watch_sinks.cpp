@@ -40,8 +40,8 @@ struct SinkSet {
         std::vector<watch::OutMessage> messages;
         for (const watch::Reading& r : pass)
             messages.push_back({0, watch::readingTopic("rxq5300", r), watch::readingPayload(r)});
-        csv.write(pass);
         std::string error;
+        csv.write(pass, error);
         db.write(pass, mqtt ? &messages : nullptr, error);
         if (mqtt)
             mqtt->pump();

@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "link/exchange.h"
@@ -50,6 +53,20 @@ int exitCodeOf(const CLI::App& app, const CLI::Error& error)
     if (error.get_name() == "RuntimeError" || code == 0)
         return code;
     return kExitUsage;
+}
+
+int checkedOutputExit(int code)
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int failure = errno;
+    if (flushed && !std::ferror(stdout))
+        return code;
+    if (failure != 0)
+        std::fprintf(stderr, "rxqctl: cannot write standard output: %s\n", std::strerror(failure));
+    else
+        std::fprintf(stderr, "rxqctl: cannot write standard output\n");
+    return code == kExitOk ? kExitNoAnswer : code;
 }
 
 }  // namespace rxq::ctl

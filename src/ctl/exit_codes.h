@@ -30,4 +30,9 @@ void describeExitCodes(CLI::App& app);
 // kExitUsage for every usage error (whose message CLI11 has printed by then).
 int exitCodeOf(const CLI::App& app, const CLI::Error& error);
 
+// `code`, unless standard output could not be written (a full disk, /dev/full): then one line
+// says so and rxqctl exits with kExitNoAnswer (or the subcommand's own failure). A reader that
+// has gone ends rxqctl by SIGPIPE before that, as it ends other tools.
+int checkedOutputExit(int code);
+
 }  // namespace rxq::ctl

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
             rest.push_back(a.data());
         app.parse(static_cast<int>(rest.size()), rest.data());
     } catch (const CLI::ParseError& e) {
-        return rxq::ctl::exitCodeOf(app, e);
+        return rxq::ctl::checkedOutputExit(rxq::ctl::exitCodeOf(app, e));
     }
-    return 0;
+    return rxq::ctl::checkedOutputExit(0);
 }

@@ -63,6 +63,8 @@ struct Sinks {
     bool print = false;
     bool json = false;
     bool dbFailing = false;
+    bool csvFailing = false;
+    bool csvToStandardOutput = false;  // its failure ends the watch and is said once, as rxqctl exits
 
     // The hub's configs and the modules' availability go ahead of the pass's readings.
     void announce(const watch::Pass& pass)
@@ -75,8 +77,16 @@ struct Sinks {
     void write(const watch::Pass& pass, const watch::PassSummary& summary)
     {
         announce(pass);
-        if (csv)
-            csv->write(pass);
+        if (csv) {
+            // A full disk is said once, and again once rows are written again; its readings are lost.
+            std::string error;
+            const bool ok = csv->write(pass, error);
+            if (!ok && !csvFailing && !csvToStandardOutput)
+                std::fprintf(stderr, "rxqctl: %s; the readings are not kept\n", error.c_str());
+            else if (ok && csvFailing)
+                std::fprintf(stderr, "rxqctl: the CSV log is written again\n");
+            csvFailing = !ok;
+        }
         std::vector<watch::OutMessage> messages;
         if (mqtt) {
             std::vector<std::pair<std::string, std::string>> texts;
@@ -131,10 +141,13 @@ struct Sinks {
     struct Lost {
         uint64_t database = 0;
         uint64_t broker = 0;
+        uint64_t csv = 0;
     };
     Lost finish(std::chrono::milliseconds brokerLimit)
     {
         Lost lost;
+        if (csv)
+            lost.csv = csv->lostReadings();
         if (db) {
             std::string error;
             if (!db->flush(error)) {
@@ -182,6 +195,9 @@ int openSinks(const WatchArgs& args, Sinks& sinks)
             std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
             return kExitUsage;
         }
+        sinks.csvToStandardOutput = args.csv == "-";
+        if (sinks.csvToStandardOutput && std::ferror(stdout))
+            return kExitNoAnswer;  // said as rxqctl exits
     }
     if (!args.db.empty()) {
         sinks.db.emplace(args.queueLimit);
@@ -463,6 +479,11 @@ int watchLoop(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex
         storePass(run);  // what was read before a lost link or a signal is kept
         if (code != kExitOk)
             break;
+        // Standard output that cannot be written ends the watch; rxqctl says so as it exits.
+        if ((run.sinks.print || args.csv == "-") && std::ferror(stdout)) {
+            code = kExitNoAnswer;
+            break;
+        }
         if (!progress.saidSlow && progress.lastPassSeconds > args.periodSeconds && !interrupted) {
             std::fprintf(stderr, "rxqctl: a pass takes %.2f s, longer than the period of %.2f s; the passes follow "
                                  "one another without a pause\n",
@@ -490,12 +511,16 @@ int endRun(Run& run, int code, std::chrono::milliseconds brokerLimit)
                      run.cutPasses > 0 ? formatText(" and %ld cut short", run.cutPasses).c_str() : "", run.readings,
                      run.failed, noisy.empty() ? "" : "; malformed replies:", noisy.c_str());
     }
-    if (lost.database + lost.broker > 0) {
-        // A reading lost for both sinks counts once for each: the line says which.
-        const auto total = static_cast<unsigned long long>(lost.database + lost.broker);
-        if (lost.database > 0 && lost.broker > 0)
-            std::fprintf(stderr, "rxqctl: %llu readings were lost (%llu for the database, %llu for the broker)\n", total,
-                         static_cast<unsigned long long>(lost.database), static_cast<unsigned long long>(lost.broker));
+    if (lost.database + lost.broker + lost.csv > 0) {
+        // A reading lost for several sinks counts once for each: the line says which.
+        const auto total = static_cast<unsigned long long>(lost.database + lost.broker + lost.csv);
+        std::string parts;
+        for (const auto& [n, sink] : {std::pair{lost.database, "the database"}, std::pair{lost.broker, "the broker"},
+                                      std::pair{lost.csv, "the CSV log"}})
+            if (n > 0)
+                parts += formatText("%s%llu for %s", parts.empty() ? "" : ", ", static_cast<unsigned long long>(n), sink);
+        if ((lost.database > 0) + (lost.broker > 0) + (lost.csv > 0) > 1)
+            std::fprintf(stderr, "rxqctl: %llu readings were lost (%s)\n", total, parts.c_str());
         else
             std::fprintf(stderr, "rxqctl: %llu readings were lost\n", total);
         if (code == kExitOk)

@@ -28,10 +28,12 @@ inline std::filesystem::path built(const char* relative)
 // given); stopped with SIGTERM by its pid.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& args, const std::string& errorFile = "/dev/null")
+    // `outputFile`: standard output goes there instead of to output().
+    explicit Child(const std::vector<std::string>& args, const std::string& errorFile = "/dev/null",
+                   const std::string& outputFile = "")
     {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
+        int out[2] = {-1, -1};
+        if (outputFile.empty() && ::pipe2(out, O_CLOEXEC) != 0)
             return;
         std::vector<char*> argv;
         for (const auto& a : args)
@@ -39,12 +41,16 @@ public:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (outputFile.empty())
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
+        if (outputFile.empty())
+            ::close(out[1]);
         out_ = out[0];
     }
     ~Child()
@@ -77,7 +83,8 @@ public:
     // Waits for the end of the program; its exit status, or -1.
     int exitStatus(std::chrono::seconds limit)
     {
-        readUntil("\x01never", limit);
+        if (out_ >= 0)
+            readUntil("\x01never", limit);
         int status = 0;
         if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_)
             return -1;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -184,6 +185,33 @@ TEST_F(UnitsAgainstRxqsim, WatchStopsWhenTheGatewayGoes)
     ASSERT_TRUE(watching.readUntil("03->", std::chrono::seconds(30)));
     sim->terminate();
     EXPECT_EQ(watching.exitStatus(std::chrono::seconds(30)), 3);
+}
+
+// Standard output that cannot be written (a full disk: /dev/full) fails the subcommand with one
+// line, whatever it printed: a listing, a JSON document, a watch's rows.
+TEST_F(UnitsAgainstRxqsim, StandardOutputThatCannotBeWrittenIsExitOne)
+{
+    const fs::path errors = fs::path(ptyLink).concat(".stderr");
+    const std::vector<std::vector<std::string>> commands = {
+        {"values", "01", "--json"},
+        {"ids", "01"},
+        {"values", "01", "--watch", "0.1", "--count", "2", "--csv", "-"},
+        {"watch", "--address", "01", "--count", "2", "--period", "0.1"},
+    };
+    for (const auto& command : commands) {
+        Child run(ctl(command, links[0]), errors.string(), "/dev/full");
+        EXPECT_EQ(run.exitStatus(std::chrono::seconds(60)), 1) << command[0];
+        std::ifstream in(errors);
+        std::stringstream said;
+        said << in.rdbuf();
+        const std::vector<std::string> lines = linesOf(said.str());
+        // With the reason when the last write told it.
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("rxqctl: cannot write standard output", 0) == 0; }),
+                  1)
+            << command[0] << ": " << said.str();
+    }
+    fs::remove(errors);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // SIGTERM, and the bad command lines that stop it at the start.
 #include <algorithm>
 
+#include "watch/small_disk.h"
 #include "watch_rig.h"
 
 namespace rxq::watchtest {
@@ -39,6 +40,36 @@ TEST_F(WatchCsv, ASilentModuleFailsItsReadingsAndTheWatchGoesOnUntilSigterm)
     // The failed rows keep the unit's ID, so a log reader can tell which sensors went.
     EXPECT_NE(fileText(csv).find(",12,0,1,281102000012A51C,,\"no answer\""), std::string::npos);
     EXPECT_NE(fileText(errors).find("rxqctl: module 12H did not answer the value read"), std::string::npos);
+}
+
+// A full disk under the CSV log: the passes that cannot be written are said once, counted as lost
+// at the end (exit 1), and the file holds whole rows only; once the disk takes rows again the log
+// goes on.
+TEST_F(WatchCsv, AFullDiskLosesReadingsCountedAndTearsNoRow)
+{
+    testdisk::SmallDisk disk;
+    if (const std::string why = disk.mount(dir / "disk", 256 * 1024); !why.empty())
+        GTEST_SKIP() << why;
+    const fs::path csv = dir / "disk" / "watch.csv";
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "01", "--period", "0.2", "--csv", csv}), errors);
+    ASSERT_TRUE(waitFor([&] { return linesOf(fileText(csv)).size() > 10; }, std::chrono::seconds(60)));
+    disk.fill();
+    ASSERT_TRUE(waitFor([&] { return fileText(errors).find("the readings are not kept") != std::string::npos; },
+                        std::chrono::seconds(60)));
+    disk.release();
+    ASSERT_TRUE(waitFor([&] { return fileText(errors).find("the CSV log is written again") != std::string::npos; },
+                        std::chrono::seconds(60)));
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(30)), 1);
+    const std::string said = fileText(errors);
+    EXPECT_NE(said.find(" readings were lost"), std::string::npos) << said;
+    const std::string text = fileText(csv);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    for (const std::string& line : linesOf(text))
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 16) << line;
+    disk.unmount();
 }
 
 TEST_F(WatchCsv, BadInputStopsItAtTheStart)
