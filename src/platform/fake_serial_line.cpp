@@ -46,14 +46,11 @@ void FakeSerialLine::purge()
 
 int FakeSerialLine::arrivedCount() const
 {
+    // The queue is in arrival order: what has arrived is the front up to the first byte still due.
     const double now = static_cast<double>(clock_.nowMs());
-    int count = 0;
-    for (const Arrival& a : incoming_) {
-        if (a.atMs > now)
-            break;
-        ++count;
-    }
-    return count;
+    const auto due = std::upper_bound(incoming_.begin(), incoming_.end(), now,
+                                      [](double t, const Arrival& a) { return t < a.atMs; });
+    return static_cast<int>(due - incoming_.begin());
 }
 
 int FakeSerialLine::queuedInput() { return gone_ ? -1 : arrivedCount(); }

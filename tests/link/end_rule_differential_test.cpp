@@ -8,23 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "link/exchange.h"
-#include "link/gateway_link.h"
-#include "link_fixture.h"
-#include "platform/fake_tcp.h"
-#include "support/command_reply_forms.h"
+#include "support/end_rule_delivery.h"
 
 namespace rxq {
 namespace {
 
 using testing::CommandReply;
-using testing::FakeLink;
-
-struct Delivered {
-    int result = 0;
-    std::vector<uint8_t> bytes;
-    friend bool operator==(const Delivered&, const Delivered&) = default;
-};
+using testing::Delivered;
+using testing::overGateway;
+using testing::overSerial;
 
 std::string shown(const std::vector<uint8_t>& bytes)
 {
@@ -36,44 +28,6 @@ std::string shown(const std::vector<uint8_t>& bytes)
     }
     return s;
 }
-
-// Over the fake serial line at 9600 baud. `spacingMs` 0: the reply in one emission at wire speed;
-// otherwise each byte on its own, that many milliseconds apart.
-Delivered overSerial(const CommandReply& c, const std::vector<uint8_t>& reply, bool echo, int spacingMs, bool endRule)
-{
-    FakeLink f;
-    f.farEnd = platform::ScriptedFarEnd([&](std::span<const uint8_t>, int, int64_t now) {
-        std::vector<platform::Emission> out;
-        if (spacingMs == 0)
-            return std::vector<platform::Emission>{{now, reply}};
-        for (size_t i = 0; i < reply.size(); ++i)
-            out.push_back({now + spacingMs * static_cast<int64_t>(i), {reply[i]}});
-        return out;
-    });
-    f.line.setEcho(echo);
-    EXPECT_TRUE(f.open(ConverterKind::Rs232To485, 2));
-    f.state.echoPresent = echo;
-    f.state.replyOffset = c.offset;
-    f.state.replyLayout = c.layout;
-    f.state.replyEndRule = endRule;
-    Delivered d;
-    d.result = exchangeCommand(f.link, static_cast<int>(c.frame.size()), c.frame.data(), c.r);
-    if (d.result > 0)
-        d.bytes.assign(f.state.rxBuffer.begin(), f.state.rxBuffer.begin() + d.result);
-    return d;
-}
-
-// Answers every send with the reply cut into the given segments, timed from the send.
-struct SegmentedGateway final : platform::TcpFarEnd {
-    std::vector<platform::TcpSegment> segments;
-    std::vector<platform::TcpSegment> receive(std::span<const uint8_t>, int64_t nowMs) override
-    {
-        std::vector<platform::TcpSegment> timed = segments;
-        for (auto& s : timed)
-            s.atMs += nowMs;
-        return timed;
-    }
-};
 
 // The reply in random pieces, each receivable a random few milliseconds after the one before,
 // all within the prescribed wait before the first receive.
@@ -89,30 +43,6 @@ std::vector<platform::TcpSegment> randomSegments(const std::vector<uint8_t>& rep
         i += n;
     }
     return out;
-}
-
-Delivered overGateway(const CommandReply& c, const std::vector<platform::TcpSegment>& segments, bool endRule)
-{
-    platform::VirtualClock clock;
-    platform::FakeSerialPorts ports;
-    platform::FakeTcpNet net{clock};
-    SegmentedGateway gateway;
-    gateway.segments = segments;
-    net.listen({10, 0, 0, 5}, 10001, &gateway);
-    LinkSettings settings;
-    LinkState state;
-    LinkContext link{settings, state, clock, ports, &net};
-    settings.converterKind = ConverterKind::NetTo485;
-    state.hostEntry = "10.0.0.5";
-    EXPECT_EQ(openGatewayLink(link), 0);
-    state.replyOffset = 0;
-    state.replyLayout = c.layout;
-    state.replyEndRule = endRule;
-    Delivered d;
-    d.result = exchangeCommand(link, static_cast<int>(c.frame.size()), c.frame.data(), c.r);
-    if (d.result > 0)
-        d.bytes.assign(state.rxBuffer.begin(), state.rxBuffer.begin() + d.result);
-    return d;
 }
 
 // The reply of the command's form and its variants: 0x0D and the lead characters at each raw
@@ -134,10 +64,7 @@ TEST(EndRuleDifferential, SerialDeliversWhatThePrescribedWaitsDeliver)
     for (const bool echo : {false, true}) {
         for (const CommandReply& c : testing::commandReplies(echo)) {
             for (const std::vector<uint8_t>& reply : variants(c)) {
-                // What a prescribed read keeps: the echo and the reply, at most r + 1 bytes.
-                std::vector<uint8_t> wire = echo ? c.frame : std::vector<uint8_t>{};
-                wire.insert(wire.end(), reply.begin(), reply.end());
-                wire.resize(std::min(wire.size(), static_cast<size_t>(c.r + 1)));
+                const std::vector<uint8_t> wire = testing::prescribedKeeps(c, reply, echo);
                 for (const int spacingMs : {0, 2}) {
                     const Delivered prescribed = overSerial(c, reply, echo, spacingMs, false);
                     const Delivered endRule = overSerial(c, reply, echo, spacingMs, true);

@@ -5,6 +5,7 @@
 // differential test and its fuzz target.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ inline std::vector<CommandReply> commandReplies(bool echo)
         c.layout = layout;
         c.reply = bytesFrom(reply);
         c.rawPositions = std::move(raw);
+        for (size_t p : c.rawPositions)
+            if (p + 1 >= c.reply.size())
+                std::abort();  // a layout written wrong here
         out.push_back(std::move(c));
     };
     auto counts = [](int length, bool raw) {
@@ -116,7 +120,7 @@ inline std::vector<CommandReply> commandReplies(bool echo)
             break;
         case Command::IoUnitIds: add("IO unit IDs", "^331\r", info.reply.of(shortOffset, 2), ids, positionsBetween(1, 20)); break;
         case Command::IoUnitStates:
-            add("IO unit states", "~331\r", info.reply.of(shortOffset, 2), ">331:\x00\x01\x01\x00\r",
+            add("IO unit states", "~331\r", info.reply.of(shortOffset, 2), std::string(">331:\x00\x01\x01\x00\r", 10),
                 positionsBetween(1, 8));
             break;
         case Command::IoUnitOutput: {
