@@ -216,6 +216,20 @@ TEST(RealTimeView, ALostLinkEndsTheSweepAndSaysWhichLink)
         .inspectMain([&](ScriptedMainWindow& w) {
             EXPECT_EQ(sampleIndex(rig), 0);
             EXPECT_EQ(rowAt(w, 3, 0), -1);
+            // The lost link is closed; the view keeps every command but 108 grayed while shown.
+            EXPECT_FALSE(rig.app.state.linkOpen);
+            EXPECT_TRUE(w.isMenuEnabled(res::kCmdExit));
+            for (int c : {res::kCmdCommSettings, res::kCmdSearch, res::kCmdData, res::kCmdRealTime})
+                EXPECT_FALSE(w.isMenuEnabled(c)) << c;
+        })
+        .click(res::kCmdRealTimeExit)
+        .inspectMain([&](ScriptedMainWindow& w) {
+            // Left: the closed-link menus, not the ones of an open link.
+            EXPECT_EQ(w.title(), "RXQ5300 WIN9x/XP  V2.89  2010.09.03");
+            EXPECT_TRUE(w.isMenuEnabled(res::kCmdCommSettings));
+            for (int c : {res::kCmdSearch, res::kCmdParams, res::kCmdData, res::kCmdRealTime, res::kCmdTerminal,
+                          res::kCmdReset})
+                EXPECT_FALSE(w.isMenuEnabled(c)) << c;
         })
         .menu(res::kCmdExit);
     EXPECT_EQ(rig.run(), 0);
