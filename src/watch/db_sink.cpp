@@ -225,14 +225,29 @@ void DbSink::keep(const Pass& pass, const PassSummary* summary)
     }
 }
 
+void DbSink::checkpoint()
+{
+    // The WAL emptied into the file, so a small disk is not filled by it. A reader in the way only
+    // makes it wait for the next pass.
+    db_.setBusyTimeout(0);
+    std::string ignored;
+    db_.exec("PRAGMA wal_checkpoint(TRUNCATE)", ignored);
+    db_.setBusyTimeout(kDbLockWaitMs);
+}
+
 bool DbSink::flush(std::string& error)
 {
+    // Each held pass is checkpointed before the next, so the room that comes back only has to hold
+    // the rows themselves, not a WAL of every held pass.
     while (!backlog_.empty()) {
         const Kept& k = backlog_.front();
-        if (!writeOne(k.pass, nullptr, k.hasSummary ? &k.summary : nullptr, error))
+        if (!writeOne(k.pass, nullptr, k.hasSummary ? &k.summary : nullptr, error)) {
+            checkpoint();  // what a rolled-back pass left in the WAL is given back
             return false;
+        }
         backlogReadings_ -= k.pass.size();
         backlog_.pop_front();
+        checkpoint();
     }
     return true;
 }
@@ -241,17 +256,15 @@ bool DbSink::write(const Pass& pass, const std::vector<OutMessage>* messages, st
                    const PassSummary* summary)
 {
     lastLocked_ = false;
-    if (!flush(error) || !writeOne(pass, messages, summary, error)) {
+    if (!flush(error)) {
         keep(pass, summary);
         return false;
     }
-    // The WAL emptied into the file after each pass, so a small disk is not filled by it. A reader
-    // in the way only makes it wait for the next pass.
-    db_.setBusyTimeout(0);
-    std::string ignored;
-    db_.exec("PRAGMA wal_checkpoint(TRUNCATE)", ignored);
-    db_.setBusyTimeout(kDbLockWaitMs);
-    return true;
+    const bool ok = writeOne(pass, messages, summary, error);
+    if (!ok)
+        keep(pass, summary);
+    checkpoint();
+    return ok;
 }
 
 int64_t DbSink::lastPass(const std::string& bus)

@@ -68,6 +68,7 @@ private:
     bool writeOne(const Pass& pass, const std::vector<OutMessage>* messages, const PassSummary* summary,
                   std::string& error);
     void keep(const Pass& pass, const PassSummary* summary);
+    void checkpoint();
     bool checkSchema(const std::string& path, int64_t version, std::string& error);
 
     SqliteDb db_;

@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         dir = testDir();
-        if (const std::string why = disk.mount(dir, 512 * 1024); !why.empty())
+        if (const std::string why = disk.mount(dir, 1024 * 1024); !why.empty())
             GTEST_SKIP() << why;
         file = dir / "plant.db";
     }
@@ -91,6 +91,38 @@ TEST_F(SmallDiskDb, AFullDiskKeepsThePassesInMemoryAndWritesThemWhenItTakesThemA
     EXPECT_EQ(db.droppedReadings(), 0u);
     EXPECT_EQ(count(file, "SELECT count(*) FROM readings"), 100);
     EXPECT_EQ(count(file, "SELECT count(DISTINCT pass) FROM readings"), 5);
+}
+
+// The room a plant's passes need once written: the file's growth on a disk with room to spare.
+uintmax_t roomOf(const fs::path& file, int64_t passes, int n)
+{
+    fs::remove(file);
+    DbSink db;
+    std::string error;
+    EXPECT_TRUE(db.open(file, error)) << error;
+    const uintmax_t before = fs::file_size(file);
+    for (int64_t p = 1; p <= passes; ++p)
+        EXPECT_TRUE(db.write(pass(p, n), nullptr, error)) << error;
+    return fs::file_size(file) - before;
+}
+
+TEST_F(SmallDiskDb, HeldPassesNeedOnlyTheRoomOfTheirRowsOnceTheDiskTakesThemAgain)
+{
+    // 20 held passes of 57 readings: each written alone would leave a WAL of its own pages.
+    const fs::path roomy = testDir().string() + ".room.db";
+    const uintmax_t rows = roomOf(roomy, 21, 57);
+    fs::remove(roomy);
+    DbSink db(100000);
+    std::string error;
+    ASSERT_TRUE(db.open(file, error)) << error;
+    ASSERT_TRUE(db.write(pass(1, 57), nullptr, error)) << error;
+    disk.fill();
+    for (int64_t n = 2; n <= 21; ++n)
+        ASSERT_FALSE(db.write(pass(n, 57), nullptr, error)) << "pass " << n;
+    disk.release(rows + 64 * 1024);
+    EXPECT_TRUE(db.flush(error)) << error << " (the rows need " << rows << " bytes)";
+    EXPECT_EQ(db.backlogReadings(), 0u);
+    EXPECT_EQ(count(file, "SELECT count(*) FROM readings"), 21 * 57);
 }
 
 TEST_F(SmallDiskDb, PastTheBoundOfMemoryTheOldestReadingsAreDroppedAndCounted)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -59,6 +60,13 @@ public:
             ::close(fd);
     }
     void release() { std::filesystem::remove(dir_ / "filler"); }
+    // Gives `bytes` of the filler back, the disk still nearly full.
+    void release(uintmax_t bytes)
+    {
+        const std::filesystem::path filler = dir_ / "filler";
+        const uintmax_t size = std::filesystem::file_size(filler);
+        std::filesystem::resize_file(filler, size > bytes ? size - bytes : 0);
+    }
 
 private:
     std::filesystem::path dir_;
