@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <utility>
 
 #include "ctl/change_commands.h"
 #include "ctl/exit_codes.h"
@@ -150,6 +153,35 @@ int readParamsInForm(UnitReadout& r)
 }
 
 std::string rawBytes(const ValueBytes& b) { return formatText("%02X%02X%02X%02X", b[0], b[1], b[2], b[3]); }
+
+// Where unit i of the read stands: its own channel and place in it, also when all channels were
+// read (the list holds the channels' units in order).
+std::pair<int, int> placeOf(const UnitReadout& r, size_t i)
+{
+    if (r.channel < kAllChannels)
+        return {r.channel, static_cast<int>(i)};
+    const ModuleRecord& m = r.table->slots[0];
+    size_t start = 0;
+    for (size_t c = 0; c < static_cast<size_t>(kChannels); ++c) {
+        const size_t n = m.channelSensorCount[c];
+        if (i < start + n)
+            return {static_cast<int>(c), static_cast<int>(i - start)};
+        start += n;
+    }
+    return {r.channel, static_cast<int>(i)};
+}
+
+// The readings of a channel whose units list the same ID (ITU units of one kind and version) are
+// told apart by their place.
+void markSharedIds(watch::Pass& pass)
+{
+    std::map<std::pair<int, std::string>, int> count;
+    for (const watch::Reading& reading : pass)
+        if (!reading.unitId.empty())
+            ++count[{reading.channel, reading.unitId}];
+    for (watch::Reading& reading : pass)
+        reading.sharedId = !reading.unitId.empty() && count[{reading.channel, reading.unitId}] > 1;
+}
 
 int listOnce(UnitReadout& r)
 {
@@ -353,11 +385,12 @@ watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t
     for (size_t i = 0; i < values.units.size(); ++i) {
         const ValueLine& u = values.units[i];
         const ValueReading& v = u.reading;
+        const auto [channel, index] = placeOf(r, i);
         watch::Reading reading{.timeMs = timeMs,
                                .bus = bus,
                                .address = r.table->slots[0].address,
-                               .channel = r.channel,
-                               .index = static_cast<int>(i),
+                               .channel = channel,
+                               .index = index,
                                .unitId = unitId(r, i),
                                .kind = u.kind,
                                .text = v.text,
@@ -384,6 +417,7 @@ watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t
         }
         pass.push_back(std::move(reading));
     }
+    markSharedIds(pass);
     return pass;
 }
 
@@ -395,13 +429,13 @@ watch::Pass failedReadings(const UnitReadout& r, size_t unitCount, int64_t timeM
         failed.timeMs = timeMs;
         failed.bus = bus;
         failed.address = r.table->slots[0].address;
-        failed.channel = r.channel;
-        failed.index = static_cast<int>(i);
+        std::tie(failed.channel, failed.index) = placeOf(r, i);
         failed.unitId = unitId(r, i);
         failed.text = "no answer";
         failed.failed = true;
         pass.push_back(failed);
     }
+    markSharedIds(pass);
     return pass;
 }
 

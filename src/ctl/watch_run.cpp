@@ -47,8 +47,10 @@ int64_t wallMs()
 }
 
 struct Watched {
+    explicit Watched(CtlBus& bus) : readout(std::make_unique<UnitReadout>(bus)) {}
     std::unique_ptr<UnitReadout> readout;
     size_t unitCount = 0;  // of the last pass that answered, for the failed readings
+    DigitalUnits digital;
 };
 
 struct Sinks {
@@ -162,6 +164,9 @@ struct Sinks {
         }
         if (!mqtt)
             return lost;
+        if (discovery)
+            for (const watch::RetainedMessage& m : discovery->finish())
+                mqtt->setRetained(m.topic, m.payload);
         mqtt->finish(brokerLimit);
         if (outbox->dropped() > 0)
             std::fprintf(stderr, "rxqctl: %llu readings for the broker were dropped at the queue's bound\n",
@@ -300,12 +305,12 @@ int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, R
         // The search takes its replies unchecked: each module found is read again, as a listed one.
         for (int i = 0; i < table->moduleCount; ++i)
             if (const int code = readModuleRetrying(options, table->slots[static_cast<size_t>(i)].address,
-                                                    *add({std::make_unique<UnitReadout>(bus)}), interrupted);
+                                                    *add(Watched(bus)), interrupted);
                 code != kExitOk)
                 return code;
     } else {
         for (int address : parseAddressList(args.addresses)) {
-            UnitReadout* r = add({std::make_unique<UnitReadout>(bus)});
+            UnitReadout* r = add(Watched(bus));
             if (const int code = readModuleRetrying(options, address, *r, interrupted); code != kExitOk)
                 return code;
         }
@@ -314,7 +319,8 @@ int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, R
         // An ID failing its CRC has been said; its unit's readings are stored as failed, without it.
         if (const int code = listUnits(*w.readout); code != kExitOk && !onlyIdsFailed(*w.readout))
             return code;
-        w.unitCount = w.readout->ids.records.size();
+        // A 6183's two fixed sensors are listed by no reply.
+        w.unitCount = hasSensorChannels(*w.readout) ? w.readout->ids.records.size() : 2;
     }
     return kExitOk;
 }
@@ -381,8 +387,8 @@ int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>
         {
             OnTheBus onBus(held);
             result = readUnits(*w.readout, values);
-            if (result == kExitOk)
-                addDigitalStates(*w.readout, digital, 0, args.busName);
+            if (result != kExitLinkLost)
+                addDigitalStates(*w.readout, w.digital, digital, args.busName, result == kExitOk);
         }
         const int64_t now = wallMs();
         if (result == kExitLinkLost)
@@ -390,10 +396,6 @@ int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>
         watch::Pass part;
         if (result == kExitOk) {
             part = readingsOf(*w.readout, values, now, args.busName);
-            for (watch::Reading& d : digital) {
-                d.timeMs = now;
-                part.push_back(std::move(d));
-            }
             w.unitCount = values.units.size();
             if (run.sinks.print && run.sinks.json) {
                 // Each module's readings of a pass, with its pass and time as the sinks store them.
@@ -407,6 +409,11 @@ int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>
         } else {
             part = failedReadings(*w.readout, w.unitCount, now, args.busName);
             anyFailed = true;
+        }
+        // Every digital state the pass meant to take, read or failed.
+        for (watch::Reading& d : digital) {
+            d.timeMs = now;
+            part.push_back(std::move(d));
         }
         watch::ModuleSummary m;
         m.address = w.readout->table->slots[0].address;

@@ -67,14 +67,16 @@ struct Digital {
 
 constexpr Digital kDigitals[] = {{"inputs", "input", &Reading::inputs}, {"outputs", "output", &Reading::outputs}};
 
-// A template of the field; on a topic two units share, only this unit's messages count.
-std::string valueTemplate(const std::string& expression, const Reading& r, bool sharedId)
+// A template that gives the field of this unit's payload exactly, and nothing for a failed
+// reading (whose payload has no values): the hub then keeps the entity unavailable instead of
+// taking a stale or an empty state.
+std::string valueTemplate(const std::string& expression)
 {
-    if (!sharedId)
-        return "{{ " + expression + " }}";
-    return "{% if value_json.index == " + std::to_string(r.index) + " %}{{ " + expression +
-           " }}{% else %}{{ this.state }}{% endif %}";
+    return "{% if not value_json.failed %}{{ " + expression + " }}{% endif %}";
 }
+
+// The entity is available while its unit gives readings: a failed one makes it unavailable.
+constexpr const char* kReadingAvailable = "{{ 'offline' if value_json.failed else 'online' }}";
 
 }  // namespace
 
@@ -101,15 +103,17 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
                                    {"name", module.name + " " + hex2(r.address) + "H (" + r.bus + ")"},
                                    {"model", module.name},
                                    {"sw_version", module.firmware}};
+    const std::string stateTopic = readingTopic(options.topicPrefix, r);
     const nlohmann::json availability = nlohmann::json::array(
         {{{"topic", options.statusTopic}},
-         {{"topic", moduleAvailabilityTopic(options.topicPrefix, r.bus, r.address)}}});
+         {{"topic", moduleAvailabilityTopic(options.topicPrefix, r.bus, r.address)}},
+         {{"topic", stateTopic}, {"value_template", kReadingAvailable}}});
     auto add = [&](const char* component, const std::string& suffix, const std::string& name, nlohmann::json config) {
         const std::string object = idText(unit + "_" + suffix);
         config["name"] = name;
         config["unique_id"] = node + "_" + object;
-        config["object_id"] = node + "_" + object;
-        config["state_topic"] = readingTopic(options.topicPrefix, r);
+        config["default_entity_id"] = std::string(component) + "." + node + "_" + object;
+        config["state_topic"] = stateTopic;
         config["availability"] = availability;
         config["availability_mode"] = "all";
         config["device"] = device;
@@ -120,7 +124,7 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
     for (const Measure& m : kMeasures)
         if (r.*m.value)
             add("sensor", m.field, label + " " + m.label,
-                {{"value_template", valueTemplate("value_json." + std::string(m.field), r, sharedId)},
+                {{"value_template", valueTemplate("value_json." + std::string(m.field))},
                  {"unit_of_measurement", m.unit},
                  {"device_class", m.deviceClass},
                  {"state_class", "measurement"}});
@@ -134,8 +138,9 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
                     label + " " + d.label + " " + std::to_string(bit),
                     {{"value_template", valueTemplate(set + " if (value_json." + std::string(d.field) +
                                                           " | int(0)) | bitwise_and(" + std::to_string(1 << bit) +
-                                                          ") else " + clear,
-                                                      r, sharedId)}});
+                                                          ") else " + clear)},
+                     {"payload_on", "ON"},
+                     {"payload_off", "OFF"}});
     return out;
 }
 
@@ -144,19 +149,15 @@ std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
     std::vector<RetainedMessage> configs;
     std::map<int, const Reading*> firstOf;  // by address: the module's first reading of this pass
     std::map<int, bool> answered;           // by address: any reading of this pass came from the module
-    std::map<std::pair<int, std::string>, int> idCount;
     for (const Reading& r : pass) {
         firstOf.emplace(r.address, &r);
         answered[r.address] = answered[r.address] || !noAnswer(r);
-        if (!r.unitId.empty())
-            ++idCount[{r.address, r.unitId}];
     }
     std::set<std::string> seen;
     for (const Reading& r : pass) {
         const auto module = modules_.find(r.address);
         const ModuleInfo info = module != modules_.end() ? module->second : ModuleInfo{r.address, 0, {}, {}};
-        const bool shared = !r.unitId.empty() && idCount[{r.address, r.unitId}] > 1;
-        for (DiscoveredValue& v : discoveredValues(r, info, options_, shared)) {
+        for (DiscoveredValue& v : discoveredValues(r, info, options_, r.sharedId)) {
             seen.insert(v.configTopic);
             Known& k = values_[v.configTopic];
             k.address = r.address;
@@ -185,6 +186,21 @@ std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
         last = state;
     }
     return configs;
+}
+
+}  // namespace rxq::watch
+
+namespace rxq::watch {
+
+std::vector<RetainedMessage> Discovery::finish()
+{
+    std::vector<RetainedMessage> removed;
+    for (auto& [topic, k] : values_)
+        if (k.published && k.missed > 0) {
+            removed.push_back({topic, {}});
+            k.published = false;
+        }
+    return removed;
 }
 
 }  // namespace rxq::watch

@@ -46,8 +46,9 @@ std::string discoveryNode(const std::string& bus, int address);
 // PREFIX/BUS/<address>/availability: "online" while the module answers, else "offline".
 std::string moduleAvailabilityTopic(const std::string& topicPrefix, const std::string& bus, int address);
 // The values a reading offers, each with its config; a failed reading or one without values
-// offers none. `sharedId`: another unit of the module lists the same ID (ITU units may), so the
-// object is told apart by its place and the template takes only this unit's messages.
+// offers none. `sharedId`: another unit of the channel lists the same ID (ITU units may), so the
+// object is told apart by its place (the reading's topic is its own already). Each entity is
+// unavailable while the watch or the module is offline or its unit's reading failed.
 std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo& module,
                                               const DiscoveryOptions& options, bool sharedId);
 
@@ -57,6 +58,9 @@ public:
     void addModule(const ModuleInfo& module) { modules_[module.address] = module; }
     // The retained messages one pass changes, configs before availability.
     std::vector<RetainedMessage> pass(const Pass& pass);
+    // At the watch's end: the configs of values missing from the last pass are removed (nobody
+    // else would remove them); the others stay, their entities unavailable by the watch's status.
+    std::vector<RetainedMessage> finish();
 
 private:
     struct Known {

@@ -101,7 +101,7 @@ std::string csvRow(const Reading& r)
 std::string readingTopic(const std::string& prefix, const Reading& r)
 {
     return prefix + "/" + r.bus + "/" + hexByte(r.address) + "/" + std::to_string(r.channel) + "/" +
-           (r.unitId.empty() ? std::to_string(r.index) : r.unitId);
+           (r.unitId.empty() ? std::to_string(r.index) : r.sharedId ? r.unitId + "_" + std::to_string(r.index) : r.unitId);
 }
 
 std::string readingPayload(const Reading& r)

@@ -54,7 +54,7 @@ protected:
             if (fields.size() < 14 || fields[1] != "01")
                 continue;
             ++rows;
-            EXPECT_EQ(fields[2], "8") << row;
+            EXPECT_NE(fields[2], "8") << row;  // each unit under its own channel, all channels read
             EXPECT_EQ(fields[13], "0") << row;  // not failed
         }
         EXPECT_EQ(rows, 3 * kUnitsOf01) << watch.output();

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <map>
+
 #include "sensordata/onewire_crc.h"
 #include "support/mqtt_broker.h"
 #include "watch/small_disk.h"
@@ -127,6 +129,66 @@ TEST_F(EveryListingMalformed, AListingStillMalformedAfterThreeReadsIsRefused)
     EXPECT_EQ(sent, 3u);
     EXPECT_TRUE(json.is_null()) << "nothing is shown from it";
     EXPECT_NE(said.find("rxqctl: module 01H sent a malformed reply to the ID list"), std::string::npos) << said;
+}
+
+// The readings of module `address` in each pass, as "failed|channel|index|text" rows.
+std::map<long, std::vector<std::string>> readingsByPass(const fs::path& db, int address)
+{
+    std::map<long, std::vector<std::string>> out;
+    for (const std::string& row :
+         query(db, "SELECT pass, failed, channel, unit_index, text FROM readings WHERE address = " +
+                       std::to_string(address) + " ORDER BY pass, id")) {
+        const size_t bar = row.find('|');
+        out[std::stol(row.substr(0, bar))].push_back(row.substr(bar + 1));
+    }
+    return out;
+}
+
+TEST_F(WatchFaults, EveryDigitalStateThePassMeantIsStoredAndNoIoUnitIdFailingItsCrc)
+{
+    struct Case {
+        const char* fault;
+        std::vector<std::string> pass56;  // what each pass holds of the 6183
+    } cases[] = {
+        // The input read lost: the two sensors read, the digital row failed.
+        {"fault 0x56 drop 1 #560", {"0|3|0|", "0|3|1|", "1|0|0|no answer"}},
+        // The module silent on its value read: every reading of it failed, the digital one too.
+        {"fault 0x56 drop 1 #563", {"1|3|0|no answer", "1|3|1|no answer", "1|0|0|no answer"}},
+    };
+    for (const Case& c : cases) {
+        const fs::path db = dir / "plant.db";
+        fs::remove(db);
+        ASSERT_EQ(simControl("fault 0x56 clear"), "ok");
+        ASSERT_EQ(simControl(c.fault), "ok");
+        // Every IO unit ID of the 6184 with a bit flipped somewhere in its reply.
+        ASSERT_EQ(simControl("fault 0x67 corrupt 1 ^670"), "ok");
+        const fs::path errors = dir / "stderr";
+        Child watch(ctl({"watch", "--address", "56,67", "--period", "0.1", "--count", "3", "--db", db.string()}),
+                    errors);
+        ASSERT_NE(watch.exitStatus(std::chrono::seconds(120)), -1);
+        const auto of56 = readingsByPass(db, 0x56);
+        ASSERT_EQ(of56.size(), 3u) << fileText(errors);
+        for (const auto& [pass, rows] : of56) {
+            ASSERT_EQ(rows.size(), c.pass56.size()) << c.fault << " pass " << pass;
+            for (size_t i = 0; i < rows.size(); ++i)
+                EXPECT_TRUE(rows[i].starts_with(c.pass56[i])) << c.fault << ": " << rows[i];
+        }
+        // The 6184: its sensor and both IO units in every pass; an IO unit whose ID came corrupted
+        // is failed, never stored under that ID.
+        const auto of67 = readingsByPass(db, 0x67);
+        ASSERT_EQ(of67.size(), 3u);
+        for (const auto& [pass, rows] : of67)
+            EXPECT_EQ(rows.size(), 3u) << "pass " << pass;
+        EXPECT_GT(number(db, "SELECT count(*) FROM readings WHERE address = 103 AND failed = 1 AND channel = 0 AND "
+                             "(text = 'malformed reply' OR text LIKE 'ID % fails its CRC')"),
+                  0);
+        for (const std::string& id : query(db, "SELECT DISTINCT unit_id FROM readings WHERE address = 103 AND unit_id <> ''")) {
+            std::array<uint8_t, 8> rom{};
+            for (size_t i = 0; i < 8; ++i)
+                rom[i] = static_cast<uint8_t>(std::stoi(id.substr(2 * i, 2), nullptr, 16));
+            EXPECT_TRUE(romIdCrcOk(rom)) << id;
+        }
+    }
 }
 
 TEST_F(WatchFaults, ASignalEndsTheStartUpAtOnce)

@@ -35,14 +35,18 @@ TEST(DiscoveryConfig, ATemperatureSensorNamesItsTopicDeviceAndAvailability)
     const json c = json::parse(values[0].payload);
     EXPECT_EQ(c["unique_id"], "rxq5300_hall1_01_281101000001A5EB_temperature");
     EXPECT_EQ(c["state_topic"], "rxq5300/hall1/01/0/281101000001A5EB");
-    EXPECT_EQ(c["value_template"], "{{ value_json.temperature }}");
+    EXPECT_EQ(c["default_entity_id"], "sensor.rxq5300_hall1_01_281101000001A5EB_temperature");
+    EXPECT_FALSE(c.contains("object_id")) << "the hub no longer reads it";
+    EXPECT_EQ(c["value_template"], "{% if not value_json.failed %}{{ value_json.temperature }}{% endif %}");
     EXPECT_EQ(c["unit_of_measurement"], "°C");
     EXPECT_EQ(c["device_class"], "temperature");
     EXPECT_EQ(c["state_class"], "measurement");
     EXPECT_EQ(c["device"]["identifiers"], json::array({"rxq5300_hall1_01"}));
     EXPECT_EQ(c["device"]["model"], "RXQ5586");
     EXPECT_EQ(c["device"]["sw_version"], "V2.10");
-    EXPECT_EQ(c["availability"], json::parse(R"([{"topic":"rxq5300/hall1/status"},{"topic":"rxq5300/hall1/01/availability"}])"));
+    // The watch, the module and the unit's own reading must all be there.
+    EXPECT_EQ(c["availability"], json::parse(R"([{"topic":"rxq5300/hall1/status"},{"topic":"rxq5300/hall1/01/availability"},
+        {"topic":"rxq5300/hall1/01/0/281101000001A5EB","value_template":"{{ 'offline' if value_json.failed else 'online' }}"}])"));
     EXPECT_EQ(c["availability_mode"], "all");
     EXPECT_FALSE(c.contains("command_topic")) << "nothing on the broker drives the bus";
 }
@@ -87,7 +91,9 @@ TEST(DiscoveryConfig, EachValueOfAUnitIsOneEntity)
     EXPECT_EQ(bits[2].component, "binary_sensor");
     EXPECT_EQ(bits[2].configTopic, "homeassistant/binary_sensor/rxq5300_hall1_01/0651000000000000_input2/config");
     EXPECT_EQ(json::parse(bits[2].payload)["value_template"],
-              "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(4) else 'OFF' }}");
+              "{% if not value_json.failed %}{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(4) else 'OFF' }}{% endif %}");
+    EXPECT_EQ(json::parse(bits[2].payload)["payload_on"], "ON");
+    EXPECT_EQ(json::parse(bits[2].payload)["default_entity_id"], "binary_sensor.rxq5300_hall1_01_0651000000000000_input2");
 }
 
 TEST(DiscoveryConfig, DigitalStatesAsTheModuleHoldsThem)
@@ -98,10 +104,10 @@ TEST(DiscoveryConfig, DigitalStatesAsTheModuleHoldsThem)
         size_t perField;
         std::string firstTemplate;
     } cases[] = {
-        {{0x56, 6183, "RXQ6183", "V1.00"}, 0, 8, "{{ 'OFF' if (value_json.inputs | int(0)) | bitwise_and(1) else 'ON' }}"},
-        {{0x67, 6184, "RXQ6184", "V1.00"}, 0x3A, 1, "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}"},
-        {{0x78, 6243, "RXQ6243", "V1.20"}, 6, 4, "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}"},
-        {{0x78, 6243, "RXQ6243", "V1.20"}, 4, 8, "{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}"},
+        {{0x56, 6183, "RXQ6183", "V1.00"}, 0, 8, "{% if not value_json.failed %}{{ 'OFF' if (value_json.inputs | int(0)) | bitwise_and(1) else 'ON' }}{% endif %}"},
+        {{0x67, 6184, "RXQ6184", "V1.00"}, 0x3A, 1, "{% if not value_json.failed %}{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}{% endif %}"},
+        {{0x78, 6243, "RXQ6243", "V1.20"}, 6, 4, "{% if not value_json.failed %}{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}{% endif %}"},
+        {{0x78, 6243, "RXQ6243", "V1.20"}, 4, 8, "{% if not value_json.failed %}{{ 'ON' if (value_json.inputs | int(0)) | bitwise_and(1) else 'OFF' }}{% endif %}"},
     };
     for (const Case& c : cases) {
         Reading r = sensor(0, "", std::nullopt);
@@ -118,12 +124,14 @@ TEST(DiscoveryConfig, DigitalStatesAsTheModuleHoldsThem)
 
 TEST(DiscoveryConfig, UnitsSharingAnIdAreToldApartByPlace)
 {
-    const auto values = discoveredValues(sensor(3, "0151000000000000", 22.5), kModule, kOptions, true);
+    Reading shared = sensor(3, "0151000000000000", 22.5);
+    shared.sharedId = true;
+    const auto values = discoveredValues(shared, kModule, kOptions, true);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].objectId, "0151000000000000_c0u3_temperature");
     const json c = json::parse(values[0].payload);
-    EXPECT_EQ(c["value_template"],
-              "{% if value_json.index == 3 %}{{ value_json.temperature }}{% else %}{{ this.state }}{% endif %}");
+    EXPECT_EQ(c["state_topic"], "rxq5300/hall1/01/0/0151000000000000_3") << "a topic of its own";
+    EXPECT_EQ(c["value_template"], "{% if not value_json.failed %}{{ value_json.temperature }}{% endif %}");
     // Without an ID the place is the object, and names outside the id characters are replaced.
     Reading noId = sensor(1, "", 23.4);
     noId.bus = "hall 1";
@@ -189,6 +197,19 @@ TEST(DiscoveryPasses, AFailedFirstSensorLeavesItsModuleAvailable)
     EXPECT_TRUE(d.pass(firstFailed).empty()) << "no offline for a module that answered";
     d.pass(firstFailed);
     EXPECT_EQ(topics(d.pass(firstFailed)), (std::vector<std::string>{a + " (removed)"}));
+}
+
+// At the end nothing published stays behind unless its unit still gave a value: the next watch
+// would never remove it.
+TEST(DiscoveryPasses, AtTheEndTheConfigsOfValuesMissingFromTheLastPassAreRemoved)
+{
+    Discovery d(kOptions);
+    d.addModule(kModule);
+    const std::string b = "homeassistant/sensor/rxq5300_hall1_01/281102000001A5A5_temperature/config";
+    d.pass({sensor(0, "281101000001A5EB", 21.5), sensor(1, "281102000001A5A5", 22.0)});
+    d.pass({sensor(0, "281101000001A5EB", 21.5), sensor(1, "281102000001A5A5", std::nullopt)});
+    EXPECT_EQ(topics(d.finish()), (std::vector<std::string>{b + " (removed)"}));
+    EXPECT_TRUE(d.finish().empty());
 }
 
 }  // namespace

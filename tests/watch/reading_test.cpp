@@ -34,6 +34,9 @@ TEST(Reading, TopicNamesTheUnitByItsIdOrElseItsIndex)
     EXPECT_EQ(readingTopic("plant/rxq5300", r), "plant/rxq5300/hall1/0A/3/1");
     r.unitId = "261102000089A583";
     EXPECT_EQ(readingTopic("rxq5300", r), "rxq5300/hall1/0A/3/261102000089A583");
+    r.unitId = "0151000000000000";
+    r.sharedId = true;  // two ITU units of one kind and version on the channel
+    EXPECT_EQ(readingTopic("rxq5300", r), "rxq5300/hall1/0A/3/0151000000000000_1");
 }
 
 TEST(Reading, PayloadCarriesUtcTimeAndTheValuesThereAre)
