@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
-#include <utility>
 
 #include "ctl/change_commands.h"
 #include "ctl/exit_codes.h"
@@ -171,16 +170,16 @@ std::pair<int, int> placeOf(const UnitReadout& r, size_t i)
     return {r.channel, static_cast<int>(i)};
 }
 
-// The readings of a channel whose units list the same ID (ITU units of one kind and version) are
+// The readings of a module whose units list the same ID (ITU units of one kind and version) are
 // told apart by their place.
 void markSharedIds(watch::Pass& pass)
 {
-    std::map<std::pair<int, std::string>, int> count;
+    std::map<std::string, int> count;
     for (const watch::Reading& reading : pass)
         if (!reading.unitId.empty())
-            ++count[{reading.channel, reading.unitId}];
+            ++count[reading.unitId];
     for (watch::Reading& reading : pass)
-        reading.sharedId = !reading.unitId.empty() && count[{reading.channel, reading.unitId}] > 1;
+        reading.sharedId = !reading.unitId.empty() && count[reading.unitId] > 1;
 }
 
 int listOnce(UnitReadout& r)

@@ -46,7 +46,7 @@ std::string discoveryNode(const std::string& bus, int address);
 // PREFIX/BUS/<address>/availability: "online" while the module answers, else "offline".
 std::string moduleAvailabilityTopic(const std::string& topicPrefix, const std::string& bus, int address);
 // The values a reading offers, each with its config; a failed reading or one without values
-// offers none. `sharedId`: another unit of the channel lists the same ID (ITU units may), so the
+// offers none. `sharedId`: another unit of the module lists the same ID (ITU units may), so the
 // object is told apart by its place (the reading's topic is its own already). Each entity is
 // unavailable while the watch or the module is offline or its unit's reading failed.
 std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo& module,

@@ -15,7 +15,7 @@ struct Reading {
     int channel = 0;
     int index = 0;
     std::string unitId;  // 16 hex digits, empty where the module lists none
-    bool sharedId = false;  // another unit of its channel lists the same ID (ITU units may)
+    bool sharedId = false;  // another unit of its module lists the same ID (ITU units may)
     int kind = 0;
     std::string text;
     std::optional<double> temperature, humidity, volts, milliamps;
@@ -61,7 +61,7 @@ std::string csvHeader();
 std::string csvRow(const Reading& r);
 
 // PREFIX/BUS/<address>/<channel>/<unit ID, or the index where there is none>; an ID another unit
-// of the channel shares is followed by _<index>, so that each unit has a topic of its own.
+// of the module shares is followed by _<index>, so that each unit has a topic of its own.
 std::string readingTopic(const std::string& prefix, const Reading& r);
 // The small JSON object published for a reading.
 std::string readingPayload(const Reading& r);

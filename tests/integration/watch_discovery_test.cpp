@@ -4,6 +4,8 @@
 // Skipped when mosquitto is not installed.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -97,6 +99,83 @@ TEST_F(WatchDiscovery, EveryUnitOfTheDemoBusHasAValidConfigWhoseTopicGetsValues)
               std::string::npos);
     EXPECT_EQ(out.find("3A7701000167A540_output1/"), std::string::npos) << "an IO unit has one output";
     EXPECT_EQ(online.size(), 13u);
+}
+
+// Every template of the demo bus's configs rendered by Jinja2, as the hub renders them, against the
+// payloads the watch published: good ones while the modules answer, failed ones once they do not.
+TEST_F(WatchDiscovery, EveryTemplateRendersItsValueAndAFailedReadingMakesTheEntityUnavailable)
+{
+    const char* const python = "/usr/bin/python3";
+    if (!fs::exists(python))
+        GTEST_SKIP() << "python3 is not installed";
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "all", "--channel", "all", "--period", "0.3", "--bus", "hall1", "--mqtt",
+                     broker->address(), "--discovery"}),
+                errors.string());
+    // Two whole passes after the search, then every module silent for two more.
+    const auto passes = [&](size_t n) {
+        return waitFor(
+            [&] {
+                sub->readUntil("\x01never", std::chrono::seconds(1));
+                return occurrences(sub->output(), "rxq5300/hall1/F0/1/") >= n;
+            },
+            std::chrono::seconds(120));
+    };
+    ASSERT_TRUE(passes(2)) << fileText(errors);
+    // Garbage for every reply: each module fails its readings at once, without a timeout.
+    for (const char* a : {"01", "12", "23", "34", "45", "56", "67", "78", "89", "9A", "AB", "BC", "F0"})
+        ASSERT_EQ(simControl(std::string("fault 0x") + a + " garbage 1"), "ok");
+    // Until every config's topic has had a failed reading.
+    const auto everyTopicFailed = [&] {
+        std::set<std::string> topics, failed;
+        for (const std::string& line : linesOf(sub->output())) {
+            const size_t space = line.find(' ');
+            if (space == std::string::npos || line.compare(space + 1, 1, "{") != 0)
+                continue;
+            const auto payload = nlohmann::json::parse(line.substr(space + 1));
+            if (line.starts_with("homeassistant/"))
+                topics.insert(payload["state_topic"].get<std::string>());
+            else if (payload.value("failed", false))
+                failed.insert(line.substr(0, space));
+        }
+        return !topics.empty() && std::includes(failed.begin(), failed.end(), topics.begin(), topics.end());
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            sub->readUntil("\x01never", std::chrono::seconds(1));
+            return everyTopicFailed();
+        },
+        std::chrono::seconds(120)))
+        << sub->output();
+    sub->readUntil("\x01never", std::chrono::seconds(2));
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(30)), 0);
+
+    nlohmann::json data = {{"configs", nlohmann::json::object()}, {"payloads", nlohmann::json::object()}};
+    for (const std::string& line : linesOf(sub->output())) {
+        const size_t space = line.find(' ');
+        const std::string topic = line.substr(0, space);
+        const std::string payload = space == std::string::npos ? std::string() : line.substr(space + 1);
+        if (payload.empty() || payload.front() != '{')
+            continue;
+        if (topic.starts_with("homeassistant/"))
+            data["configs"][topic] = nlohmann::json::parse(payload);
+        else
+            data["payloads"][topic].push_back(nlohmann::json::parse(payload));
+    }
+    ASSERT_GT(data["configs"].size(), 40u);
+    // The 5786's two ITU units, read with all channels, each under its own channel.
+    EXPECT_TRUE(data["payloads"].contains("rxq5300/hall1/45/1/0151000000000000_0")) << data["payloads"].dump();
+    EXPECT_TRUE(data["payloads"].contains("rxq5300/hall1/45/2/0151000000000000_0"));
+    const fs::path file = dir / "discovery.json";
+    std::ofstream(file) << data.dump();
+    const fs::path script = fs::path(support::scenarioPath("demo")).parent_path().parent_path().parent_path() /
+                            "tests/integration/render_discovery_templates.py";
+    Child render({python, script.string(), file.string()});
+    const int code = render.exitStatus(std::chrono::seconds(60));
+    if (code == 77)
+        GTEST_SKIP() << "python3-jinja2 is not installed";
+    EXPECT_EQ(code, 0) << render.output();
 }
 
 TEST_F(WatchDiscovery, AvailabilityFollowsTheModuleAndAnUnpluggedSensorLosesItsConfig)
