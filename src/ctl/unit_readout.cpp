@@ -334,7 +334,27 @@ nlohmann::json idsJson(const UnitReadout& r)
     return {{"address", addressJson(r.table->slots[0].address)}, {"channel", r.channel}, {"units", units}, {"notes", notes}};
 }
 
-nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
+std::string implausibleValue(const ValueLine& u)
+{
+    if (readingFailed(u.reading))
+        return {};
+    if (std::string why = impossibleValue(u.kind, u.bytes, u.reading); !why.empty())
+        return why;
+    return nearFailureForm(u.bytes) ? "one bit from the failure form" : std::string();
+}
+
+namespace {
+
+std::string doubtOf(const ValueListing& values, const std::vector<std::string>* doubts, size_t i)
+{
+    if (doubts)
+        return i < doubts->size() ? (*doubts)[i] : std::string();
+    return implausibleValue(values.units[i]);
+}
+
+}  // namespace
+
+nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values, const std::vector<std::string>* doubts)
 {
     nlohmann::json units = nlohmann::json::array();
     for (size_t i = 0; i < values.units.size(); ++i) {
@@ -358,6 +378,8 @@ nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
                          {"milliamps", optionalNumber(u.reading.milliamps)},
                          {"inputs", optionalNumber(u.reading.inputs)},
                          {"outputs", optionalNumber(u.reading.outputs)}});
+        const std::string doubt = doubtOf(values, doubts, i);
+        units.back()["implausible"] = doubt.empty() ? nlohmann::json(nullptr) : nlohmann::json(doubt);
     }
     return {{"address", addressJson(r.table->slots[0].address)},
             {"channel", r.channel},
@@ -365,20 +387,24 @@ nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values)
             {"notes", values.notes}};
 }
 
-void printValues(const UnitReadout& r, const ValueListing& values, bool json)
+void printValues(const UnitReadout& r, const ValueListing& values, bool json, const std::vector<std::string>* doubts)
 {
     if (json) {
-        printJson(valuesJson(r, values));
+        printJson(valuesJson(r, values, doubts));
     } else {
-        for (const ValueLine& u : values.units)
-            std::printf("%s\n", u.text().c_str());
+        // The line as the data display shows it, the doubt after it.
+        for (size_t i = 0; i < values.units.size(); ++i) {
+            const std::string doubt = doubtOf(values, doubts, i);
+            std::printf("%s%s\n", values.units[i].text().c_str(), doubt.empty() ? "" : ("  [implausible: " + doubt + "]").c_str());
+        }
         for (const std::string& note : values.notes)
             std::printf("%s\n", note.c_str());
     }
     std::fflush(stdout);
 }
 
-watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t timeMs, const std::string& bus)
+watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t timeMs, const std::string& bus,
+                       const std::vector<std::string>& unconfirmed)
 {
     watch::Pass pass;
     for (size_t i = 0; i < values.units.size(); ++i) {
@@ -405,8 +431,10 @@ watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t
             why = "ID " + idHex(r.ids.records[i]) + " fails its CRC";
         else if (readingFailed(v))
             why = "failed: " + v.text;
+        else if (i < unconfirmed.size() && !unconfirmed[i].empty())
+            why = unconfirmed[i];
         else
-            why = impossibleValue(u.kind, u.bytes, v);
+            why = implausibleValue(u);
         if (!why.empty()) {
             // Nothing of it is a value: the reason and the raw bytes stay.
             reading.temperature = reading.humidity = reading.volts = reading.milliamps = std::nullopt;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ctl/bus_link.h"
 #include "sensordata/id_records.h"
@@ -60,17 +61,27 @@ inline bool onlyIdsFailed(const UnitReadout& r) { return !r.ids.records.empty() 
 // malformed and gives nothing; a "?" reply is a refusal.
 int readUnits(UnitReadout& r, ValueListing& out);
 
+// Why the value cannot be taken as read: outside what the unit's kind gives, or one bit from the
+// failure form; empty when it can (or it is no value).
+std::string implausibleValue(const ValueLine& u);
+
 // The number shown for unit i, or -1 where the list shows none.
 int unitNumber(const UnitReadout& r, int index);
 nlohmann::json idsJson(const UnitReadout& r);
-nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values);
-// The value lines and notes, or the JSON document, on standard output.
-void printValues(const UnitReadout& r, const ValueListing& values, bool json);
+nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values,
+                          const std::vector<std::string>* doubts = nullptr);
+// The value lines and notes, or the JSON document, on standard output. An implausible value
+// (`doubts`: the reason per unit, else implausibleValue) is marked after its line and in the JSON's
+// "implausible".
+void printValues(const UnitReadout& r, const ValueListing& values, bool json,
+                 const std::vector<std::string>* doubts = nullptr);
 
 // The readings of one value read, or of a module that did not answer (one per unit it had). A unit
 // whose ID fails its CRC, that shows its failure form, or whose value that family cannot give is a
 // failed reading with the reason as its text and the raw bytes kept; a bad ID is never its unit ID.
-watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t timeMs, const std::string& bus);
+// `unconfirmed`: per unit, the reason a value the watch read again stays unconfirmed (failed too).
+watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t timeMs, const std::string& bus,
+                       const std::vector<std::string>& unconfirmed = {});
 watch::Pass failedReadings(const UnitReadout& r, size_t unitCount, int64_t timeMs, const std::string& bus);
 
 }  // namespace rxq::ctl

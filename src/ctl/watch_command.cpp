@@ -128,6 +128,15 @@ void addWatchCommand(CLI::App& app, CtlOptions& options)
                       "readings kept in memory while the broker (without --db) or the database takes none "
                       "(default 10000); the oldest go past it")
         ->check(CLI::PositiveNumber);
+    watch->add_option_function<std::string>(
+              "--max-step",
+              [args](const std::string& text) {
+                  std::string error;
+                  if (!watch::parseStepBounds(text, args->steps, error))
+                      throw CLI::ValidationError("--max-step", error);
+              },
+              "steps between passes past which a value is read again to confirm it, e.g. temperature=1,humidity=3,"
+              "volts=0.1,milliamps=0.5 (the defaults)");
     watch->callback([&options, args, discovery] {
         if (discovery->count() > 0 && args->discovery.empty())
             args->discovery = "homeassistant";

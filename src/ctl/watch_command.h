@@ -11,6 +11,7 @@
 #include "modules/module_table.h"
 #include "watch/discovery.h"
 #include "watch/mqtt_sink.h"
+#include "watch/plausibility.h"
 
 namespace rxq::ctl {
 
@@ -34,6 +35,7 @@ struct WatchArgs {
     std::string discovery;     // the hub's discovery prefix; empty: no discovery
     int discoveryExpire = 3;   // answering passes without a unit's value before its config goes
     size_t queueLimit = 10000;  // readings kept in memory for the broker and for the database each
+    watch::StepBounds steps;    // a larger step between passes is confirmed by a second read
 };
 
 // The addresses of "01,1f,7A"; empty when one of them is not an address.

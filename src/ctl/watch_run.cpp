@@ -16,6 +16,7 @@
 #include "ctl/json_style.h"
 #include "ctl/unit_readout.h"
 #include "ctl/watch_command.h"
+#include "ctl/watch_confirm.h"
 #include "ctl/watch_io.h"
 #include "modules/format_text.h"
 #include "modules/quick_search.h"
@@ -51,6 +52,7 @@ struct Watched {
     std::unique_ptr<UnitReadout> readout;
     size_t unitCount = 0;  // of the last pass that answered, for the failed readings
     DigitalUnits digital;
+    LastGood lastGood;
 };
 
 struct Sinks {
@@ -263,6 +265,9 @@ struct Run {
     long cutPasses = 0;
     long readings = 0;
     long failed = 0;
+    long rereads = 0;       // value reads made again to confirm a value
+    long unconfirmed = 0;   // values a second read did not confirm, stored as failed
+    int passUnconfirmed = 0;
     std::vector<std::pair<int, long>> malformed;  // per module address, over the run
     std::atomic<bool> ended{false};
 };
@@ -384,9 +389,12 @@ int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>
         const long malformedBefore = w.readout->malformedReplies;
         int result = 0;
         watch::Pass digital;  // read while the watchdog knows the loop is on the bus
+        Confirmation confirmed;
         {
             OnTheBus onBus(held);
             result = readUnits(*w.readout, values);
+            if (result == kExitOk)
+                confirmed = confirmValues(*w.readout, values, w.lastGood, args.steps);
             if (result != kExitLinkLost)
                 addDigitalStates(*w.readout, w.digital, digital, args.busName, result == kExitOk);
         }
@@ -395,16 +403,18 @@ int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>
             return result;
         watch::Pass part;
         if (result == kExitOk) {
-            part = readingsOf(*w.readout, values, now, args.busName);
+            part = readingsOf(*w.readout, values, now, args.busName, confirmed.unconfirmed);
             w.unitCount = values.units.size();
+            run.rereads += confirmed.reread ? 1 : 0;
+            run.passUnconfirmed += confirmed.notConfirmed;
             if (run.sinks.print && run.sinks.json) {
                 // Each module's readings of a pass, with its pass and time as the sinks store them.
-                nlohmann::json doc = valuesJson(*w.readout, values);
+                nlohmann::json doc = valuesJson(*w.readout, values, &confirmed.unconfirmed);
                 doc["pass"] = run.passNumber;
                 doc["time"] = timeJson(now);
                 printJson(doc);
             } else if (run.sinks.print) {
-                printValues(*w.readout, values, false);
+                printValues(*w.readout, values, false, &confirmed.unconfirmed);
             }
         } else {
             part = failedReadings(*w.readout, w.unitCount, now, args.busName);
@@ -452,11 +462,15 @@ void storePass(Run& run)
         countMalformed(run, m.address, m.malformed);
     }
     run.failed += failed;
+    run.unconfirmed += run.passUnconfirmed;
     // A healthy pass says nothing; one with failures or noise says what, so a noisy bus shows.
     if (failed > 0 || !noisy.empty())
-        std::fprintf(stderr, "rxqctl: pass %lld%s: %d of %zu readings failed%s%s\n",
+        std::fprintf(stderr, "rxqctl: pass %lld%s: %d of %zu readings failed%s%s%s\n",
                      static_cast<long long>(run.summary.number), complete ? "" : " (cut short)", failed,
-                     run.pass.size(), noisy.empty() ? "" : "; malformed replies:", noisy.c_str());
+                     run.pass.size(),
+                     run.passUnconfirmed > 0 ? formatText(" (%d values not confirmed)", run.passUnconfirmed).c_str() : "",
+                     noisy.empty() ? "" : "; malformed replies:", noisy.c_str());
+    run.passUnconfirmed = 0;
     run.pass.clear();
     run.summary = {};
 }
@@ -514,9 +528,14 @@ int endRun(Run& run, int code, std::chrono::milliseconds brokerLimit)
         for (const auto& [address, n] : run.malformed)
             if (n > 0)
                 noisy += formatText(" %02XH %ld", address, n);
-        std::fprintf(stderr, "rxqctl: %ld full passes%s, %ld readings, %ld failed%s%s\n", run.fullPasses,
+        std::fprintf(stderr, "rxqctl: %ld full passes%s, %ld readings, %ld failed%s%s%s\n", run.fullPasses,
                      run.cutPasses > 0 ? formatText(" and %ld cut short", run.cutPasses).c_str() : "", run.readings,
-                     run.failed, noisy.empty() ? "" : "; malformed replies:", noisy.c_str());
+                     run.failed,
+                     run.rereads > 0 ? formatText(" (%ld values not confirmed, %ld reads made again)", run.unconfirmed,
+                                                  run.rereads)
+                                           .c_str()
+                                     : "",
+                     noisy.empty() ? "" : "; malformed replies:", noisy.c_str());
     }
     if (lost.database + lost.broker + lost.csv > 0) {
         // A reading lost for several sinks counts once for each: the line says which.

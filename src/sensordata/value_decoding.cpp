@@ -1,5 +1,7 @@
 #include "sensordata/value_decoding.h"
 
+#include <optional>
+
 #include "modules/format_text.h"
 #include "sensordata/sensor_tables.h"
 
@@ -263,6 +265,49 @@ ValueReading decodeMixedReading(uint8_t kind, int modelCode, const ValueBytes& b
     return textOnly(formatText("%02X-%02X-%02X-%02XH", b[0], b[1], b[2], b[3]));
 }
 
+namespace {
+
+struct Range {
+    double low;
+    double high;
+};
+
+// What each kind can give: the data sheets' ranges of the 1-Wire families, the DS18S20's as its
+// extended-resolution formula yields it at the ends (-55.25 at -55 with a full count, +125.75 at
+// +125), and the ITU units' (a humidity is 0..100 %RH, a K thermocouple stops at +1372).
+std::optional<Range> temperatureRange(uint8_t kind)
+{
+    switch (kind) {
+    case 0x10: return Range{-55.25, 125.75};  // DS18S20
+    case 0x22:                                // DS1822
+    case 0x28:                                // DS18B20
+    case 3:                                   // ITU 4774, eight DS18B20-type inputs
+        return Range{-55, 125};
+    case 0x42:  // DS28EA00
+    case 0x1E:  // DS2437
+    case 0x26:  // DS2438
+        return Range{-40, 85};
+    case 1:           // ITU 4772 temperature/humidity
+    case kItuThKind:  // the 4772 units of a 5786
+        return Range{-40, 125};
+    case 2:  // ITU 4773 thermocouple
+        return Range{0, 1372};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool hasHumidityRange(uint8_t kind) { return kind == 0 || kind == 1 || kind == kItuThKind; }
+
+std::string outside(double v, double low, double high, const char* unit)
+{
+    if (v >= low && v <= high)
+        return {};
+    return formatText("outside %+g..%+g %s", low, high, unit);
+}
+
+}  // namespace
+
 std::string impossibleValue(uint8_t kind, const ValueBytes& b, const ValueReading& r)
 {
     if (isMarkedSensorKind(kind))
@@ -275,27 +320,20 @@ std::string impossibleValue(uint8_t kind, const ValueBytes& b, const ValueReadin
         return "sign bits disagree";
     if (kind == 0x10 && b[1] != 0 && b[1] != 0xFF)
         return "sign bits disagree";
-    double low = 0;
-    double high = 0;
-    switch (kind) {
-    case 0x10:  // DS18S20
-    case 0x22:  // DS1822
-    case 0x28:  // DS18B20
-        low = -55;
-        high = 125;
-        break;
-    case 0x42:  // DS28EA00
-    case 0x1E:  // DS2437
-    case 0x26:  // DS2438
-        low = -40;
-        high = 85;
-        break;
-    default:
-        return {};
-    }
-    if (r.temperature && (*r.temperature < low || *r.temperature > high))
-        return formatText("outside %+.0f..%+.0f ℃", low, high);
+    if (const auto range = temperatureRange(kind); range && r.temperature)
+        if (std::string why = outside(*r.temperature, range->low, range->high, "℃"); !why.empty())
+            return why;
+    if (hasHumidityRange(kind) && r.humidity)
+        return outside(*r.humidity, 0, 100, "%RH");
     return {};
+}
+
+bool nearFailureForm(const ValueBytes& b)
+{
+    int ones = 0;
+    for (const uint8_t v : b)
+        ones += __builtin_popcount(v);
+    return ones == 31;
 }
 
 bool readingFailed(const ValueReading& r)

@@ -38,10 +38,13 @@ ValueReading decodeItuReading(uint8_t kind, int modelCode, const ValueBytes& b);
 // All units of a mixed module: sensors carry the mark 0x80 on their family code.
 ValueReading decodeMixedReading(uint8_t kind, int modelCode, const ValueBytes& b);
 
-// Why a sensor's value (its kind marked or not) cannot be one that family gives: outside the
-// data sheet's range ("outside -55..+125 ℃") or sign bits that disagree; empty when it can be, or
-// the kind has no rule here. The value bytes carry no check, so such a value is a corrupted one.
+// Why a unit's value (a sensor's kind marked or not, or an ITU kind) cannot be one that kind gives:
+// outside its range ("outside -55..+125 ℃", "outside +0..+100 %RH") or sign bits that disagree;
+// empty when it can be, or the kind has no rule here. The value bytes carry no check, so such a
+// value is a corrupted one (or a real one to be confirmed by reading it again).
 std::string impossibleValue(uint8_t kind, const ValueBytes& b, const ValueReading& r);
+// One bit short of the all-0xFF failure form: most likely a failed unit's bytes with a bit flipped.
+bool nearFailureForm(const ValueBytes& b);
 // No number at all: the unit gave its failure form (unplugged, open, failed input) or is unknown.
 bool readingFailed(const ValueReading& r);
 

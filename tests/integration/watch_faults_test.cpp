@@ -79,6 +79,73 @@ TEST_F(NoisyBus, NoBadIdNorImpossibleValueIsStoredAndTheNoiseIsCounted)
     EXPECT_NE(said.find("malformed replies:"), std::string::npos) << said;
 }
 
+// One reply in eight with a bit flipped, on every module of the demo bus.
+class CorruptValues : public WatchRig {
+protected:
+    std::string scenario() override
+    {
+        std::ifstream in(support::scenarioPath("demo"));
+        auto s = nlohmann::json::parse(in);
+        s["faults"] = {{"corrupt", 0.125}};
+        s["seed"] = 5;
+        const fs::path file = dir / "corrupt-values.json";
+        std::ofstream(file) << s.dump();
+        return file.string();
+    }
+};
+
+// The values carry no check: a bit flipped in one is caught by its range or by its step from the
+// unit's last good value, and a second read decides. The demo bus's values drift slowly, so a good
+// value far from both its neighbours is a corrupted one.
+TEST_F(CorruptValues, NoValueStoredAsGoodIsOffByMoreThanAPlausibleStep)
+{
+    const fs::path db = dir / "plant.db";
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "01,23,45,78,89,AB,BC", "--channel", "all", "--period", "0.1", "--count",
+                     "30", "--db", db.string()}),
+                errors);
+    ASSERT_NE(watch.exitStatus(std::chrono::seconds(280)), -1);
+    const std::string said = fileText(errors);
+    struct Quantity {
+        const char* column;
+        double step;
+    };
+    for (const Quantity q : {Quantity{"temperature", 1.0}, {"humidity", 3.0}, {"volts", 0.1}, {"milliamps", 0.5}}) {
+        // A good value off both its unit's good values before and after it by more than the step.
+        const std::string good = std::string("SELECT id, address, channel, unit_index, ") + q.column +
+                                 " AS v FROM readings WHERE failed = 0 AND " + q.column + " IS NOT NULL";
+        const auto off = query(db, "SELECT address, channel, unit_index, before, v, after FROM (SELECT *, lag(v) OVER w "
+                                   "AS before, lead(v) OVER w AS after FROM (" + good + ") WINDOW w AS (PARTITION BY "
+                                   "address, channel, unit_index ORDER BY id)) WHERE abs(v - before) > " +
+                                       std::to_string(q.step) + " AND abs(v - after) > " + std::to_string(q.step));
+        EXPECT_TRUE(off.empty()) << q.column << " stored as good but off: " << off.size() << ", first "
+                                 << (off.empty() ? "" : off[0]);
+    }
+    EXPECT_GT(number(db, "SELECT count(*) FROM readings WHERE failed = 1 AND text LIKE '%not confirmed%' AND raw <> ''"), 0)
+        << said;
+    EXPECT_NE(said.find("values not confirmed"), std::string::npos) << said;
+}
+
+// rxqctl values shows the data display's line as it is, and marks a value the sensor cannot give:
+// a DS2438 stops at +85 ℃; a DS18S20 at the end of its range is not marked.
+TEST_F(WatchFaults, ValuesMarksAValueTheSensorCannotGiveInTextAndJson)
+{
+    ASSERT_EQ(simControl("temp 1 1 0 -55"), "ok");
+    ASSERT_EQ(simControl("temp 1 1 2 100"), "ok");
+    Child text(ctl({"values", "01", "--channel", "1"}));
+    ASSERT_EQ(text.exitStatus(std::chrono::seconds(30)), 0);
+    const auto lines = linesOf(text.output());
+    ASSERT_GE(lines.size(), 3u) << text.output();
+    EXPECT_EQ(lines[0].find("[implausible"), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[2].ends_with("  [implausible: outside -40..+85 ℃]")) << lines[2];
+    Child json(ctl({"values", "01", "--channel", "1", "--json"}));
+    ASSERT_EQ(json.exitStatus(std::chrono::seconds(30)), 0);
+    const auto units = nlohmann::json::parse(json.output())["units"];
+    EXPECT_TRUE(units[0]["implausible"].is_null());
+    EXPECT_EQ(units[2]["implausible"], "outside -40..+85 ℃");
+    EXPECT_EQ(units[2]["line"].get<std::string>().find("implausible"), std::string::npos) << "the line as displayed";
+}
+
 // Three replies in ten with a bit flipped: the seed decides which, so a run repeats.
 template <int Seed>
 class CorruptBus : public WatchRig {

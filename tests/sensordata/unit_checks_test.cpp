@@ -122,14 +122,35 @@ TEST(ImpossibleValues, OutsideTheFamilysRangeOrWithSignBitsThatDisagree)
         {0x10, {0x2A, 0x00, 0, 0}, false},  // +21.0
         {0x10, {0x2A, 0x10, 0, 0}, true},   // a high byte that is no sign
         {0x28, {0xFF, 0xFF, 0xFF, 0xFF}, false},  // the failure form is a failure, not a wrong value
-        {0x01, {0xFF, 0x7F, 0, 0}, false},  // no rule for an ITU kind
+        // The DS18S20's extended resolution at the ends of its range: what the sensor gives.
+        {0x10, {0x92, 0xFF, 0x10, 0x10}, false},  // -55.25
+        {0x10, {0xFA, 0x00, 0x00, 0x10}, false},  // +125.75
+        {0x10, {0x90, 0xFF, 0x10, 0x10}, true},   // -56.25
+        {0x10, {0xFC, 0x00, 0x00, 0x10}, true},   // +126.75
+        // ITU units: a humidity past 100 %RH, a temperature past the unit's range.
+        {0, {0, 200, 0, 0}, false},               // 100.0 %RH
+        {0, {0, 201, 0, 0}, true},                // 100.5 %RH
+        {1, {0, 90, 0x68, 0x01}, false},          // +22.5, 45 %RH
+        {1, {0, 90, 0xFF, 0x07}, true},           // +127.94
+        {2, {0, 0x36, 0x04, 0}, false},           // +269.5, a thermocouple
+        {2, {0, 0x1A, 0x45, 0}, true},            // +4422.5
+        {3, {0, 0xFF, 0x47, 0}, true},            // input 2 at +127.94
+        {11, {0, 0xFF, 0x63, 0}, false},          // no rule for an analog input: its formula has its range
     };
     for (const Case& c : cases) {
-        const ValueReading r = c.kind == 0xA8 ? decodeMixedReading(c.kind, 6245, c.bytes)
-                                              : decodeSensorReading(c.kind, 5586, c.bytes);
+        const ValueReading r = c.kind <= 11            ? decodeItuReading(c.kind, 6243, c.bytes)
+                               : c.kind == 0xA8        ? decodeMixedReading(c.kind, 6245, c.bytes)
+                                                       : decodeSensorReading(c.kind, 5586, c.bytes);
         EXPECT_EQ(!impossibleValue(c.kind, c.bytes, r).empty(), c.impossible)
             << std::hex << int(c.kind) << " " << r.text << " " << impossibleValue(c.kind, c.bytes, r);
     }
+}
+
+TEST(ImpossibleValues, OneBitShortOfTheFailureFormIsNearIt)
+{
+    EXPECT_TRUE(nearFailureForm({0xFF, 0xFF, 0xBF, 0xFF}));
+    EXPECT_FALSE(nearFailureForm({0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_FALSE(nearFailureForm({0x7F, 0xFF, 0xBF, 0xFF}));
 }
 
 }  // namespace
