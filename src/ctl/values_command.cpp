@@ -64,7 +64,7 @@ void addValuesCommand(CLI::App& app, CtlOptions& options)
     addBusOptions(*values, options, args->gateway);
     values->add_flag("--json", args->json, "machine-readable output");
     auto* watchOpt = values->add_option("--watch", args->watchSeconds, "repeat the read every SECONDS")
-                         ->check(CLI::Range(0.1, 86400.0));
+                         ->check(checkPeriod);
     values->add_option("--count", args->count, "number of passes (default: until Ctrl-C)")
         ->check(CLI::PositiveNumber)
         ->needs(watchOpt);

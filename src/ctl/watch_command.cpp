@@ -1,6 +1,8 @@
 // `rxqctl watch --address LIST|all [--channel N|all] [--period SECONDS] [--csv FILE] [--db FILE]
 // [--mqtt HOST[:PORT] --bus NAME --topic PREFIX --mqtt-auth FILE --mqtt-tls CA --mqtt-cert FILE
 // --mqtt-key FILE --discovery [PREFIX]]`: the long-lived watch.
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "ctl/module_output.h"
 #include "ctl/unit_readout.h"
 #include "ctl/watch_command.h"
+#include "modules/format_text.h"
 
 namespace rxq::ctl {
 
@@ -26,6 +29,23 @@ std::vector<int> parseAddressList(const std::string& text)
     return out;
 }
 
+std::string checkPeriod(const std::string& text)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v) || v < 0.1 || v > 86400)
+        return "expected seconds from 0.1 to 86400, not " + text;
+    return {};
+}
+
+std::string checkQueue(const std::string& text)
+{
+    const bool digits = !text.empty() && text.size() <= 8 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoull(text) < 1 || std::stoull(text) > kMaxQueue)
+        return "expected a number of readings from 1 to " + std::to_string(kMaxQueue) + ", not " + text;
+    return {};
+}
+
 bool secureMqtt(const WatchArgs& args, watch::MqttOptions& mqtt, std::string& error)
 {
     if (args.mqttTls.empty())
@@ -35,7 +55,7 @@ bool secureMqtt(const WatchArgs& args, watch::MqttOptions& mqtt, std::string& er
         !watch::tlsFilesUsable(tls, error))
         return false;
     if (!watch::parseBrokerAddress(args.mqtt, mqtt.host, mqtt.port, watch::kMqttTlsPort)) {
-        error = "--mqtt: expected HOST or HOST:PORT, not " + args.mqtt;
+        error = std::string("--mqtt: expected ") + watch::kBrokerAddressForm + ", not " + args.mqtt;
         return false;
     }
     mqtt.tls = tls;
@@ -61,9 +81,24 @@ namespace {
 
 std::string checkAddresses(const std::string& value)
 {
-    if (value == "all" || value == "ALL" || !parseAddressList(value).empty())
+    if (value == "all" || value == "ALL")
         return {};
-    return "expected all or hex addresses separated by commas, such as 01,1F";
+    const std::vector<int> addresses = parseAddressList(value);
+    if (addresses.empty())
+        return "expected all or hex addresses separated by commas, such as 01,1F";
+    for (size_t i = 0; i < addresses.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (addresses[i] == addresses[j])
+                return formatText("the address %02X is given twice", addresses[i]);
+    return {};
+}
+
+std::string checkBroker(const std::string& value)
+{
+    std::string host;
+    int port = 0;
+    return watch::parseBrokerAddress(value, host, port) ? std::string()
+                                                         : std::string("expected ") + watch::kBrokerAddressForm;
 }
 
 // A topic level of our own: no separators or wildcards in it.
@@ -95,12 +130,15 @@ void addWatchCommand(CLI::App& app, CtlOptions& options)
     });
     addBusOptions(*watch, options, args->gateway);
     watch->add_option("--period", args->periodSeconds, "seconds from the start of one pass to the next (default 5)")
-        ->check(CLI::Range(0.1, 86400.0));
+        ->check(checkPeriod);
     watch->add_option("--count", args->count, "number of passes (default: until SIGINT or SIGTERM)")->check(CLI::PositiveNumber);
     watch->add_flag("--json", args->json, "without a sink: each pass on standard output as JSON");
     watch->add_option("--csv", args->csv, "append one CSV row per reading to FILE (- for standard output)");
     watch->add_option("--db", args->db, "write one row per reading to the SQLite database FILE (created when missing)");
-    auto* mqtt = watch->add_option("--mqtt", args->mqtt, "publish each reading to the MQTT broker at HOST[:PORT] (port 1883 by default)");
+    auto* mqtt = watch->add_option("--mqtt", args->mqtt,
+                                   "publish each reading to the MQTT broker at HOST[:PORT] (port 1883 by default; an "
+                                   "IPv6 address in brackets, [::1]:1883)")
+                     ->check(checkBroker);
     watch->add_option("--bus", args->busName, "the bus's name in the database and the topics (default bus)")
         ->check(checkTopicLevel);
     watch->add_option("--topic", args->topic, "the topics' prefix (default rxq5300)")->check(checkTopicPrefix)->needs(mqtt);
@@ -127,7 +165,7 @@ void addWatchCommand(CLI::App& app, CtlOptions& options)
     watch->add_option("--queue", args->queueLimit,
                       "readings kept in memory while the broker (without --db) or the database takes none "
                       "(default 10000); the oldest go past it")
-        ->check(CLI::PositiveNumber);
+        ->check(checkQueue);
     watch->add_option_function<std::string>(
               "--max-step",
               [args](const std::string& text) {

@@ -40,6 +40,11 @@ struct WatchArgs {
 
 // The addresses of "01,1f,7A"; empty when one of them is not an address.
 std::vector<int> parseAddressList(const std::string& text);
+// CLI checks: a period in seconds (a finite 0.1..86400), and a bound of readings (1..10000000,
+// digits only, so that no value wraps or saturates); empty when the text is one.
+std::string checkPeriod(const std::string& text);
+std::string checkQueue(const std::string& text);
+inline constexpr size_t kMaxQueue = 10000000;
 
 // Runs the watch to its end; the rxqctl exit code. SIGINT and SIGTERM end it within a second,
 // the pass read so far stored as cut short and every sink flushed, and exit 0 unless readings were

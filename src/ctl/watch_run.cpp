@@ -196,6 +196,31 @@ struct Sinks {
 int openSinks(const WatchArgs& args, Sinks& sinks)
 {
     std::string error;
+    // The broker's settings are checked first, so that a watch refused for them leaves no file.
+    watch::MqttOptions mqtt;
+    if (!args.mqtt.empty()) {
+        if (!watch::parseBrokerAddress(args.mqtt, mqtt.host, mqtt.port)) {
+            std::fprintf(stderr, "rxqctl: --mqtt: expected %s, not %s\n", watch::kBrokerAddressForm, args.mqtt.c_str());
+            return kExitUsage;
+        }
+        if (!args.mqttAuth.empty() && !watch::readMqttAuth(args.mqttAuth, mqtt.user, mqtt.password, error)) {
+            std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
+            return kExitUsage;
+        }
+        if (!secureMqtt(args, mqtt, error)) {
+            std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
+            return kExitUsage;
+        }
+        std::string why;
+        const watch::HostLookup found = watch::lookUpHost(mqtt.host, why);
+        if (found == watch::HostLookup::Unknown) {
+            std::fprintf(stderr, "rxqctl: --mqtt: the host name %s does not resolve (%s)\n", mqtt.host.c_str(), why.c_str());
+            return kExitUsage;
+        }
+        if (found == watch::HostLookup::NotNow)
+            std::fprintf(stderr, "rxqctl: --mqtt: the host name %s cannot be resolved now (%s); the watch tries again\n",
+                         mqtt.host.c_str(), why.c_str());
+    }
     if (!args.csv.empty()) {
         sinks.csv.emplace();
         if (!sinks.csv->open(args.csv, args.csvAppend, error)) {
@@ -209,24 +234,12 @@ int openSinks(const WatchArgs& args, Sinks& sinks)
     if (!args.db.empty()) {
         sinks.db.emplace(args.queueLimit);
         if (!sinks.db->open(args.db, error)) {
+            // A full disk is the machine's state, not the command line's: a service tries again.
             std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
-            return kExitUsage;
+            return sinks.db->openFailedFull() ? kExitNoAnswer : kExitUsage;
         }
     }
     if (!args.mqtt.empty()) {
-        watch::MqttOptions mqtt;
-        if (!watch::parseBrokerAddress(args.mqtt, mqtt.host, mqtt.port)) {
-            std::fprintf(stderr, "rxqctl: --mqtt: expected HOST or HOST:PORT, not %s\n", args.mqtt.c_str());
-            return kExitUsage;
-        }
-        if (!args.mqttAuth.empty() && !watch::readMqttAuth(args.mqttAuth, mqtt.user, mqtt.password, error)) {
-            std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
-            return kExitUsage;
-        }
-        if (!secureMqtt(args, mqtt, error)) {
-            std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
-            return kExitUsage;
-        }
         if (!mqtt.user.empty() && !mqtt.tls && !watch::onLoopback(mqtt.host))
             std::fprintf(stderr,
                          "rxqctl: the password of --mqtt-auth goes to the broker %s:%d in plain text; --mqtt-tls "
@@ -523,6 +536,12 @@ int watchLoop(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex
 int endRun(Run& run, int code, std::chrono::milliseconds brokerLimit)
 {
     const Sinks::Lost lost = run.sinks.finish(brokerLimit);
+    if (run.fullPasses + run.cutPasses == 0 && interrupted) {
+        // Whatever the start-up was doing (a search, a module's retries), a signal ends it as it
+        // ends a watch: said, and 0 unless something was lost.
+        std::fprintf(stderr, "rxqctl: stopped by a signal during the start-up; no pass was read\n");
+        code = kExitOk;
+    }
     if (run.fullPasses + run.cutPasses > 0) {
         std::string noisy;
         for (const auto& [address, n] : run.malformed)

@@ -87,6 +87,20 @@ bool DbSink::checkSchema(const std::string& path, int64_t version, std::string& 
 
 bool DbSink::open(const std::string& path, std::string& error)
 {
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    const bool ok = openFile(path, error);
+    openFull_ = !ok && db_.lastErrorCode() == SQLITE_FULL;
+    if (!ok && !existed) {
+        // Nothing of ours stays behind: a 0-byte file would be taken for a database next time.
+        db_.close();
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            ::unlink((path + suffix).c_str());
+    }
+    return ok;
+}
+
+bool DbSink::openFile(const std::string& path, std::string& error)
+{
     // SQLite would open a read-only file read-only without a word; say so at the start instead.
     // No write bit counts too, so a file marked read-only stays so for root.
     struct stat st {};

@@ -32,7 +32,7 @@ public:
 
     // Opens or creates the log; false with one line in error for a file that is not SQLite, is
     // read-only, has a newer schema or holds another program's tables. Nothing is changed in a file
-    // it refuses.
+    // it refuses, and a file it created is removed again.
     bool open(const std::string& path, std::string& error);
     // The passes kept from before, then this one with its summary and, when given, its messages for
     // the broker (each pass all or none). false with error set when this pass was not written: it is
@@ -41,6 +41,8 @@ public:
                const PassSummary* summary = nullptr);
     // Whether the last failed write gave up on another program's lock.
     bool lastFailureLocked() const { return lastLocked_; }
+    // Whether open failed because the disk is full (else the file is not one to use).
+    bool openFailedFull() const { return openFull_; }
     // Writes the passes kept from before; false while the file still takes none.
     bool flush(std::string& error);
     // Readings kept in memory, and those dropped at the bound so far.
@@ -70,6 +72,7 @@ private:
     void keep(const Pass& pass, const PassSummary* summary);
     void checkpoint();
     bool checkSchema(const std::string& path, int64_t version, std::string& error);
+    bool openFile(const std::string& path, std::string& error);
 
     SqliteDb db_;
     std::unique_ptr<SqliteStatement> insertReading_;
@@ -81,6 +84,7 @@ private:
     size_t backlogReadings_ = 0;
     uint64_t dropped_ = 0;
     bool lastLocked_ = false;
+    bool openFull_ = false;
 };
 
 }  // namespace rxq::watch

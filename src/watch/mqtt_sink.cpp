@@ -1,6 +1,7 @@
 #include "watch/mqtt_sink.h"
 
 #include <mosquitto.h>
+#include <netdb.h>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -23,16 +24,44 @@ constexpr std::chrono::milliseconds kLongestBackoff{10000};
 
 bool parseBrokerAddress(const std::string& text, std::string& host, int& port, int defaultPort)
 {
-    const size_t colon = text.rfind(':');
-    host = text.substr(0, colon);
     port = defaultPort;
-    if (colon != std::string::npos) {
-        const std::string digits = text.substr(colon + 1);
+    std::string rest;
+    if (!text.empty() && text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string::npos)
+            return false;
+        host = text.substr(1, close - 1);
+        rest = text.substr(close + 1);
+        if (host.find(':') == std::string::npos || (!rest.empty() && rest.front() != ':'))
+            return false;  // brackets hold an IPv6 address only
+    } else {
+        const size_t colon = text.find(':');
+        if (colon != std::string::npos && text.find(':', colon + 1) != std::string::npos)
+            return false;  // a bare IPv6 address
+        host = text.substr(0, colon);
+        rest = colon == std::string::npos ? std::string() : text.substr(colon);
+    }
+    if (!rest.empty()) {
+        const std::string digits = rest.substr(1);
         if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
             return false;
         port = std::stoi(digits);
     }
     return !host.empty() && port >= 1 && port <= 65535;
+}
+
+HostLookup lookUpHost(const std::string& host, std::string& why)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int result = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (found)
+        ::freeaddrinfo(found);
+    if (result == 0)
+        return HostLookup::Resolves;
+    why = ::gai_strerror(result);
+    return result == EAI_NONAME || result == EAI_NODATA ? HostLookup::Unknown : HostLookup::NotNow;
 }
 
 bool readMqttAuth(const std::string& path, std::string& user, std::string& password, std::string& error)

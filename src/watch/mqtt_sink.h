@@ -27,8 +27,17 @@ struct MqttOptions {
     std::optional<MqttTls> tls;  // none: plain text
 };
 
-// "host" or "host:port" (port 1..65535, `defaultPort` when left out); false for anything else.
+// "host", "host:port", "[IPv6]" or "[IPv6]:port" (port 1..65535, `defaultPort` when left out); false
+// for anything else, a bare IPv6 address among them (its colons would be taken for a port).
 bool parseBrokerAddress(const std::string& text, std::string& host, int& port, int defaultPort = 1883);
+// What a broker address that parseBrokerAddress refuses should have been, for the line that says so.
+inline constexpr const char* kBrokerAddressForm = "HOST or HOST:PORT (an IPv6 address in brackets: [::1]:1883)";
+
+enum class HostLookup { Resolves, Unknown, NotNow };
+// Whether the broker's host resolves: Unknown when the name does not exist, NotNow when the name
+// service cannot say at the moment (the watch goes on and the broker side tries again); `why` the
+// resolver's words.
+HostLookup lookUpHost(const std::string& host, std::string& why);
 // A file of two lines, user name then password; false with error set when it cannot be read, may
 // be read by others, or has no user name. The password is never part of the error.
 bool readMqttAuth(const std::string& path, std::string& user, std::string& password, std::string& error);

@@ -4,6 +4,13 @@
 
 namespace rxq::watch {
 
+void SqliteDb::close()
+{
+    if (db_)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
 SqliteDb::~SqliteDb()
 {
     if (db_)

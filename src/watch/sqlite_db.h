@@ -18,6 +18,8 @@ public:
 
     // Opens (creating) the file for reading and writing; false with error set otherwise.
     bool open(const std::string& path, std::string& error);
+    // Closes the connection (statements of it must be gone); open() may follow.
+    void close();
     // Runs statements without results; false with error set.
     bool exec(const std::string& sql, std::string& error);
     // The first column of the first row of a query, as an integer; nullopt on error or no row.

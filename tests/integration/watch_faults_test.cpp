@@ -258,13 +258,62 @@ TEST_F(WatchFaults, EveryDigitalStateThePassMeantIsStoredAndNoIoUnitIdFailingIts
     }
 }
 
+// Options typed carelessly: one line each, exit 4, and no file left behind.
+TEST_F(WatchFaults, CarelessOptionsAreRefusedWithOneLineAndLeaveNothing)
+{
+    const fs::path db = dir / "plant.db";
+    struct Case {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"--period", "nan"}, "expected seconds from 0.1 to 86400"},
+        {{"--period", "inf"}, "expected seconds from 0.1 to 86400"},
+        {{"--queue", "99999999999999999999"}, "expected a number of readings from 1 to 10000000"},
+        {{"--queue", "0"}, "expected a number of readings from 1 to 10000000, not 0"},
+        {{"--address", "01,01"}, "the address 01 is given twice"},
+        {{"--mqtt", "::1"}, "[::1]:1883"},
+        {{"--mqtt", "no.such.host.invalid"}, "the host name no.such.host.invalid does not resolve"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"watch", "--address", "01", "--count", "1", "--db", db.string()};
+        for (size_t i = 0; i + 1 < c.args.size(); i += 2) {
+            const auto at = std::find(args.begin(), args.end(), c.args[i]);
+            if (at != args.end())
+                *(at + 1) = c.args[i + 1];
+            else
+                args.insert(args.end(), {c.args[i], c.args[i + 1]});
+        }
+        const fs::path errors = dir / "stderr";
+        Child watch(ctl(args), errors);
+        EXPECT_EQ(watch.exitStatus(std::chrono::seconds(30)), 4) << c.args[1];
+        const std::string said = fileText(errors);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_LE(linesOf(said).size(), 2u) << said;  // CLI11 adds its "Run with --help" line
+        EXPECT_FALSE(fs::exists(db)) << c.args[1] << ": a database was left behind";
+    }
+}
+
+// Wherever the start-up is (the search of every address takes 30 s; a module not there is tried
+// three times), a signal ends it within a second with one line and exit 0, as it ends a watch.
 TEST_F(WatchFaults, ASignalEndsTheStartUpAtOnce)
 {
-    const fs::path errors = dir / "stderr";
-    Child watch(ctl({"watch", "--address", "all", "--period", "1"}), errors);
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the search of every address takes 30 s
-    watch.signal(SIGTERM);
-    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(5)), 0) << "still searching: " << fileText(errors);
+    struct Case {
+        const char* addresses;
+        int afterMs;
+        int signal;
+    } cases[] = {{"all", 300, SIGTERM}, {"all", 2000, SIGINT}, {"01,99", 200, SIGTERM}, {"01,99", 1500, SIGTERM}};
+    for (const Case& c : cases) {
+        const fs::path errors = dir / "stderr";
+        Child watch(ctl({"watch", "--address", c.addresses, "--period", "1"}), errors);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+        const auto sent = std::chrono::steady_clock::now();
+        watch.signal(c.signal);
+        EXPECT_EQ(watch.exitStatus(std::chrono::seconds(5)), 0) << c.addresses << " " << c.afterMs << ": " << fileText(errors);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1500));
+        const std::string said = fileText(errors);
+        EXPECT_EQ(occurrences(said, "rxqctl: stopped by a signal during the start-up; no pass was read\n"), 1u)
+            << c.addresses << " " << c.afterMs << ": " << said;
+    }
 }
 
 TEST_F(WatchFaults, APassCutShortBySignalIsMarkedAndNotCountedAsFull)
@@ -362,6 +411,20 @@ protected:
     }
     testdisk::SmallDisk disk;
 };
+
+TEST_F(FullDisk, ADiskFullAtTheStartIsSaidExits1AndLeavesNoFile)
+{
+    disk.fill();
+    const fs::path db = dir / "disk" / "plant.db";
+    const fs::path errors = dir / "stderr";
+    Child watch(ctl({"watch", "--address", "01", "--count", "1", "--db", db.string()}), errors);
+    EXPECT_EQ(watch.exitStatus(std::chrono::seconds(30)), 1);
+    const std::string said = fileText(errors);
+    EXPECT_EQ(linesOf(said).size(), 1u) << said;
+    EXPECT_NE(said.find("full"), std::string::npos) << said;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        EXPECT_FALSE(fs::exists(db.string() + suffix)) << suffix << " left behind";
+}
 
 TEST_F(FullDisk, ReadingsWaitInMemoryAndAreWrittenOnceTheDiskTakesThem)
 {

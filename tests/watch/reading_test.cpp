@@ -99,6 +99,11 @@ TEST(BrokerAddress, HostAndOptionalPort)
         {"host:", false, "", 0},                {":1883", false, "", 0},
         {"host:0", false, "", 0},               {"host:65536", false, "", 0},
         {"host:12a", false, "", 0},
+        {"[::1]:1884", true, "::1", 1884},      {"[::1]", true, "::1", 1883},
+        {"[fe80::1%eth0]:1883", true, "fe80::1%eth0", 1883},
+        {"::1", false, "", 0},                  {"fe80::1:1883", false, "", 0},
+        {"[::1]1883", false, "", 0},            {"[::1", false, "", 0},
+        {"[broker.plant]:1883", false, "", 0},  {"[]:1883", false, "", 0},
     };
     for (const Case& c : cases) {
         std::string host;
