@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <regex>
 
 #include "sensordata/onewire_crc.h"
 #include "support/mqtt_broker.h"
@@ -121,9 +122,13 @@ TEST_F(CorruptValues, NoValueStoredAsGoodIsOffByMoreThanAPlausibleStep)
         EXPECT_TRUE(off.empty()) << q.column << " stored as good but off: " << off.size() << ", first "
                                  << (off.empty() ? "" : off[0]);
     }
-    EXPECT_GT(number(db, "SELECT count(*) FROM readings WHERE failed = 1 AND text LIKE '%not confirmed%' AND raw <> ''"), 0)
+    // The second reads were made, and each value they did not confirm is stored as failed with its bytes.
+    std::smatch counted;
+    ASSERT_TRUE(std::regex_search(said, counted, std::regex(R"(\((\d+) values not confirmed, (\d+) reads made again\))")))
         << said;
-    EXPECT_NE(said.find("values not confirmed"), std::string::npos) << said;
+    EXPECT_GT(std::stol(counted[2]), 0);
+    EXPECT_EQ(number(db, "SELECT count(*) FROM readings WHERE failed = 1 AND text LIKE '%not confirmed%' AND raw <> ''"),
+              std::stol(counted[1]));
 }
 
 // rxqctl values shows the data display's line as it is, and marks a value the sensor cannot give:
