@@ -1,8 +1,14 @@
 #include "core/bus.h"
 
+#include "core/endpoints.h"
+
 #include <algorithm>
 
 namespace sim {
+
+namespace {
+constexpr int64_t kCollisionToleranceMs = 2;
+}  // namespace
 
 std::optional<std::vector<uint8_t>> Bus::applyFaults(const ReplyFaults& f, std::vector<uint8_t> reply, int64_t& delay)
 {
@@ -28,6 +34,14 @@ std::optional<std::vector<uint8_t>> Bus::applyFaults(const ReplyFaults& f, std::
 std::optional<BusReply> Bus::hear(std::span<const uint8_t> frame, int baud, int64_t nowMs, const std::string& transport)
 {
     log_.add({nowMs, transport, "rx", baud, {frame.begin(), frame.end()}});
+    const int64_t frameFromMs = nowMs - wireMs(baud, static_cast<int>(frame.size()));
+    // Times are whole milliseconds rounded up: a frame that follows a reply at once may seem to
+    // touch it; only a real overlap garbles.
+    const int64_t overlapMs = std::min(nowMs, replyUntilMs_) - std::max(frameFromMs, replyFromMs_);
+    if (overlapMs > kCollisionToleranceMs) {
+        log_.add({nowMs, transport, "collision", baud, {frame.begin(), frame.end()}});
+        return std::nullopt;
+    }
     const int64_t busMs = nowMs - epochMs;
     std::optional<BusReply> out;
     for (Module& m : modules) {
@@ -65,8 +79,11 @@ std::optional<BusReply> Bus::hear(std::span<const uint8_t> frame, int baud, int6
         for (size_t i = 0; i < reply->size(); ++i)
             out->bytes[i] &= (*reply)[i];
     }
-    if (out)
+    if (out) {
         log_.add({nowMs + out->delayMs, transport, "tx", baud, out->bytes});
+        replyFromMs_ = nowMs + out->delayMs;
+        replyUntilMs_ = replyFromMs_ + wireMs(baud, static_cast<int>(out->bytes.size()));
+    }
     return out;
 }
 

@@ -37,7 +37,8 @@ public:
     int processingMs = 3;  // a module's reaction time after the frame's last byte
 
     // A frame (CR included) heard at `baud`, complete at nowMs. Every module at that rate and
-    // address answers; answers that meet on the wire come out as the AND of their bytes.
+    // address answers; answers that meet on the wire come out as the AND of their bytes. A frame
+    // that was on the wire while an earlier reply was is garbled: nobody answers it.
     std::optional<BusReply> hear(std::span<const uint8_t> frame, int baud, int64_t nowMs, const std::string& transport);
 
     void reseed(uint64_t seed) { rng_.seed(seed); }
@@ -56,6 +57,10 @@ private:
     std::optional<std::vector<uint8_t>> applyFaults(const ReplyFaults& f, std::vector<uint8_t> reply, int64_t& delay);
     std::mt19937_64 rng_;
     TrafficLog log_;
+    // The last reply on the wire: a frame sent meanwhile meets it on the half-duplex bus and is
+    // heard by nobody.
+    int64_t replyFromMs_ = 0;
+    int64_t replyUntilMs_ = 0;
 };
 
 }  // namespace sim

@@ -11,7 +11,7 @@ namespace sim {
 struct LogEntry {
     int64_t atMs = 0;       // caller's clock (the executable: ms since start)
     std::string transport;  // "serial", "pty", "tcp", "udp"
-    std::string direction;  // "rx" heard by the simulator, "tx" sent by it
+    std::string direction;  // "rx" heard by the simulator, "tx" sent by it, "collision" a frame that met a reply
     int baud = 0;
     std::vector<uint8_t> bytes;
 };

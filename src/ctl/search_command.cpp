@@ -153,12 +153,13 @@ void addSearchCommand(CLI::App& app, CtlOptions& options)
         })
         ->transform([](const std::string& value) { return std::to_string(parseModuleAddress(value)); });
     search->add_flag("--quick", args->quick,
-                     "quick search: probe each address once with a short wait (the wire time of the probe and "
-                     "of the shortest reply at the bus rate plus 10 ms, plus the converter's delay; through a "
-                     "gateway 10 ms more for the round trip), then the silent ones once more, and read the "
-                     "modules found as the full search does, every exchange ending at its complete reply (even "
-                     "with --prescribed-timing). Trades certainty for time: a module slower to "
-                     "answer than that wait is missed, which the full search would find");
+                     "quick search: probe each address once at a fast pace (the wire time of the probe and of "
+                     "one reply byte plus 5 ms and the converter's delay), telling a late answer by its address "
+                     "digits; the addresses a late or garbled answer may have hidden on the half-duplex bus are "
+                     "probed again one at a time, waiting for a module up to 30 ms late behind a 16 ms USB "
+                     "latency; then the modules found are read as the full search reads them, every exchange "
+                     "ending at its complete reply (even with --prescribed-timing). A module that drops its one "
+                     "answer is missed, where the full search's second transmission would find it");
     auto* csv = search->add_option("--csv", args->csv,
                                    "also write the table as CSV (a header row, one row per module) to this file; "
                                    "- or no file: instead of the table on standard output")

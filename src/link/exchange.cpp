@@ -43,18 +43,18 @@ int queuedBytes(LinkState& state)
     return state.serialHandle ? state.serialHandle->queuedInput() : 0;
 }
 
-// Waits at most one end-rule step (and never past the deadline) for more than `queued` bytes. A
-// real line wakes the moment they come; a device that cannot tell what is queued is looked at again
-// after the step.
+// Waits for more than `queued` bytes, never past the deadline or limitUs from now. A real line
+// wakes the moment they come (the fake one after a millisecond); a device that cannot tell what is
+// queued is looked at again after one end-rule step.
 void awaitMore(LinkContext& link, int queued, int64_t deadlineUs, int64_t limitUs = INT64_MAX)
 {
-    const int64_t waitUs = std::min({int64_t{kEndRulePollMs} * 1000, deadlineUs - link.clock.nowUs(), limitUs});
+    const int64_t waitUs = std::min(deadlineUs - link.clock.nowUs(), limitUs);
     if (waitUs <= 0)
         return;
     if (link.state.serialHandle && queued >= 0)
         link.state.serialHandle->awaitInput(queued, waitUs);
     else
-        link.clock.sleepMs((waitUs + 999) / 1000);
+        link.clock.sleepMs(std::min<int64_t>(kEndRulePollMs, (waitUs + 999) / 1000));
 }
 
 }  // namespace

@@ -121,12 +121,14 @@ int receiveWithin(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> f
     const bool watched = state.replyEndRule;
     int64_t waitedUs = 0;
     const int64_t waitUs = int64_t{waitMs} * 1000;
-    auto step = [&](bool& ready) {
+    auto step = [&](bool& ready, int64_t limitUs) {
         const int64_t stepUs = std::min<int64_t>(int64_t{stepMs} * 1000, waitUs - waitedUs);
         if (watched) {
+            // The whole rest of the wait: a real socket wakes when data comes, the fake one after a
+            // millisecond.
             const int64_t before = link.clock.nowUs();
-            ready = socket.waitReadable(stepUs);
-            waitedUs += std::max<int64_t>(link.clock.nowUs() - before, ready ? 0 : stepUs);
+            ready = socket.waitReadable(std::min(waitUs - waitedUs, limitUs));
+            waitedUs += std::max<int64_t>(link.clock.nowUs() - before, ready ? 0 : 1);
             return;
         }
         link.clock.sleepMs(stepUs / 1000);
@@ -135,7 +137,7 @@ int receiveWithin(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> f
     };
     auto waitStep = [&] {
         bool ready = false;
-        step(ready);
+        step(ready, INT64_MAX);
         if (ready)
             state.netDataReady = true;
     };
@@ -172,7 +174,8 @@ int receiveWithin(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> f
     while (!done() && waitedUs < waitUs) {
         const int64_t before = waitedUs;
         bool ready = false;
-        step(ready);
+        // A complete reply is waited on only until the line has been quiet long enough.
+        step(ready, end != 0 ? int64_t{kGatewayWaitStepMs} * 1000 - quietUs : INT64_MAX);
         quietUs += waitedUs - before;
         if (!ready)
             continue;

@@ -5,7 +5,6 @@
 
 #include "link/exchange.h"
 #include "link/gateway_link.h"
-#include "link/link_lost.h"
 #include "link/serial_port.h"
 #include "link/traffic_log.h"
 #include "link/wait_formulas.h"
@@ -21,58 +20,45 @@ int busBaud(int baudIndex)
     return kBaudRates[static_cast<size_t>(std::clamp(baudIndex, 0, static_cast<int>(kBaudRates.size()) - 1))];
 }
 
-int serialProbe(LinkContext& link, int n, const uint8_t* frame, int r)
+void keep(LinkContext& link, std::vector<uint8_t>& heard, std::span<const uint8_t> bytes)
 {
-    LinkState& state = link.state;
-    resetReceive(link);
-    const int64_t written = link.clock.nowMs();
-    if (writeFrame(state, state.serialHandle.get(), frame, n) == platform::kSerialDeviceGone) {
-        resetReceive(link);
-        return kLinkLost;
-    }
-    logFrameSent(link, std::span(frame, static_cast<size_t>(n)));
-    // The wait counts from the start of the write: a port that drains before returning has
-    // already spent the probe's wire time.
-    const int64_t spent = link.clock.nowMs() - written;
-    awaitReply(link, static_cast<int>(quickProbeWaitMs(link.settings.converterKind, link.settings.baudIndex, n) - spent));
-    const int queued = state.serialHandle ? state.serialHandle->queuedInput() : 0;
-    if (queued < state.replyOffset + 1) {
-        resetReceive(link);
-        return kNoReplySearching;
-    }
-    return readDetectedReply(link, n, frame, r, r);
+    if (bytes.empty())
+        return;
+    if (link.traffic)
+        link.traffic->write(TrafficDirection::Received, trafficLinkName(link), bytes);
+    heard.insert(heard.end(), bytes.begin(), bytes.end());
+    if (heard.size() > static_cast<size_t>(kRxBufferSize))
+        heard.erase(heard.begin(), heard.end() - kRxBufferSize);
 }
 
-int gatewayProbe(LinkContext& link, int n, const uint8_t* frame, int r)
+// What is queued now, serial or gateway. 0, or kLinkLost / kGatewayClosed.
+int take(LinkContext& link, std::vector<uint8_t>& heard)
 {
     LinkState& state = link.state;
-    if (state.gatewaySocket && state.gatewaySocket->readable()) {
-        // An answer that came after its probe's wait must not be taken for this address's.
-        std::array<uint8_t, kRxBufferSize> stale{};
-        const int got = state.gatewaySocket->receive(stale.data(), kRxBufferSize);
-        if (got == 0)
+    std::array<uint8_t, kRxBufferSize> chunk{};
+    if (link.settings.converterKind == ConverterKind::NetTo485) {
+        if (!state.gatewaySocket)
             return kGatewayClosed;
-        if (got > 0 && link.traffic)
-            link.traffic->write(TrafficDirection::Received, trafficLinkName(link),
-                                std::span(stale.data(), static_cast<size_t>(got)));
-        state.netDataReady = false;
-    }
-    const int sent = gatewaySend(link, n, frame);
-    if (sent != 0)
-        return sent;
-    const int waitMs = quickProbeWaitMs(ConverterKind::NetTo485, link.settings.baudIndex, n);
-    const int64_t deadline = link.clock.nowMs() + waitMs;
-    for (int64_t now = link.clock.nowMs(); now < deadline; now = link.clock.nowMs()) {
-        if (!state.replyEndRule || !state.gatewaySocket) {
-            link.clock.sleepMs(deadline - now);
-            break;
+        while (state.gatewaySocket->readable()) {
+            const int got = state.gatewaySocket->receive(chunk.data(), kRxBufferSize);
+            if (got == 0)
+                return kGatewayClosed;
+            if (got < 0)
+                break;
+            keep(link, heard, std::span(chunk.data(), static_cast<size_t>(got)));
         }
-        if (state.gatewaySocket->waitReadable(std::min<int64_t>(kGatewayEndRuleStepMs, deadline - now) * 1000))
-            break;
+        state.netDataReady = false;
+        return 0;
     }
-    if (!state.gatewaySocket || !state.gatewaySocket->readable())
-        return kNoReplySearching;
-    return gatewayReceive(link, state.rxBuffer.data(), std::span(frame, static_cast<size_t>(n)), r);
+    const int queued = state.serialHandle ? state.serialHandle->queuedInput() : 0;
+    if (queued <= 0)
+        return 0;
+    const int got = readSerial(state.serialHandle.get(), chunk.data(), std::min(queued, kRxBufferSize));
+    if (got == platform::kSerialDeviceGone)
+        return kLinkLost;
+    if (got > 0)
+        keep(link, heard, std::span(chunk.data(), static_cast<size_t>(got)));
+    return 0;
 }
 
 }  // namespace
@@ -95,19 +81,59 @@ int quickProbeWaitMs(ConverterKind kind, int baudIndex, int probeLength)
     return wire + kQuickMarginMs + converter;
 }
 
-int quickProbeExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength)
+int64_t quickFastWaitUs(ConverterKind kind, int baudIndex, int probeLength)
+{
+    const int64_t baud = busBaud(baudIndex);
+    const int64_t wireUs = (int64_t{std::max(probeLength, 0) + 1} * kBitsPerByte * 1000000 + baud - 1) / baud;
+    const int extraMs = kind == ConverterKind::NetTo485
+                            ? kQuickGatewayFastMs
+                            : quickProbeWaitMs(kind, baudIndex, probeLength) -
+                                  quickProbeWaitMs(ConverterKind::Rs232To485, baudIndex, probeLength);
+    return wireUs + int64_t{kQuickFastMarginMs + extraMs} * 1000;
+}
+
+int quickFastWaitMs(ConverterKind kind, int baudIndex, int probeLength)
+{
+    return static_cast<int>((quickFastWaitUs(kind, baudIndex, probeLength) + 999) / 1000);
+}
+
+int quickCarefulWaitMs(ConverterKind kind, int baudIndex, int probeLength)
+{
+    return quickProbeWaitMs(kind, baudIndex, probeLength) + kQuickLateMs + kQuickUsbLatencyMs;
+}
+
+int quickSend(LinkContext& link, const uint8_t* frame, int n, std::vector<uint8_t>& heard)
 {
     if (!link.state.linkOpen)
         return kLinkLost;
-    const int64_t start = exchangeLogStart(link);
-    const int n = std::max(requestLength, 0);
-    const int result = link.settings.converterKind == ConverterKind::NetTo485
-                           ? gatewayProbe(link, n, frame, replyLength)
-                           : serialProbe(link, n, frame, replyLength);
-    logExchangeEnd(link, result, start);
-    if (isLinkLost(result))
-        closeLostLink(link);
-    return result;
+    if (const int taken = take(link, heard); taken != 0)
+        return taken;
+    const std::span<const uint8_t> bytes(frame, static_cast<size_t>(std::max(n, 0)));
+    if (link.settings.converterKind == ConverterKind::NetTo485)
+        return gatewaySend(link, n, frame);
+    LinkState& state = link.state;
+    if (writeFrame(state, state.serialHandle.get(), frame, n) == platform::kSerialDeviceGone)
+        return kLinkLost;
+    logFrameSent(link, bytes);
+    return 0;
+}
+
+int quickListen(LinkContext& link, std::vector<uint8_t>& heard, int64_t untilUs)
+{
+    LinkState& state = link.state;
+    for (;;) {
+        if (const int taken = take(link, heard); taken != 0)
+            return taken;
+        const int64_t left = untilUs - link.clock.nowUs();
+        if (left <= 0)
+            return 0;
+        if (link.settings.converterKind == ConverterKind::NetTo485 && state.gatewaySocket)
+            state.gatewaySocket->waitReadable(left);
+        else if (link.settings.converterKind != ConverterKind::NetTo485 && state.serialHandle)
+            state.serialHandle->awaitInput(0, left);
+        else
+            link.clock.sleepMs(1);
+    }
 }
 
 }  // namespace rxq

@@ -1,9 +1,11 @@
 #pragma once
-// The quick probe of an address: one transmission and one short wait, derived from the time the
-// probe and the shortest reply take on the wire at the link's rate plus a margin, instead of the
-// prescribed search wait and its second transmission. Only the opt-in quick search uses it; a
-// module slower to answer than this wait is missed.
+// The quick search's traffic. Probes are written at the pace of a fast wait (the probe's wire time,
+// one reply byte and a margin), without purging what came back before: the bytes that arrive are
+// collected, so that a late answer is still heard and told by its address digits. Addresses a late
+// or garbled answer may have hidden are probed again, one at a time, with a careful wait that a
+// module answering up to kQuickLateMs late behind a USB latency timer still meets.
 #include <cstdint>
+#include <vector>
 
 #include "link/link_state.h"
 
@@ -12,6 +14,10 @@ namespace rxq {
 inline constexpr int kQuickShortestReply = 4;       // "!", the two address digits, CR
 inline constexpr int kQuickMarginMs = 10;           // the module's turnaround and timer slack
 inline constexpr int kQuickGatewayRoundTripMs = 10; // network both ways and the gateway's forwarding
+inline constexpr int kQuickFastMarginMs = 5;        // a prompt module's reaction and the converter's
+inline constexpr int kQuickGatewayFastMs = 2;       // the loopback or LAN hop of a gateway, at pace
+inline constexpr int kQuickLateMs = 30;             // the latest answer the careful probe waits for
+inline constexpr int kQuickUsbLatencyMs = 16;       // a USB converter's latency timer
 inline constexpr int kBitsPerByte = 10;             // 8N1
 
 // Milliseconds `bytes` take on the wire at `baud`, rounded up.
@@ -22,10 +28,20 @@ int wireTimeMs(int bytes, int baud);
 // wait allows for it) or, through a gateway, one round trip.
 int quickProbeWaitMs(ConverterKind kind, int baudIndex, int probeLength);
 
-// Transmits frame once and waits quickProbeWaitMs. A reply detected then is waited for and read
-// as the search reads it (the post-reply wait with r, r + 1 bytes): the bytes read. Nothing
-// detected: kNoReplySearching. A gateway's late answer to an earlier probe is dropped first. A lost
-// link is closed, and a link not open gives kLinkLost, as for exchangeCommand.
-int quickProbeExchange(LinkContext& link, int requestLength, const uint8_t* frame, int replyLength);
+// The pace of the fast probes: the probe's wire time and one reply byte, the fast margin, and what
+// the converter kind adds (through a gateway, its hop); in microseconds, and rounded up to ms.
+int64_t quickFastWaitUs(ConverterKind kind, int baudIndex, int probeLength);
+int quickFastWaitMs(ConverterKind kind, int baudIndex, int probeLength);
+
+// The careful probe's wait: the quick probe's, a module kQuickLateMs late and a USB latency timer.
+int quickCarefulWaitMs(ConverterKind kind, int baudIndex, int probeLength);
+
+// Writes a probe (serial: with the exchange's RTS handling; gateway: its send), first taking into
+// `heard` what had come. 0, or kLinkLost (also for a link not open) / the gateway's code.
+int quickSend(LinkContext& link, const uint8_t* frame, int n, std::vector<uint8_t>& heard);
+
+// Adds what arrives to `heard` until the clock reaches untilUs. `heard` never holds more than the
+// receive buffer: the oldest bytes give way. 0, or kLinkLost / kGatewayClosed.
+int quickListen(LinkContext& link, std::vector<uint8_t>& heard, int64_t untilUs);
 
 }  // namespace rxq

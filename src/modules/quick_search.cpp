@@ -1,30 +1,19 @@
 #include "modules/quick_search.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "link/commands.h"
 #include "link/exchange.h"
+#include "link/link_lost.h"
 #include "link/quick_probe.h"
 #include "modules/module_replies.h"
+#include "modules/quick_replies.h"
+#include "platform/clock.h"
 
 namespace rxq {
 namespace {
-
-enum class Probe { Silent, Answered, LinkLost };
-
-Probe quickProbe(LinkContext& link, uint8_t address)
-{
-    resetReceive(link);
-    const CommandFrame frame = shortFrame('$', address, 'M');
-    const int result =
-        quickProbeExchange(link, frame.length, frame.data(), commandInfo(Command::Probe).reply.of(0));
-    const bool answered = result > 0 && replyFrom(replyIn(link.state), kAccepted, address);
-    resetReceive(link);
-    if (isLinkLost(result))
-        return Probe::LinkLost;
-    return answered ? Probe::Answered : Probe::Silent;
-}
 
 // The quick search ends each exchange at its complete reply, whatever timing the link uses
 // otherwise, and leaves the link's timing as it found it.
@@ -43,37 +32,169 @@ private:
     bool before_;
 };
 
+// The probing itself: what was found, or where the link was lost.
+class Prober {
+public:
+    Prober(LinkContext& link, int last, const QuickSearchOptions& options)
+        : link_(link), last_(last), options_(options), kind_(link.settings.converterKind),
+          fastUs_(quickFastWaitUs(kind_, link.settings.baudIndex, kProbeLength)),
+          carefulUs_(int64_t{quickCarefulWaitMs(kind_, link.settings.baudIndex, kProbeLength)} * 1000),
+          quietUs_(int64_t{wireTimeMs(2, kBaudRates[static_cast<size_t>(std::clamp(link.settings.baudIndex, 0, 4))])} *
+                   1000 + 1000),
+          // The probes a late or garbled answer may have been on the wire with.
+          window_(static_cast<int>((carefulUs_ + fastUs_ - 1) / fastUs_))
+    {
+    }
+
+    // Every address at the fast pace, then the ones an answer may have hidden, carefully.
+    bool run()
+    {
+        for (int address = 0; address <= last_; ++address) {
+            if (!probe(address, fastUs_, false))
+                return false;
+            report(1, address);
+        }
+        // Late answers to the last probes.
+        if (!listen(link_.clock.nowUs() + carefulUs_ - fastUs_, last_, false))
+            return false;
+        for (int address = 0; address <= last_; ++address) {
+            for (int attempt = 0; suspect_[static_cast<size_t>(address)] && !found_[static_cast<size_t>(address)] && attempt < 2;
+                 ++attempt) {
+                suspect_[static_cast<size_t>(address)] = false;
+                if (!probe(address, carefulUs_, true))
+                    return false;
+                report(2, address);
+            }
+        }
+        return true;
+    }
+
+    std::vector<uint8_t> found() const
+    {
+        std::vector<uint8_t> out;
+        for (int a = 0; a <= kLastSearchAddress; ++a)
+            if (found_[static_cast<size_t>(a)])
+                out.push_back(static_cast<uint8_t>(a));
+        return out;
+    }
+    int lostAt() const { return lostAt_; }
+
+private:
+    static constexpr int kProbeLength = 5;
+
+    // Any other failure (a gateway send refused once) leaves the address silent, as it did the probe.
+    bool lost(int result, int address)
+    {
+        if (!isLinkLost(result))
+            return false;
+        lostAt_ = address;
+        return true;
+    }
+
+    bool probe(int address, int64_t waitUs, bool careful)
+    {
+        const CommandFrame frame = shortFrame('$', static_cast<uint8_t>(address), 'M');
+        const int64_t sentAt = link_.clock.nowUs();
+        if (lost(quickSend(link_, frame.data(), frame.length, heard_), address))
+            return false;
+        return listen(sentAt + waitUs, address, careful);
+    }
+
+    // Collects until the deadline (a careful probe: until its own answer is in), then while an
+    // answer is coming in, up to the careful wait; then reads what was heard.
+    bool listen(int64_t untilUs, int address, bool careful)
+    {
+        const int64_t limit = link_.clock.nowUs() + carefulUs_;
+        for (int64_t now = link_.clock.nowUs(); now < untilUs; now = link_.clock.nowUs()) {
+            if (lost(quickListen(link_, heard_, careful ? std::min(untilUs, now + 1000) : untilUs), address))
+                return false;
+            if (careful && answeredBy(address))
+                break;
+        }
+        for (;;) {
+            const bool midAnswer = !heard_.empty() && heard_.back() != kCarriageReturn;
+            const int64_t now = link_.clock.nowUs();
+            if (!midAnswer || now >= limit)
+                break;
+            const size_t before = heard_.size();
+            if (lost(quickListen(link_, heard_, std::min(limit, now + quietUs_)), address))
+                return false;
+            if (heard_.size() == before)
+                break;  // quiet for two bytes' time: a fragment
+        }
+        read(address, careful);
+        return true;
+    }
+
+    bool answeredBy(int address) const
+    {
+        const ProbeScan scan = scanProbeStream(heard_);
+        return std::find(scan.answered.begin(), scan.answered.end(), address) != scan.answered.end();
+    }
+
+    // An answer from an address probed earlier came late: the probes since then may have met it on
+    // the half-duplex bus. Noise: two drivers at once, the probes of the last window are in doubt.
+    void read(int current, bool careful)
+    {
+        const ProbeScan scan = scanProbeStream(heard_);
+        for (const uint8_t a : scan.answered) {
+            if (a > current || a > last_) {
+                doubt(current - window_, current, careful);
+                continue;
+            }
+            found_[a] = true;
+            doubt(a + 1, current, careful);
+        }
+        if (scan.garbled)
+            doubt(current - window_, current, careful);
+        heard_.erase(heard_.begin(), heard_.begin() + static_cast<std::ptrdiff_t>(scan.consumed));
+    }
+
+    void doubt(int from, int to, bool careful)
+    {
+        for (int a = std::max(from, 0); a <= std::min(to, last_); ++a)
+            if (!found_[static_cast<size_t>(a)])
+                suspect_[static_cast<size_t>(a)] = suspect_[static_cast<size_t>(a)] || !careful || a == to;
+    }
+
+    void report(int pass, int address)
+    {
+        if (!options_.onProgress)
+            return;
+        const int count = static_cast<int>(std::count(found_.begin(), found_.end(), true));
+        options_.onProgress({pass, address, count, count > kMaxModules});
+    }
+
+    LinkContext& link_;
+    int last_;
+    const QuickSearchOptions& options_;
+    ConverterKind kind_;
+    int64_t fastUs_;
+    int64_t carefulUs_;
+    int64_t quietUs_;
+    int window_;
+    std::vector<uint8_t> heard_;
+    std::array<bool, kLastSearchAddress + 1> found_{};
+    std::array<bool, kLastSearchAddress + 1> suspect_{};
+    int lostAt_ = -1;
+};
+
 }  // namespace
 
 QuickSearchOutcome runQuickSearch(LinkContext& link, ModuleTable& table, const QuickSearchOptions& options)
 {
     const EndRuleForTheSearch endRule(link.state);
     const int last = std::clamp(options.lastAddress, 0, kLastSearchAddress);
-    std::vector<uint8_t> found;
-    std::vector<uint8_t> silent;
     link.state.searchActive = true;
     table.moduleCount = 0;
-    auto report = [&](int pass, int address) {
-        if (options.onProgress)
-            options.onProgress({pass, address, static_cast<int>(found.size()), static_cast<int>(found.size()) > kMaxModules});
-    };
-    int lostAt = -1;
-    for (int address = 0; address <= last && lostAt < 0; ++address) {
-        const auto a = static_cast<uint8_t>(address);
-        const Probe probe = quickProbe(link, a);
-        if (probe == Probe::LinkLost)
-            lostAt = address;
-        (probe == Probe::Answered ? found : silent).push_back(a);
-        report(1, address);
-    }
-    for (size_t i = 0; i < silent.size() && lostAt < 0; ++i) {
-        const Probe probe = quickProbe(link, silent[i]);
-        if (probe == Probe::LinkLost)
-            lostAt = silent[i];
-        if (probe == Probe::Answered)
-            found.push_back(silent[i]);
-        report(2, silent[i]);
-    }
+    resetReceive(link);
+    Prober prober(link, last, options);
+    const bool completed = prober.run();
+    if (!completed)
+        closeLostLink(link);
+    resetReceive(link);
+    const int lostAt = completed ? -1 : prober.lostAt();
+    std::vector<uint8_t> found = prober.found();
     std::sort(found.begin(), found.end());
     for (const uint8_t address : found) {
         if (table.moduleCount >= kMaxModules)

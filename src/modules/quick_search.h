@@ -1,9 +1,11 @@
 #pragma once
-// The quick search, opt-in beside the full one: every address probed once with the quick probe's
-// short wait, the addresses that stayed silent probed a second time, then the modules found read
-// exactly as the full search reads them, every exchange ending at its complete reply (the end
-// rule). It trades certainty for time: a module slower to answer
-// than the quick wait is missed, where the full search would have found it.
+// The quick search, opt-in beside the full one: every address probed once at the fast pace, what
+// comes back collected and told apart by its address digits, so a late answer counts for its own
+// address; the probes a late or garbled answer may have met on the half-duplex bus are made again,
+// one at a time, with the careful wait (a module up to 30 ms late behind a USB latency timer); then
+// the modules found read exactly as the full search reads them, every exchange ending at its
+// complete reply (the end rule). It trades some certainty for time: a module that drops its one
+// answer is missed, where the full search's second transmission would have found it.
 #include <cstdint>
 #include <functional>
 
@@ -14,7 +16,7 @@
 namespace rxq {
 
 struct QuickSearchProgress {
-    int pass = 1;        // 1: every address; 2: the silent ones again
+    int pass = 1;        // 1: every address; 2: the ones in doubt again, carefully
     int address = 0;     // the address just probed
     int found = 0;       // modules found so far
     bool tableFull = false;
@@ -31,8 +33,8 @@ struct QuickSearchOutcome {
     int lostAddress = -1;                  // where the link was lost
 };
 
-// Records an address whose probe the module answered with "!" and its own address digits (so a
-// late answer is never taken for the next address's). The table holds the modules in address
+// Records an address whose module answered "!" with its own address digits, whichever probe the
+// answer followed (so a late answer is never taken for the next address's). The table holds the modules in address
 // order, as the full search leaves it; modulesReady as the full search sets it. A lost link ends
 // the search at once, as it ends the full one: the table keeps the modules found so far.
 QuickSearchOutcome runQuickSearch(LinkContext& link, ModuleTable& table, const QuickSearchOptions& options = {});

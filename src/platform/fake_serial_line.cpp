@@ -55,10 +55,11 @@ int FakeSerialLine::arrivedCount() const
 
 int FakeSerialLine::queuedInput() { return gone_ ? -1 : arrivedCount(); }
 
-// Bytes arrive only as the clock moves, so the whole step is slept.
+// Bytes arrive only as the clock moves: it looks once a millisecond, as the end rule always did.
 int FakeSerialLine::awaitInput(int /*queued*/, int64_t timeoutUs)
 {
-    clock_.sleepMs((std::max<int64_t>(timeoutUs, 0) + 999) / 1000);
+    if (timeoutUs > 0)
+        clock_.sleepMs(1);
     return queuedInput();
 }
 

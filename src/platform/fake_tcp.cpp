@@ -114,7 +114,8 @@ public:
 
     bool waitReadable(int64_t timeoutUs) override
     {
-        net_.clock().sleepMs((std::max<int64_t>(timeoutUs, 0) + 999) / 1000);
+        if (timeoutUs > 0)
+            net_.clock().sleepMs(1);  // it looks once a millisecond
         return readable();
     }
 

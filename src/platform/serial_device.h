@@ -29,7 +29,7 @@ public:
     virtual int queuedInput() = 0;
     // Waits until more than `queued` bytes are waiting or timeoutUs has passed, and returns what
     // queuedInput() returns then. A real line returns the moment the bytes are there; the fake line
-    // sleeps the whole timeout on its virtual clock, so callers keep their waits in short steps.
+    // looks after one millisecond of its virtual clock, so callers wait in a loop to their deadline.
     virtual int awaitInput(int queued, int64_t timeoutUs) = 0;
     // Reads up to n bytes; returns when n have arrived or after the total timeout 3n + 10 ms.
     // The count read (0..n), -1 on a device error, kSerialDeviceGone when the device has gone.

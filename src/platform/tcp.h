@@ -53,8 +53,8 @@ public:
     // Whether a receive would return at once (data waiting, or the peer closed). Never waits.
     virtual bool readable() = 0;
     // Waits at most timeoutUs for the socket to become readable; readable() then. A real socket
-    // returns the moment data is there; the fake one sleeps the whole timeout on its virtual clock,
-    // so callers keep their waits in short steps.
+    // returns the moment data is there; the fake one looks after one millisecond of its virtual
+    // clock, so callers wait in a loop to their deadline.
     virtual bool waitReadable(int64_t timeoutUs) = 0;
     // A descriptor an event loop can watch for readability; -1 when there is none.
     virtual int readHandle() const = 0;

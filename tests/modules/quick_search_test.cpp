@@ -132,25 +132,29 @@ TEST(QuickSearch, FindsWhatTheFullSearchFindsBehindOtherConverters)
     }
 }
 
-TEST(QuickSearch, SecondPassFindsAModuleWhoseFirstReplyWasDropped)
+// A module up to 30 ms late next to a prompt one, on the half-duplex bus the simulator models (a
+// frame sent while a reply is on the wire is heard by nobody): the late answer is told from the next
+// address's by its digits, the probes it may have met are made again, and the table is the full
+// search's.
+TEST(QuickSearch, LateModuleNextToAPresentOneBothFound)
 {
-    // Module 10 drops its first reply (the scenario's seed decides; this one drops it), 20 never.
-    const sim::Scenario scenario = sim::parseScenario(R"({"seed": 8, "baud": 9600, "modules": [
-        {"address": "0x10", "model": 5584, "faults": {"drop": 0.5}},
-        {"address": "0x20", "model": 5585}]})", "inline");
-    Rig rig(scenario, false);
-    ASSERT_TRUE(rig.opened);
-    int foundAfterFirstPass = -1;
-    QuickSearchOptions options;
-    options.onProgress = [&](const QuickSearchProgress& p) {
-        if (p.pass == 1 && p.address == kLastSearchAddress)
-            foundAfterFirstPass = p.found;
-    };
-    runQuickSearch(rig.link, rig.table, options);
-    EXPECT_EQ(foundAfterFirstPass, 1);
-    ASSERT_EQ(rig.table.moduleCount, 2);
-    EXPECT_EQ(rig.table.slots[0].address, 0x10);  // in address order, as the full search leaves them
-    EXPECT_EQ(rig.table.slots[1].address, 0x20);
+    for (const int delayMs : {0, 8, 12, 14, 16, 22, 30}) {
+        const sim::Scenario scenario = sim::parseScenario(R"({"baud": 9600, "modules": [
+            {"address": "0x11", "model": 5584, "faults": {"delayMs": )" + std::to_string(delayMs) + R"(}},
+            {"address": "0x12", "model": 5585},
+            {"address": "0x13", "model": 5584, "faults": {"delayMs": )" + std::to_string(delayMs) + R"(}},
+            {"address": "0x40", "model": 5586}]})", "inline");
+        for (const bool throughGateway : {false, true}) {
+            Rig rig(scenario, throughGateway);
+            ASSERT_TRUE(rig.opened);
+            QuickSearchOptions options;
+            options.lastAddress = 0x50;
+            runQuickSearch(rig.link, rig.table, options);
+            const auto quick = summary(rig.table);
+            ASSERT_EQ(quick.size(), 4u) << delayMs << " " << throughGateway;
+            EXPECT_EQ(quick, fullSearch(scenario, throughGateway)) << delayMs << " " << throughGateway;
+        }
+    }
 }
 
 TEST(QuickSearch, ModuleSilentAfterItsProbeIsReportedAsTheFullSearchReportsIt)
@@ -225,9 +229,9 @@ TEST(QuickSearch, ProbeWaitIsTheWireTimeAndTheMargin)
         EXPECT_EQ(quickProbeWaitMs(c.kind, c.baudIndex, 5), c.waitMs) << static_cast<int>(c.kind) << " " << c.baudIndex;
 }
 
-// A bus with nobody on it: every address probed twice, each probe exactly the quick wait, then
-// the full search's pause after the last probe.
-TEST(QuickSearch, EmptyBusCostsTwoQuickWaitsPerAddress)
+// A bus with nobody on it: every address probed once at the fast pace, the late answers to the last
+// probes waited for, then the full search's pause after the last probe.
+TEST(QuickSearch, EmptyBusCostsOneFastWaitPerAddress)
 {
     const sim::Scenario empty = sim::parseScenario(R"({"baud": 9600, "modules": []})", "inline");
     for (const bool throughGateway : {false, true}) {
@@ -235,8 +239,12 @@ TEST(QuickSearch, EmptyBusCostsTwoQuickWaitsPerAddress)
         ASSERT_TRUE(rig.opened);
         const int64_t start = rig.clock.nowMs();
         runQuickSearch(rig.link, rig.table);
-        const int wait = quickProbeWaitMs(rig.settings.converterKind, 2, 5);
-        EXPECT_EQ(rig.clock.nowMs() - start, 2 * 256 * wait + kAfterLastProbeMs) << throughGateway;
+        const ConverterKind kind = rig.settings.converterKind;
+        const int fast = quickFastWaitMs(kind, 2, 5);
+        EXPECT_EQ(fast, throughGateway ? 7 + 5 + 2 : 7 + 5);  // 6 bytes at 9600: 6.25 ms
+        // After the last probe: the careful wait, less the fast one already spent, rounded up.
+        const int64_t tail = (quickCarefulWaitMs(kind, 2, 5) * 1000LL - quickFastWaitUs(kind, 2, 5) + 999) / 1000;
+        EXPECT_EQ(rig.clock.nowMs() - start, 256 * fast + tail + kAfterLastProbeMs) << throughGateway;
         EXPECT_EQ(rig.table.moduleCount, 0);
         EXPECT_FALSE(rig.table.modulesReady);
     }

@@ -112,6 +112,17 @@ TEST(Faults, CollidingRepliesMeetOnTheWire)
     EXPECT_EQ(bus.ask("$01M\r"), "!01RXQ5582\r");  // '6' & '3' = '2'
 }
 
+// The bus is half duplex: a frame on the wire while a reply is garbled and heard by nobody.
+TEST(Faults, FrameDuringAReplyIsHeardByNobody)
+{
+    simtest::BusFixture bus(R"({"modules": [{"address": 1, "faults": {"delayMs": 14}}, {"address": 2}]})");
+    // $01M complete at 1000: its 11-byte reply is on the wire from 1017 to 1029 at 9600 baud.
+    EXPECT_EQ(bus.ask("$01M\r", 1000), "!01RXQ5583\r");
+    EXPECT_EQ(bus.ask("$02M\r", 1020), "");                // on the wire 1014..1020: met the reply
+    EXPECT_EQ(bus.ask("$02M\r", 1036), "!02RXQ5583\r");  // after it: answered
+    EXPECT_EQ(bus.simulation.bus().log().entries()[3].direction, "collision");
+}
+
 TEST(Gateway, ForwardsAtItsRateAndSplitsReplies)
 {
     simtest::BusFixture bus(R"({"gateway": {"baud": 19200, "replySegments": 3}, "modules": [
