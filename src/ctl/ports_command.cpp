@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 
 namespace rxq::ctl {
 namespace {
@@ -90,7 +91,7 @@ void addPortsCommand(CLI::App& app)
     ports->callback([json] {
         const auto found = platform::listSerialPorts();
         if (*json)
-            std::printf("%s\n", portsJson(found).dump(2).c_str());
+            printJson(portsJson(found));
         else if (!found.empty())
             std::printf("%s", portsTable(found).c_str());
         if (found.empty())

@@ -4,6 +4,7 @@
 
 #include "ctl/link_options.h"
 #include "ctl/ports_command.h"
+#include "integration/json_schema_check.h"
 #include "support/serial_sysfs_fixture.h"
 
 namespace rxq::ctl {
@@ -43,6 +44,8 @@ TEST(PortsCommand, TableAndJsonSayWhatEachDeviceIs)
                                        {"busy", false}}));
     EXPECT_TRUE(json[0]["latencyTimerMs"].is_null());
     EXPECT_TRUE(json[0]["busy"].get<bool>());
+    support::SerialSysfsFixture whole(fixtureRoot() + "-whole");
+    EXPECT_TRUE(matchesSchema(portsJson(platform::listSerialPorts(whole.roots())).dump(2), "ports"));
 }
 
 // No --port or --device: the one adapter present is used; none or several, and the operator is
