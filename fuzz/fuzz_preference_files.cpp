@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,8 +24,9 @@ void check(bool condition)
 }
 
 // A directory of the run's own, removed when the run ends. Its name is kept where no destructor runs
-// before the removal does.
-char directoryName[] = "/tmp/fuzz_preference_files.XXXXXX";
+// before the removal does. In memory (tmpfs), where the files' fsync costs nothing, when the
+// machine has one.
+char directoryName[] = "/dev/shm/fuzz_preference_files.XXXXXX";
 
 void removeDirectory()
 {
@@ -35,8 +37,11 @@ void removeDirectory()
 const std::string& directory()
 {
     static const std::string dir = [] {
-        if (!::mkdtemp(directoryName))
-            std::abort();
+        if (!::mkdtemp(directoryName)) {
+            std::memcpy(directoryName, "/tmp/fuzz_preference_files.XXXXXX", sizeof "/tmp/fuzz_preference_files.XXXXXX");
+            if (!::mkdtemp(directoryName))
+                std::abort();
+        }
         std::atexit(removeDirectory);
         return std::string(directoryName);
     }();

@@ -1,0 +1,71 @@
+// rxqctl's checked module read over the serial path on the virtual clock, with a far end that
+// answers every frame with the next piece of the input: each parameter read checked by its form
+// (paramReplyInForm, by model and echo), the type codes as two agreeing reads, the numbering as the
+// listings are checked. Whatever is taken must be in form when looked at again; the reply offset
+// is the short frames' afterwards. Layout: flags byte (bit 0: echo, bit 1: end rule), the module as
+// in fuzz_unit_listing, then the answers: a delay in ms and a piece each.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "byte_reader.h"
+#include "ctl/change_commands.h"
+#include "input_serial_link.h"
+#include "link/commands.h"
+#include "link/reply_end.h"
+#include "link/serial_port.h"
+#include "modules/module_replies.h"
+#include "unit_module.h"
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::ByteReader input({data, size});
+    const uint8_t flags = input.byte();
+    rxq::ModuleRecord module = fuzz::unitModule(input);
+    module.address = 0x32;
+
+    fuzz::InputSerialLink serial(input, flags & 1, 64);
+    rxq::LinkState& state = serial.state;
+    if (rxq::openSerialLink(serial.link) != 1)
+        return 0;
+    state.echoPresent = flags & 1;
+    state.replyEndRule = flags & 2;
+    state.replyOffset = rxq::shortFrameOffset(state);
+    const int normalOffset = state.replyOffset;
+
+    for (const rxq::ParamRead& read : rxq::paramReads()) {
+        const auto form = [&](const rxq::ReplyView& reply, int received) {
+            return rxq::paramReplyInForm(read.which, reply, received, module, state.replyOffset);
+        };
+        const rxq::ReplyLayoutGuard layout(state, rxq::paramReplyLayout(read.which, module));
+        const rxq::ctl::CheckedReply got =
+            rxq::ctl::checkedReply(serial.link, rxq::shortFrame('$', module.address, read.command), read.which, form,
+                                   read.decidesLayout ? 2 : 1);
+        check(state.replyOffset == normalOffset);
+        check(got.outOfForm <= got.answered && got.answered <= rxq::ctl::kParamReads);
+        if (got.bytes)
+            check(form(rxq::ReplyView(*got.bytes), static_cast<int>(got.bytes->size())));
+    }
+    bool lost = false;
+    if (const auto codes = rxq::ctl::agreedTypeCodes(serial.link, module.address, lost))
+        check(codes->typeCode >= 0 && codes->typeCode <= 0xFF);
+    const rxq::ctl::CheckedNumbering numbers = rxq::ctl::checkedNumbering(serial.link, module, rxq::kChannels);
+    check(numbers.failedChannel < rxq::kChannels);
+    check(state.replyOffset == normalOffset);
+    for (size_t ch = 0; ch < module.numbersRead.size(); ++ch)
+        check(module.numbersRead[ch] <= module.sensorNumbers[ch].size());
+    rxq::closeSerialLink(serial.link);
+    return 0;
+}
