@@ -1,8 +1,9 @@
 // rxqctl's checked module read over the serial path on the virtual clock, with a far end that
 // answers every frame with the next piece of the input: each parameter read checked by its form
 // (paramReplyInForm, by model and echo), the type codes as two agreeing reads, the numbering as the
-// listings are checked. Whatever is taken must be in form when looked at again; the reply offset
-// is the short frames' afterwards. Layout: flags byte (bit 0: echo, bit 1: end rule), the module as
+// listings are checked; then the configuration, work mode and reset confirmations. Whatever is
+// taken must be in form when looked at again; the results are the documented ones; the reply
+// offset is the short frames' afterwards. Layout: flags byte (bit 0: echo, bit 1: end rule), the module as
 // in fuzz_unit_listing, then the answers: a delay in ms and a piece each.
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +15,10 @@
 #include "ctl/change_commands.h"
 #include "input_serial_link.h"
 #include "link/commands.h"
+#include "link/exchange.h"
 #include "link/reply_end.h"
 #include "link/serial_port.h"
+#include "modules/module_commands.h"
 #include "modules/module_replies.h"
 #include "unit_module.h"
 
@@ -66,6 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(state.replyOffset == normalOffset);
     for (size_t ch = 0; ch < module.numbersRead.size(); ++ch)
         check(module.numbersRead[ch] <= module.sensorNumbers[ch].size());
+    // The changes' confirmations: the configuration (old or new address), the work mode, the reset.
+    const int config = rxq::sendModuleConfig(serial.link, module, 0x05, 2);
+    check(config == rxq::kModuleAccepted || config == rxq::kModuleNoAnswer || config == rxq::kConfigWrongAnswer ||
+          config == rxq::kLinkLost);
+    check(state.replyOffset == normalOffset);
+    const int mode = rxq::setStorageMode(serial.link, module.address);
+    check(mode == 0 || mode == rxq::kModeNoAnswer || mode == rxq::kModeWrongAnswer || mode == rxq::kLinkLost);
+    const int reset = rxq::resetModule(serial.link, module.address);
+    check(reset == rxq::kModuleAccepted || reset == rxq::kModuleRefused || reset == rxq::kModuleNoAnswer ||
+          reset == rxq::kLinkLost);
+    check(state.replyOffset == normalOffset);
     rxq::closeSerialLink(serial.link);
     return 0;
 }

@@ -48,6 +48,10 @@ int FakeSerialLine::arrivedCount() const
 {
     // The queue is in arrival order: what has arrived is the front up to the first byte still due.
     const double now = static_cast<double>(clock_.nowMs());
+    if (incoming_.empty() || incoming_.front().atMs > now)
+        return 0;
+    if (incoming_.back().atMs <= now)
+        return static_cast<int>(incoming_.size());
     const auto due = std::upper_bound(incoming_.begin(), incoming_.end(), now,
                                       [](double t, const Arrival& a) { return t < a.atMs; });
     return static_cast<int>(due - incoming_.begin());
