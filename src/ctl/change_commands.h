@@ -65,6 +65,12 @@ CheckedNumbering checkedNumbering(LinkContext& link, ModuleRecord& module, int c
 // no two agree; `linkLost` is set when the link went meanwhile.
 std::optional<TypeCodes> agreedTypeCodes(LinkContext& link, uint8_t address, bool& linkLost);
 
+// The module read back at its new address and rate after a configuration command: nullopt when it
+// agrees with what was asked, else the line that says what is wrong. The link follows a new rate
+// (closed and opened again at it); the caller makes sure it can.
+std::optional<std::string> readConfigBack(CtlBus& bus, int newAddress, int newBaudIndex, const TypeCodes& asked,
+                                          bool& linkLost);
+
 // Waits `seconds` on the link's clock, one progress line on stderr rewritten each second.
 void countDown(CtlBus& bus, const char* what, int seconds);
 

@@ -6,6 +6,7 @@
 #include "ctl/exit_codes.h"
 #include "link/commands.h"
 #include "link/exchange.h"
+#include "link/serial_port.h"
 #include "modules/search.h"
 
 namespace rxq::ctl {
@@ -115,6 +116,33 @@ std::optional<TypeCodes> agreedTypeCodes(LinkContext& link, uint8_t address, boo
     if (!got.bytes)
         return std::nullopt;
     return typeCodesInForm(ReplyView(*got.bytes), static_cast<int>(got.bytes->size()), address);
+}
+
+std::optional<std::string> readConfigBack(CtlBus& bus, int newAddress, int newBaudIndex, const TypeCodes& asked,
+                                    bool& linkLost)
+{
+    LinkContext& link = bus.link();
+    if (newBaudIndex != link.settings.baudIndex) {
+        closeSerialLink(link);
+        link.settings.baudIndex = newBaudIndex;
+        if (openSerialLink(link) != 1)
+            return "cannot reopen " + bus.description + " at " + std::to_string(kBaudRates[static_cast<size_t>(newBaudIndex)]) +
+                   " baud to read the module back";
+    }
+    const auto got = agreedTypeCodes(link, static_cast<uint8_t>(newAddress), linkLost);
+    char text[160];
+    if (!got) {
+        std::snprintf(text, sizeof text, "the module did not read back at address %02XH, %d baud", newAddress,
+                      kBaudRates[static_cast<size_t>(newBaudIndex)]);
+        return text;
+    }
+    if (*got != asked) {
+        std::snprintf(text, sizeof text,
+                      "the module reads back type %02X, baud code %02X, format %02X where %02X, %02X, %02X was asked",
+                      got->typeCode, got->baudCode, got->formatCode, asked.typeCode, asked.baudCode, asked.formatCode);
+        return text;
+    }
+    return std::nullopt;
 }
 
 void countDown(CtlBus& bus, const char* what, int seconds)

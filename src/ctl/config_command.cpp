@@ -40,36 +40,6 @@ int fail(int code, const char* format, int address)
     return code;
 }
 
-// The module read back at its new address and rate: nullopt when that is possible and it
-// agrees with what was asked, else the line that says what is wrong. The link follows the rate
-// where rxqctl can move it: a serial converter other than the COM converter.
-std::optional<std::string> readBack(CtlBus& bus, int newAddress, int newBaudIndex, const TypeCodes& asked,
-                                    bool& linkLost)
-{
-    LinkContext& link = bus.link();
-    if (newBaudIndex != link.settings.baudIndex) {
-        closeSerialLink(link);
-        link.settings.baudIndex = newBaudIndex;
-        if (openSerialLink(link) != 1)
-            return "cannot reopen " + bus.description + " at " + std::to_string(kBaudRates[static_cast<size_t>(newBaudIndex)]) +
-                   " baud to read the module back";
-    }
-    const auto got = agreedTypeCodes(link, static_cast<uint8_t>(newAddress), linkLost);
-    char text[160];
-    if (!got) {
-        std::snprintf(text, sizeof text, "the module did not read back at address %02XH, %d baud", newAddress,
-                      kBaudRates[static_cast<size_t>(newBaudIndex)]);
-        return text;
-    }
-    if (*got != asked) {
-        std::snprintf(text, sizeof text,
-                      "the module reads back type %02X, baud code %02X, format %02X where %02X, %02X, %02X was asked",
-                      got->typeCode, got->baudCode, got->formatCode, asked.typeCode, asked.baudCode, asked.formatCode);
-        return text;
-    }
-    return std::nullopt;
-}
-
 int runConfig(const CtlOptions& options, const ConfigArgs& args)
 {
     const int address = parseModuleAddress(args.address);
@@ -110,7 +80,7 @@ int runConfig(const CtlOptions& options, const ConfigArgs& args)
         result = sendModuleConfig(bus.link(), module, static_cast<uint8_t>(newAddress), newBaudIndex);
         if (result == kModuleAccepted && canReadBack) {
             const TypeCodes asked{codes->typeCode, newBaudIndex + 4, codes->formatCode};
-            wrong = readBack(bus, newAddress, newBaudIndex, asked, linkLost);
+            wrong = readConfigBack(bus, newAddress, newBaudIndex, asked, linkLost);
             verified = !wrong;
         }
     }

@@ -1,6 +1,7 @@
 // rxqctl: the command-line companion. Each subcommand lives in its own file and registers here.
 #include <CLI/CLI.hpp>
 
+#include "ctl/backup_commands.h"
 #include "ctl/change_commands.h"
 #include "ctl/bus_link.h"
 #include "ctl/exit_codes.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv)
     rxq::ctl::addModeCommand(app, options);
     rxq::ctl::addResetCommand(app, options);
     rxq::ctl::addPortsCommand(app);
+    rxq::ctl::addBackupCommand(app, options);
+    rxq::ctl::addDiffCommand(app, options);
+    rxq::ctl::addRestoreCommand(app, options);
     if (const std::string word = rxq::ctl::unknownSubcommand(app, args); !word.empty()) {
         std::fprintf(stderr, "rxqctl: %s\n", rxq::ctl::unknownSubcommandLine(app, word).c_str());
         return rxq::ctl::kExitUsage;
