@@ -91,7 +91,7 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
     const std::string& verb = w[0];
     if (verb == "quit")
         return {"ok", true};
-    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs", "refuse", "fault"};
+    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs", "refuse", "fault", "swap"};
     if (std::find(kVerbs.begin(), kVerbs.end(), verb) == kVerbs.end())
         return {"error: unknown command " + verb};
     long address = 0;
@@ -138,6 +138,27 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
             return {"error: usage: " + verb + " ADDR CH INDEX VALUE"};
         const bool ok = verb == "temp" ? bus.setTemperature(ref, value) : bus.setHumidity(ref, value);
         return {ok ? "ok" : "error: no such unit"};
+    }
+    if (verb == "swap") {
+        // Another sensor of the same family in its place: a new ROM ID, no number given yet.
+        long long serial = 0;
+        try {
+            size_t used = 0;
+            serial = w.size() == 5 ? std::stoll(w[4], &used, 0) : -1;
+            if (used != w[4].size())
+                serial = -1;
+        } catch (const std::exception&) {
+            serial = -1;
+        }
+        if (serial < 0 || serial > 0xFFFFFFFFFFFFLL)
+            return {"error: usage: swap ADDR CH INDEX SERIAL (a 48-bit serial number)"};
+        Unit* u = bus.unit(ref);
+        if (!u || u->kind != UnitKind::Sensor)
+            return {"error: no such sensor"};
+        u->id = makeRomId(u->id[0], static_cast<uint64_t>(serial));
+        u->number = 0;
+        u->pendingNumber.reset();
+        return {"ok"};
     }
     if (verb == "unplug" || verb == "plug") {
         if (w.size() == 5 && w[4] == "io")

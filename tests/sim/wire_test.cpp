@@ -206,6 +206,30 @@ TEST(Control, LinesChangeTheBus)
     EXPECT_TRUE(sim::applyControlLine(b, "quit").quit);
 }
 
+TEST(Control, SwapPutsAnotherSensorOfTheFamilyInThePlace)
+{
+    simtest::BusFixture bus(kOne);
+    sim::Bus& b = bus.simulation.bus();
+    sim::Unit& u = *b.unit({1, 0, 1, false});
+    u.number = 7;
+    const uint8_t family = u.id[0];
+    struct Case {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"swap 1 0 1", "error: usage: swap ADDR CH INDEX SERIAL (a 48-bit serial number)"},
+        {"swap 1 0 1 -4", "error: usage: swap ADDR CH INDEX SERIAL (a 48-bit serial number)"},
+        {"swap 1 0 1 0x1000000000000", "error: usage: swap ADDR CH INDEX SERIAL (a 48-bit serial number)"},
+        {"swap 1 0 9 5", "error: no such sensor"},
+        {"swap 1 0 1 0xABCDEF", "ok"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sim::applyControlLine(b, c.line).answer, c.answer) << c.line;
+    EXPECT_EQ(u.id, sim::makeRomId(family, 0xABCDEF));
+    EXPECT_TRUE(sim::romIdValid(u.id));
+    EXPECT_EQ(u.number, 0);
+}
+
 }  // namespace
 
 namespace {
