@@ -145,13 +145,9 @@ BackupDiff diffBackups(const BusBackup& file, const BusBackup& live)
             continue;
         }
         if (l && !l->answered) {
+            // Silent where it was: perhaps moved, else it is said not to answer.
             pairedLive.insert(l->address);
-            ModuleDiff d;
-            d.status = ModuleStatus::Silent;
-            d.fileAddress = d.liveAddress = f.address;
-            d.name = f.name;
-            d.problem = l->problem;
-            out.modules.push_back(d);
+            unpairedFile.push_back(&f);
             continue;
         }
         // The module at the same address, unless another one sits there now.
@@ -176,6 +172,11 @@ BackupDiff diffBackups(const BusBackup& file, const BusBackup& live)
             d.status = ModuleStatus::Missing;
             d.fileAddress = f->address;
             d.name = f->name;
+            if (const ModuleBackup* silent = live.module(f->address); silent && !silent->answered) {
+                d.status = ModuleStatus::Silent;
+                d.liveAddress = f->address;
+                d.problem = silent->problem;
+            }
             out.modules.push_back(d);
             continue;
         }

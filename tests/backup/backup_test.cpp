@@ -155,6 +155,13 @@ TEST(BackupDiff, ModulesMovedMissingAddedAndSilent)
     };
     EXPECT_EQ(lines, expected);
 
+    // Silent at its address on file, and answering at another: moved.
+    BusBackup movedAway = sample();
+    movedAway.modules.push_back(movedAway.modules[0]);
+    movedAway.modules.back().address = 0x09;
+    movedAway.modules[0] = silentModule(0x01, "did not answer");
+    EXPECT_EQ(diffLines(diffBackups(file, movedAway)), std::vector<std::string>{"module 01H -> 09H RXQ5586: moved"});
+
     BusBackup gone = sample();
     gone.modules.erase(gone.modules.begin());
     EXPECT_EQ(diffLines(diffBackups(file, gone)), std::vector<std::string>{"module 01H RXQ5586: missing"});
