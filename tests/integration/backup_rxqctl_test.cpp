@@ -201,6 +201,26 @@ TEST_F(BackupAgainstRxqsim, NoisyBusNeverGetsAWrongNumber)
     EXPECT_EQ(numbers("01", 1), (std::vector<int>{0, 1}));
 }
 
+// The file as the shipped JSON Schema describes it; a number out of range breaks it there too.
+TEST_F(BackupAgainstRxqsim, BackupMatchesItsShippedSchema)
+{
+    if (std::system("python3 -c 'import jsonschema' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-jsonschema is not installed";
+    backup();
+    const char* source = std::getenv("RXQ_SOURCE_DIR");
+    const std::string schema = (fs::path(source ? source : ".") / "packaging/schemas/rxqctl-backup.schema.json").string();
+    const auto validates = [&](const std::string& file) {
+        const std::string command = "python3 -c 'import json, sys, jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
+                                    "json.load(open(sys.argv[2])))' '" + file + "' '" + schema + "' 2>/dev/null";
+        return std::system(command.c_str()) == 0;
+    };
+    EXPECT_TRUE(validates(backupFile));
+    json j = json::parse(fileText(backupFile));
+    j["modules"][0]["channels"][0]["units"][0]["number"] = 65;
+    writeText(dir / "bad.json", j.dump());
+    EXPECT_FALSE(validates((dir / "bad.json").string()));
+}
+
 TEST_F(BackupAgainstRxqsim, RefusedFilesSendNothing)
 {
     backup();
