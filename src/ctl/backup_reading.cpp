@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "backup/numbering_read.h"
 #include "backup/unit_listing.h"
 #include "ctl/change_commands.h"
 #include "ctl/exit_codes.h"
@@ -21,53 +22,6 @@ namespace {
 
 // Whole module reads at most, when one of its reads is lost on a noisy bus.
 constexpr int kModuleReads = 3;
-// The highest number a module keeps for a sensor (or an ITU unit's address).
-constexpr int kHighestNumber = 64;
-
-// *AAn in form: ">", the address, 0x00, the count asked for, that many numbers 0..64, CR.
-bool numberingInForm(const ReplyView& reply, int received, uint8_t address, int count)
-{
-    if (received != count + 6 || !replyFrom(reply, '>', address) || reply.at(3) != 0x00 ||
-        reply.at(4) != static_cast<uint8_t>(count) || reply.at(static_cast<size_t>(count) + 5) != '\r')
-        return false;
-    for (int i = 0; i < count; ++i)
-        if (reply.at(5 + static_cast<size_t>(i)) > kHighestNumber)
-            return false;
-    return true;
-}
-
-// The numbering of the module again, each channel's reply in form and the same twice, over what
-// the module read found: a number read once from a noisy bus is never kept.
-std::optional<std::string> readNumbersChecked(LinkContext& link, ModuleRecord& m, bool& linkLost)
-{
-    m.numbersRead.fill(0);
-    m.numbersLoaded = false;
-    for (const NumberingRead& read : numberingReads(m)) {
-        for (int ch = 0; ch < std::min(read.channels, kChannels); ++ch) {
-            const size_t c = static_cast<size_t>(ch);
-            const int count = std::min<int>(m.channelSensorCount[c], kMaxNumbersPerChannel);
-            if (count == 0)
-                continue;
-            const auto form = [&](const ReplyView& reply, int received) {
-                return numberingInForm(reply, received, m.address, count);
-            };
-            const CheckedReply got = checkedReply(link, channelFrame('*', m.address, ch), Command::Numbering, form, 2, count);
-            if (got.linkLost) {
-                linkLost = true;
-                return "the link was lost";
-            }
-            if (!got.bytes)
-                return "no two numbering reads in form agreed on channel " + std::to_string(ch);
-            for (int i = 0; i < count; ++i)
-                m.sensorNumbers[c][static_cast<size_t>(i)] = (*got.bytes)[5 + static_cast<size_t>(i)];
-            m.numbersRead[c] = static_cast<uint8_t>(count);
-            m.numbersLoaded = true;
-        }
-        if (read.clearsLoaded)
-            m.numbersLoaded = false;
-    }
-    return std::nullopt;
-}
 
 backup::ModuleBackup readOnce(const CtlOptions& options, CtlBus& bus, int address, bool& linkLost, bool& retry,
                               ModuleRecord* record)
@@ -86,7 +40,7 @@ backup::ModuleBackup readOnce(const CtlOptions& options, CtlBus& bus, int addres
     }
     ModuleRecord& m = r.table->slots[0];
     retry = true;
-    if (const auto problem = readNumbersChecked(bus.link(), m, linkLost))
+    if (const auto problem = backup::readNumbersInForm(bus.link(), m, linkLost))
         return backup::silentModule(address, *problem);
     const auto codes = agreedTypeCodes(bus.link(), m.address, linkLost);
     if (!codes)

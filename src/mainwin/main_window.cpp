@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "backup/backup_dialogs.h"
 #include "connection/comm_dialog.h"
 #include "io/dio_dialog.h"
 #include "io/io_test_dialog.h"
@@ -41,8 +42,10 @@ constexpr int kRealTimeButtons[] = {res::kCmdRealTimeStart, res::kCmdRealTimePar
                                     res::kCmdRealTimeSave};
 
 // The menu commands the real-time view grays while it is shown; 108 stays.
-constexpr int kRealTimeGrayedCommands[] = {res::kCmdCommSettings, res::kCmdSearch, res::kCmdParams, res::kCmdData,
-                                           res::kCmdRealTime, res::kCmdTerminal, res::kCmdDigitalIo, res::kCmdReset};
+constexpr int kRealTimeGrayedCommands[] = {res::kCmdCommSettings, res::kCmdSearch,      res::kCmdParams,
+                                           res::kCmdData,         res::kCmdRealTime,    res::kCmdTerminal,
+                                           res::kCmdDigitalIo,    res::kCmdReset,       res::kCmdBackupSave,
+                                           res::kCmdBackupCompare};
 
 RealTimeContext realTime(App& app)
 {
@@ -222,6 +225,14 @@ void command(App& app, ui::MainWindow& w, int id)
     case res::kCmdData:
         if (moduleOnMap(app))
             runDataDisplay(app);
+        break;
+    case res::kCmdBackupSave:
+        if (moduleOnMap(app))
+            backup::runBackupSaveDialog(app.desktop, app.link, app.modules);
+        break;
+    case res::kCmdBackupCompare:
+        if (moduleOnMap(app))
+            backup::runBackupCompareDialog(app.desktop, app.link, app.modules);
         break;
     case res::kCmdParams:
         if (moduleOnMap(app))

@@ -29,7 +29,8 @@ void applyMenuRules(ui::MainWindow& window, bool linkOpen)
 {
     static constexpr int kLinkCommands[] = {res::kCmdSearch,   res::kCmdParams,   res::kCmdData,
                                             res::kCmdReserved104, res::kCmdRealTime, res::kCmdTerminal,
-                                            res::kCmdDigitalIo, res::kCmdReset};
+                                            res::kCmdDigitalIo, res::kCmdReset, res::kCmdBackupSave,
+                                            res::kCmdBackupCompare};
     if (!linkOpen) {
         window.enableMenu(res::kCmdCommSettings, true);
         window.enableMenu(res::kCmdExit, true);

@@ -16,8 +16,8 @@ inline constexpr int kWindowHeight = 600;
 // The title: the class string, and with a link open the port (or the gateway) and the bus baud rate.
 std::string windowTitle(const LinkSettings& settings, bool linkOpen);
 
-// Without a link only 100 and 108 act; with one, 101 to 107 and 109 are enabled too (100 and 108
-// are left as they are). The menu bar is redrawn.
+// Without a link only 100 and 108 act; with one, 101 to 107 and 109 to 111 are enabled too (100
+// and 108 are left as they are). The menu bar is redrawn.
 void applyMenuRules(ui::MainWindow& window, bool linkOpen);
 
 }  // namespace rxq

@@ -12,6 +12,8 @@ ui::MenuTemplate mainMenu()
     m.items = {
         item(kCmdCommSettings, "通讯(&com)"),
         item(kCmdSearch, "查找(searc&h)"),
+        item(kCmdBackupSave, "备份(bac&kup)"),
+        item(kCmdBackupCompare, "比较(&diff)"),
         item(kCmdParams, "参数(co&f)"),
         item(kCmdData, "数据(d&ata)"),
         item(kCmdRealTime, "实时(rea&l)"),

@@ -14,6 +14,8 @@ inline constexpr int kCmdTerminal = 106;      // 终端: terminal
 inline constexpr int kCmdReset = 107;         // 复位: module reset
 inline constexpr int kCmdExit = 108;          // 退出: exit
 inline constexpr int kCmdDigitalIo = 109;     // 开入开出: digital IO
+inline constexpr int kCmdBackupSave = 110;    // 备份: the map's modules saved to a file
+inline constexpr int kCmdBackupCompare = 111; // 比较: the bus compared with a file
 
 // Buttons of the real-time view.
 inline constexpr int kCmdRealTimeStart = 1200;
