@@ -258,6 +258,9 @@ std::variant<BusBackup, ParseError> parseBackup(const std::string& text)
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
         return ParseError{"not JSON (byte " + std::to_string(e.byte) + ")"};
+    } catch (const json::exception&) {
+        // A number beyond what a double holds is no parse error to the parser, but still no JSON here.
+        return ParseError{"not JSON (a number beyond range)"};
     }
     try {
         return backupOf(doc);

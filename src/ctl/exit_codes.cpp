@@ -25,7 +25,7 @@ std::string exitCodeTable()
            "  1  no answer, refused, or nothing found\n"
            "  2  the link could not be opened\n"
            "  3  the link was lost while working\n"
-           "  4  usage error";
+           "  4  usage error, or a backup file refused";
 }
 
 void describeExitCodes(CLI::App& app)

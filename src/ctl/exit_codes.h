@@ -14,7 +14,7 @@ enum ExitCode : int {
     kExitNoAnswer = 1,    // the module did not answer, refused, or nothing was found
     kExitOpenFailed = 2,  // the link could not be opened
     kExitLinkLost = 3,    // the link was lost while working
-    kExitUsage = 4,       // bad command line
+    kExitUsage = 4,       // bad command line, or a backup file refused before anything was sent
 };
 
 // The exit code of an exchange result: ok, the link lost, or no answer.

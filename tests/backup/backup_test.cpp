@@ -107,7 +107,7 @@ TEST(BackupJson, TamperedFilesAreRefusedWithTheirPlace)
         EXPECT_EQ(std::get<ParseError>(parsed).line.substr(0, c.line.size()), c.line) << c.what;
         EXPECT_EQ(std::get<ParseError>(parsed).line.find('\n'), std::string::npos) << c.what;
     }
-    for (const char* text : {"", "{", "{\"format\": \"rxq5300-bus-backup\", \"schema\": 1,", "[1, 2"}) {
+    for (const char* text : {"", "{", "{\"format\": \"rxq5300-bus-backup\", \"schema\": 1,", "[1, 2", "1e99999"}) {
         const auto parsed = parseBackup(text);
         ASSERT_TRUE(std::holds_alternative<ParseError>(parsed)) << text;
         EXPECT_EQ(std::get<ParseError>(parsed).line.substr(0, 8), "not JSON") << text;
