@@ -141,14 +141,16 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
     }
     if (verb == "swap") {
         // Another sensor of the same family in its place: a new ROM ID, no number given yet.
-        long long serial = 0;
-        try {
-            size_t used = 0;
-            serial = w.size() == 5 ? std::stoll(w[4], &used, 0) : -1;
-            if (used != w[4].size())
+        long long serial = -1;
+        if (w.size() == 5) {
+            try {
+                size_t used = 0;
+                serial = std::stoll(w[4], &used, 0);
+                if (used != w[4].size())
+                    serial = -1;
+            } catch (const std::exception&) {
                 serial = -1;
-        } catch (const std::exception&) {
-            serial = -1;
+            }
         }
         if (serial < 0 || serial > 0xFFFFFFFFFFFFLL)
             return {"error: usage: swap ADDR CH INDEX SERIAL (a 48-bit serial number)"};
