@@ -262,6 +262,7 @@ nlohmann::json placeJson(const std::optional<std::pair<int, int>>& p)
 }
 
 nlohmann::json optionalJson(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
+nlohmann::json addressJson(const std::optional<int>& v) { return v ? nlohmann::json(hex2(*v)) : nlohmann::json(nullptr); }
 
 }  // namespace
 
@@ -304,8 +305,8 @@ nlohmann::json diffJson(const BackupDiff& diff)
         for (const UnitChange& u : d.units)
             units.push_back({{"channel", u.channel}, {"index", u.index}, {"was", u.was}, {"now", u.now}});
         modules.push_back({{"status", statusText(d.status)},
-                           {"fileAddress", optionalJson(d.fileAddress)},
-                           {"liveAddress", optionalJson(d.liveAddress)},
+                           {"fileAddress", addressJson(d.fileAddress)},
+                           {"liveAddress", addressJson(d.liveAddress)},
                            {"name", d.name},
                            {"problem", d.problem},
                            {"fields", fields},

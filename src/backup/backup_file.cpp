@@ -19,7 +19,7 @@ std::variant<BusBackup, ParseError> readBackupFile(const std::string& path)
 
 bool writeBackupFile(const std::string& path, const BusBackup& backup, std::string& error)
 {
-    const std::string text = backupJson(backup).dump(2) + "\n";
+    const std::string text = backupJson(backup).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const FileReplace done =
         replaceFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     if (done == FileReplace::Done)

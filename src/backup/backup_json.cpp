@@ -33,7 +33,7 @@ json unitJson(const UnitBackup& u)
 
 json moduleJson(const ModuleBackup& m)
 {
-    json j{{"address", m.address}, {"answered", m.answered}};
+    json j{{"address", hexByte(m.address)}, {"answered", m.answered}};
     if (!m.answered) {
         j["problem"] = m.problem;
         return j;
@@ -145,6 +145,16 @@ UnitId unitId(const json& v, const std::string& where)
     return *id;
 }
 
+// A module's address as its two hex digits, "01", as rxqctl writes addresses everywhere.
+int address(const json& object, const std::string& where, const char* name)
+{
+    const std::string digits = text(object, where, name, 2);
+    const auto byte = idOfText(digits + "00000000000000");
+    if (digits.size() != 2 || !byte)
+        refuse(where + "." + name, "expected two upper-case hex digits");
+    return (*byte)[0];
+}
+
 UnitBackup unitOf(const json& j, const std::string& where)
 {
     UnitBackup u;
@@ -171,7 +181,7 @@ UnitBackup unitOf(const json& j, const std::string& where)
 ModuleBackup moduleOf(const json& j, const std::string& where)
 {
     ModuleBackup m;
-    m.address = integer(j, where, "address", 0, 255);
+    m.address = address(j, where, "address");
     m.answered = flag(j, where, "answered");
     if (!m.answered) {
         m.problem = text(j, where, "problem", 400);

@@ -1,6 +1,8 @@
 #include "backup/map_backup.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "backup/numbering_read.h"
@@ -11,13 +13,18 @@ namespace rxq::backup {
 
 namespace {
 
+// ISO 8601 UTC with milliseconds, as rxqctl writes times.
 std::string utcNow()
 {
-    const std::time_t now = std::time(nullptr);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    gmtime_r(&seconds, &parts);
+    char text[40];
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(ms % 1000));
     return text;
 }
 

@@ -13,18 +13,17 @@ namespace {
 // The highest number a module keeps for a sensor, or an ITU unit's address.
 constexpr int kHighestNumber = 64;
 
-}  // namespace
-
-bool numberingInForm(const ReplyView& reply, int received, uint8_t address, int count)
+bool numbersInForm(const ReplyView& reply, int received, uint8_t address, int count)
 {
-    if (received != count + 6 || !replyFrom(reply, '>', address) || reply.at(3) != 0x00 ||
-        reply.at(4) != static_cast<uint8_t>(count) || reply.at(static_cast<size_t>(count) + 5) != '\r')
+    if (!numberingInForm(reply, received, address, count))
         return false;
     for (int i = 0; i < count; ++i)
         if (reply.at(5 + static_cast<size_t>(i)) > kHighestNumber)
             return false;
     return true;
 }
+
+}  // namespace
 
 std::optional<std::string> readNumbersInForm(LinkContext& link, ModuleRecord& m, bool& linkLost)
 {
@@ -51,7 +50,7 @@ std::optional<std::string> readNumbersInForm(LinkContext& link, ModuleRecord& m,
                 const int received = got - link.state.replyOffset;
                 const ReplyView reply = replyIn(link.state);
                 if (got >= 0 && received > 0 && received <= kRxBufferSize &&
-                    numberingInForm(reply, received, m.address, count)) {
+                    numbersInForm(reply, received, m.address, count)) {
                     std::vector<uint8_t> numbers;
                     for (int i = 0; i < count; ++i)
                         numbers.push_back(reply.at(5 + static_cast<size_t>(i)));

@@ -1,7 +1,7 @@
 #pragma once
 // A module's sensor numbering (*AAn) read for keeping: each channel's reply in form (">", the
-// address, 0x00, the count asked for, that many numbers 0..64, CR) and the same twice, three reads
-// at most, so a number read once off a noisy bus is never kept.
+// address, 0x00, the count asked for, that many numbers, CR), every number 0..64, and the same
+// twice, three reads at most, so a number read once off a noisy bus is never kept.
 #include <optional>
 #include <string>
 
@@ -12,8 +12,6 @@
 namespace rxq::backup {
 
 inline constexpr int kNumberingReads = 3;
-
-bool numberingInForm(const ReplyView& reply, int received, uint8_t address, int count);
 
 // Replaces the module's numbers (numbersRead, numbersLoaded too) by the channels read in form, for
 // the channels the search reads. nullopt when done, else why not; `linkLost` when the link went.

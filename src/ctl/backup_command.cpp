@@ -10,6 +10,7 @@
 #include "ctl/backup_reading.h"
 #include "ctl/bus_link.h"
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 
 namespace rxq::ctl {
 namespace {
@@ -51,7 +52,7 @@ int runBackup(const CtlOptions& options, const BackupArgs& args)
     for (const backup::ModuleBackup& m : doc.modules)
         silent += m.answered ? 0 : 1;
     if (args.output.empty() || args.output == "-") {
-        std::printf("%s\n", backup::backupJson(doc).dump(2).c_str());
+        printJson(backup::backupJson(doc));
     } else if (!backup::writeBackupFile(args.output, doc, error)) {
         std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
         return kExitNoAnswer;

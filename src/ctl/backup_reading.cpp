@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <chrono>
 
 #include "backup/numbering_read.h"
 #include "backup/unit_listing.h"
 #include "ctl/change_commands.h"
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 #include "ctl/search_command.h"
 #include "ctl/unit_readout.h"
 #include "ctl/watch_command.h"
@@ -90,7 +91,8 @@ backup::BusBackup readBusBackup(const CtlOptions& options, CtlBus& bus, const st
                                 bool progress, bool& linkLost)
 {
     backup::BusBackup out;
-    out.time = utcTimeText();
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    out.time = timeJson(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()).get<std::string>();
     out.bus = {bus.description, bus.link().settings.baudIndex >= 0 && bus.link().settings.baudIndex < 5
                                     ? kBaudRates[static_cast<size_t>(bus.link().settings.baudIndex)]
                                     : options.baud,
@@ -135,16 +137,6 @@ backup::BusBackup readBusBackup(const CtlOptions& options, CtlBus& bus, const st
     if (progress && !targets.empty())
         std::fprintf(stderr, "\n");
     return out;
-}
-
-std::string utcTimeText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
 }
 
 }  // namespace rxq::ctl

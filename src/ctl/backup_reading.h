@@ -26,7 +26,4 @@ backup::ModuleBackup readModuleBackup(const CtlOptions& options, CtlBus& bus, in
 backup::BusBackup readBusBackup(const CtlOptions& options, CtlBus& bus, const std::vector<int>& addresses,
                                 bool progress, bool& linkLost);
 
-// The current time, "2027-01-04T03:45:00Z".
-std::string utcTimeText();
-
 }  // namespace rxq::ctl

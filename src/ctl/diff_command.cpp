@@ -12,6 +12,7 @@
 #include "ctl/backup_reading.h"
 #include "ctl/bus_link.h"
 #include "ctl/exit_codes.h"
+#include "ctl/json_style.h"
 
 namespace rxq::ctl {
 namespace {
@@ -59,7 +60,7 @@ int runDiff(const CtlOptions& options, const DiffArgs& args)
     }
     const backup::BackupDiff diff = backup::diffBackups(file, live);
     if (args.json) {
-        std::printf("%s\n", backup::diffJson(diff).dump(2).c_str());
+        printJson(backup::diffJson(diff));
     } else {
         for (const std::string& line : backup::diffLines(diff))
             std::printf("%s\n", line.c_str());

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "integration/child_process.h"
+#include "integration/json_schema_check.h"
 #include "support/sim_control_socket.h"
 #include "support/sim_process.h"
 
@@ -124,6 +125,7 @@ TEST_F(BackupAgainstRxqsim, RoundTripScrambledNumbersComeBack)
     const Run differs = ctl({"diff", backupFile, "--address", "01", "--json"});
     EXPECT_EQ(differs.exitStatus, 1);
     EXPECT_EQ(json::parse(differs.out)["modules"][0]["sensors"].size(), 2u) << differs.out;
+    EXPECT_TRUE(matchesSchema(differs.out, "diff"));
 
     const Run dry = ctl({"restore", backupFile, "--address", "01", "--dry-run"});
     EXPECT_EQ(dry.exitStatus, 0) << dry.err;
@@ -201,24 +203,19 @@ TEST_F(BackupAgainstRxqsim, NoisyBusNeverGetsAWrongNumber)
     EXPECT_EQ(numbers("01", 1), (std::vector<int>{0, 1}));
 }
 
-// The file as the shipped JSON Schema describes it; a number out of range breaks it there too.
+// The file as the shipped JSON Schema describes it, also on standard output; a number out of range
+// breaks it there too.
 TEST_F(BackupAgainstRxqsim, BackupMatchesItsShippedSchema)
 {
-    if (std::system("python3 -c 'import jsonschema' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-jsonschema is not installed";
     backup();
-    const char* source = std::getenv("RXQ_SOURCE_DIR");
-    const std::string schema = (fs::path(source ? source : ".") / "packaging/schemas/rxqctl-backup.schema.json").string();
-    const auto validates = [&](const std::string& file) {
-        const std::string command = "python3 -c 'import json, sys, jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
-                                    "json.load(open(sys.argv[2])))' '" + file + "' '" + schema + "' 2>/dev/null";
-        return std::system(command.c_str()) == 0;
-    };
-    EXPECT_TRUE(validates(backupFile));
+    EXPECT_TRUE(matchesSchema(fileText(backupFile), "backup"));
+    const Run out = ctl({"backup", "--address", "01,02"});
+    EXPECT_EQ(out.exitStatus, 1) << out.err;  // 02 does not answer: listed as such
+    EXPECT_TRUE(matchesSchema(out.out, "backup"));
+    EXPECT_EQ(json::parse(out.out)["modules"][1], (json{{"address", "02"}, {"answered", false}, {"problem", "did not answer"}}));
     json j = json::parse(fileText(backupFile));
     j["modules"][0]["channels"][0]["units"][0]["number"] = 65;
-    writeText(dir / "bad.json", j.dump());
-    EXPECT_FALSE(validates((dir / "bad.json").string()));
+    EXPECT_FALSE(matchesSchema(j.dump(), "backup"));
 }
 
 TEST_F(BackupAgainstRxqsim, RefusedFilesSendNothing)

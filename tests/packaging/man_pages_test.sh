@@ -26,7 +26,7 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 # The backup that the diff and restore examples read first (the backup example cannot write one here).
 printf '%s\n' '{"format": "rxq5300-bus-backup", "schema": 1, "time": "", "bus": {"link": "", "baud": 9600,
- "converter": "rs232"}, "modules": [{"address": 1, "answered": true, "baud": 9600, "typeCode": 128, "formatCode": 0,
+ "converter": "rs232"}, "modules": [{"address": "01", "answered": true, "baud": 9600, "typeCode": 128, "formatCode": 0,
  "name": "RXQ5586", "modelCode": 5586, "firmware": "V2.10", "workMode": "search", "channelMask": 15,
  "sensorChannelMask": 0, "ituChannelMask": 0, "channels": []}]}' >bus.json
 # The lines between .nf and .fi, roff escapes undone, continued lines joined.
