@@ -1,8 +1,8 @@
 // The quick search of the demo bus against rxqsim, over a real pty and through its TCP gateway, on
 // the wall clock, against the full search's prescribed time (the same bus on the virtual clock):
-// the whole search and the probing alone, their ratios (goals: 0.12 or less on the serial link,
-// 0.10 through the gateway), and whether both found the same modules. One module of the bus
-// answers late (by kSlowMs, within the quick probe's margin); both searches must find it.
+// the whole search and the probing alone, their ratios (goal: 0.08 or less, over the pty also behind
+// rxqsim's 16 ms USB latency timer), and whether both found the same modules. One module of the bus
+// answers kSlowMs late, with a prompt module at the next address; both searches must find both.
 // Prints; never fails.
 //
 //   bench_quick_search [path/to/rxqsim [path/to/demo.json]]
@@ -29,9 +29,9 @@ namespace {
 using namespace rxq;
 
 constexpr uint8_t kSlowModule = 0x23;
-constexpr int kSlowMs = 5;
+constexpr int kSlowMs = 30;
 
-// The demo bus with its module at 23 answering kSlowMs late.
+// The demo bus with its module at 23 answering kSlowMs late and a prompt one at 24.
 std::string slowScenario(const std::string& demo)
 {
     nlohmann::json j;
@@ -39,6 +39,7 @@ std::string slowScenario(const std::string& demo)
     for (auto& m : j["modules"])
         if (m["address"] == "0x23")
             m["faults"] = {{"delayMs", kSlowMs}};
+    j["modules"].push_back({{"address", "0x24"}, {"model", 5584}, {"type", "0x82"}});
     const auto path = std::filesystem::temp_directory_path() / ("rxq-bench-quick-" + std::to_string(::getpid()) + ".json");
     std::ofstream(path) << j.dump();
     return path.string();
@@ -130,6 +131,9 @@ int main(int argc, char** argv)
     }
     report("pty, 9600 baud, rs232", bench::realSerial(ptyLink, quick), serialFull);
     report("tcp gateway, 9600 baud", bench::realGateway(simulator.port("tcp"), quick), gatewayFull);
+    support::SimProcess usb({.args = {"-s", scenario, "--pty", ptyLink + "-usb", "--usb-latency", "16"}, .program = program});
+    if (usb.ready())
+        report("pty, USB latency 16 ms", bench::realSerial(ptyLink + "-usb", quick), serialFull);
     std::filesystem::remove(scenario);
     return 0;
 }
