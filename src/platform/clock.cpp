@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -30,6 +31,16 @@ void VirtualClock::advance(int64_t ms)
     slept_ += ms;
     for (auto& observer : observers_)
         observer(now_);
+}
+
+void VirtualClock::waitFor(int64_t timeoutMs, int64_t nextEventMs)
+{
+    if (!observers_.empty()) {
+        advance(1);
+        return;
+    }
+    const int64_t end = now_ + std::max<int64_t>(timeoutMs, 1);
+    advance(std::max<int64_t>(std::min(end, nextEventMs) - now_, 1));
 }
 
 }  // namespace platform

@@ -38,6 +38,12 @@ public:
     // Total of every sleepMs/advance so far: what a test compares with the prescribed waits.
     int64_t slept() const { return slept_; }
     void onAdvance(std::function<void(int64_t nowMs)> observer) { observers_.push_back(std::move(observer)); }
+    // A fake device's wait for its next event at nextEventMs (INT64_MAX: none due) or timeoutMs,
+    // whichever comes first, at least one millisecond. A caller that looked once a millisecond
+    // would have seen nothing change before then, so with nobody watching time leaps there in one
+    // step; with observers (which may inject bytes or record every step) it moves one millisecond
+    // and the caller looks again, as it always did.
+    void waitFor(int64_t timeoutMs, int64_t nextEventMs);
 
 private:
     int64_t now_;

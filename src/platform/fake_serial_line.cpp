@@ -59,11 +59,17 @@ int FakeSerialLine::arrivedCount() const
 
 int FakeSerialLine::queuedInput() { return gone_ ? -1 : arrivedCount(); }
 
-// Bytes arrive only as the clock moves: it looks once a millisecond, as the end rule always did.
-int FakeSerialLine::awaitInput(int /*queued*/, int64_t timeoutUs)
+// Bytes arrive only as the clock moves, and a caller looking once a millisecond first sees byte
+// `queued` (the one that makes the count exceed `queued`) at the millisecond it has arrived by: the
+// clock goes there, or to the timeout, in one step.
+int FakeSerialLine::awaitInput(int queued, int64_t timeoutUs)
 {
-    if (timeoutUs > 0)
-        clock_.sleepMs(1);
+    if (timeoutUs > 0) {
+        int64_t next = INT64_MAX;
+        if (queued >= 0 && static_cast<size_t>(queued) < incoming_.size())
+            next = static_cast<int64_t>(std::ceil(incoming_[static_cast<size_t>(queued)].atMs));
+        clock_.waitFor((timeoutUs + 999) / 1000, next);
+    }
     return queuedInput();
 }
 

@@ -114,8 +114,16 @@ public:
 
     bool waitReadable(int64_t timeoutUs) override
     {
-        if (timeoutUs > 0)
-            net_.clock().sleepMs(1);  // it looks once a millisecond
+        // A caller looking once a millisecond first sees the earliest segment at its arrival: the
+        // clock goes there, or to the timeout, in one step.
+        if (timeoutUs > 0) {
+            int64_t next = INT64_MAX;
+            if (connection_ != nullptr && !connection_->incoming.empty())
+                next = connection_->incoming.front().atMs;
+            if (connection_ == nullptr || peerClosed_)
+                next = net_.clock().nowMs();
+            net_.clock().waitFor((timeoutUs + 999) / 1000, next);
+        }
         return readable();
     }
 
