@@ -41,20 +41,75 @@ void FakeSerialLine::setDtr(bool on) { dtr_ = on; }
 void FakeSerialLine::purge()
 {
     ++purges_;
-    incoming_.erase(incoming_.begin(), incoming_.begin() + arrivedCount());
+    const double now = static_cast<double>(clock_.nowMs());
+    for (Run& run : incoming_)
+        run.next = run.arrivedBy(now);
+    std::erase_if(incoming_, [](const Run& run) { return run.next >= run.bytes.size(); });
+}
+
+size_t FakeSerialLine::Run::arrivedBy(double nowMs) const
+{
+    size_t lo = next;
+    size_t hi = bytes.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (atMs(mid) <= nowMs)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 int FakeSerialLine::arrivedCount() const
 {
-    // The queue is in arrival order: what has arrived is the front up to the first byte still due.
+    // Bytes are delivered in arrival order, so what has arrived is every run's bytes due by now.
     const double now = static_cast<double>(clock_.nowMs());
-    if (incoming_.empty() || incoming_.front().atMs > now)
-        return 0;
-    if (incoming_.back().atMs <= now)
-        return static_cast<int>(incoming_.size());
-    const auto due = std::upper_bound(incoming_.begin(), incoming_.end(), now,
-                                      [](double t, const Arrival& a) { return t < a.atMs; });
-    return static_cast<int>(due - incoming_.begin());
+    size_t count = 0;
+    for (const Run& run : incoming_)
+        count += run.arrivedBy(now) - run.next;
+    return static_cast<int>(count);
+}
+
+int FakeSerialLine::pendingBytes() const
+{
+    size_t count = 0;
+    for (const Run& run : incoming_)
+        count += run.bytes.size() - run.next;
+    return static_cast<int>(count);
+}
+
+int FakeSerialLine::earliest(const std::vector<size_t>& at) const
+{
+    int best = -1;
+    for (size_t r = 0; r < incoming_.size(); ++r)
+        if (at[r] < incoming_[r].bytes.size() &&
+            (best < 0 || incoming_[r].atMs(at[r]) < incoming_[static_cast<size_t>(best)].atMs(at[static_cast<size_t>(best)])))
+            best = static_cast<int>(r);
+    return best;
+}
+
+std::optional<double> FakeSerialLine::arrivalOf(int n) const
+{
+    if (n < 0)
+        return std::nullopt;
+    if (incoming_.size() == 1) {
+        const Run& run = incoming_.front();
+        if (run.next + static_cast<size_t>(n) >= run.bytes.size())
+            return std::nullopt;
+        return run.atMs(run.next + static_cast<size_t>(n));
+    }
+    std::vector<size_t> at;
+    for (const Run& run : incoming_)
+        at.push_back(run.next);
+    for (int i = 0;; ++i) {
+        const int r = earliest(at);
+        if (r < 0)
+            return std::nullopt;
+        if (i == n)
+            return incoming_[static_cast<size_t>(r)].atMs(at[static_cast<size_t>(r)]);
+        ++at[static_cast<size_t>(r)];
+    }
 }
 
 int FakeSerialLine::queuedInput() { return gone_ ? -1 : arrivedCount(); }
@@ -66,8 +121,8 @@ int FakeSerialLine::awaitInput(int queued, int64_t timeoutUs)
 {
     if (timeoutUs > 0) {
         int64_t next = INT64_MAX;
-        if (queued >= 0 && static_cast<size_t>(queued) < incoming_.size())
-            next = static_cast<int64_t>(std::ceil(incoming_[static_cast<size_t>(queued)].atMs));
+        if (const std::optional<double> at = arrivalOf(queued))
+            next = static_cast<int64_t>(std::ceil(*at));
         clock_.waitFor((timeoutUs + 999) / 1000, next);
     }
     return queuedInput();
@@ -84,15 +139,27 @@ int FakeSerialLine::read(uint8_t* buffer, int n)
     const int64_t deadline = clock_.nowMs() + 3LL * n + 10;
     while (arrivedCount() < n && clock_.nowMs() < deadline) {
         int64_t until = deadline;
-        if (static_cast<int>(incoming_.size()) >= n)
-            until = std::min(until, static_cast<int64_t>(std::ceil(incoming_[n - 1].atMs)));
+        if (const std::optional<double> at = arrivalOf(n - 1))
+            until = std::min(until, static_cast<int64_t>(std::ceil(*at)));
         clock_.sleepMs(std::max<int64_t>(until - clock_.nowMs(), 1));
     }
     const int count = std::min(arrivedCount(), n);
-    for (int i = 0; i < count; ++i) {
-        buffer[i] = incoming_.front().byte;
-        incoming_.pop_front();
+    if (incoming_.size() == 1) {
+        Run& run = incoming_.front();
+        std::copy_n(run.bytes.begin() + static_cast<long>(run.next), count, buffer);
+        run.next += static_cast<size_t>(count);
+    } else {
+        std::vector<size_t> at;
+        for (const Run& run : incoming_)
+            at.push_back(run.next);
+        for (int i = 0; i < count; ++i) {
+            const auto r = static_cast<size_t>(earliest(at));
+            buffer[i] = incoming_[r].bytes[at[r]++];
+        }
+        for (size_t r = 0; r < incoming_.size(); ++r)
+            incoming_[r].next = at[r];
     }
+    std::erase_if(incoming_, [](const Run& run) { return run.next >= run.bytes.size(); });
     return count;
 }
 
@@ -122,18 +189,9 @@ void FakeSerialLine::inject(const Emission& emission)
 
 void FakeSerialLine::queue(double firstLeavesMs, std::span<const uint8_t> bytes)
 {
-    const double perByte = wireTimeMs(baud_, 1);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const Arrival a{firstLeavesMs + perByte * static_cast<double>(i + 1), bytes[i]};
-        // Bytes mostly arrive after everything queued: append them without a search.
-        if (incoming_.empty() || incoming_.back().atMs <= a.atMs) {
-            incoming_.push_back(a);
-            continue;
-        }
-        auto at = std::upper_bound(incoming_.begin(), incoming_.end(), a.atMs,
-                                   [](double t, const Arrival& other) { return t < other.atMs; });
-        incoming_.insert(at, a);
-    }
+    if (bytes.empty())
+        return;
+    incoming_.push_back({firstLeavesMs, wireTimeMs(baud_, 1), std::vector<uint8_t>(bytes.begin(), bytes.end())});
 }
 
 namespace {

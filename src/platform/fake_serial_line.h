@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -79,15 +80,26 @@ public:
     int purges() const { return purges_; }
     const std::vector<LineWrite>& writes() const { return writes_; }
     // Bytes in flight or queued that have not been read or purged.
-    int pendingBytes() const { return static_cast<int>(incoming_.size()); }
+    int pendingBytes() const;
 
 private:
-    struct Arrival {
-        double atMs;
-        uint8_t byte;
+    // Bytes queued by one write's echo or one emission: byte i arrives at firstLeavesMs + (i + 1)
+    // wire times. Runs may overlap in time; the line delivers their bytes merged in arrival order,
+    // the earlier run first where two arrive at the same moment.
+    struct Run {
+        double firstLeavesMs = 0;
+        double perByteMs = 0;
+        std::vector<uint8_t> bytes;
+        size_t next = 0;  // the first byte not read or purged
+        double atMs(size_t i) const { return firstLeavesMs + perByteMs * static_cast<double>(i + 1); }
+        size_t arrivedBy(double nowMs) const;
     };
     void queue(double firstLeavesMs, std::span<const uint8_t> bytes);
     int arrivedCount() const;
+    // The run holding the earliest byte not yet taken, given each run's position; -1 when none.
+    int earliest(const std::vector<size_t>& at) const;
+    // When the n-th (0-based) byte not yet read arrives; nullopt when fewer are queued.
+    std::optional<double> arrivalOf(int n) const;
 
     VirtualClock& clock_;
     LineFarEnd* farEnd_;
@@ -101,7 +113,7 @@ private:
     bool rs485Offered_ = false;
     bool kernelRs485_ = false;
     int purges_ = 0;
-    std::deque<Arrival> incoming_;  // in arrival order
+    std::vector<Run> incoming_;  // in the order they were queued
     std::vector<LineWrite> writes_;
 };
 
