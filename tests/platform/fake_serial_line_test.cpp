@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/fake_serial_line.h"
 #include "platform/scripted_far_end.h"
 
@@ -74,6 +77,32 @@ TEST(FakeSerialLine, EchoArrivesFirstAndPurgeDropsOnlyWhatHasArrived)
     uint8_t buffer[10] = {};
     EXPECT_EQ(l.line.read(buffer, 10), 10);
     EXPECT_EQ(std::string(buffer, buffer + 10), "0123456789");
+}
+
+// What a caller looking once a millisecond would first see, reached in one step of the clock; an
+// observed clock moves one millisecond, as every look did.
+TEST(FakeSerialLine, AwaitInputLeapsToTheNextByteOrTheTimeout)
+{
+    Line l;
+    ASSERT_TRUE(l.line.configure(9600));
+    l.line.inject({10, bytesOf("ab")});  // arriving at 11.04 and 12.08 ms
+    l.line.inject({11, bytesOf("c")});   // 12.04: between them
+    EXPECT_EQ(l.line.awaitInput(0, 50'000), 1);
+    EXPECT_EQ(l.clock.nowMs(), 12);
+    EXPECT_EQ(l.line.awaitInput(0, 50'000), 3);  // the next is already there: one millisecond
+    EXPECT_EQ(l.clock.nowMs(), 13);
+    EXPECT_EQ(l.line.awaitInput(3, 5'500), 3);   // nothing more comes: the timeout, whole ms
+    EXPECT_EQ(l.clock.nowMs(), 19);
+    EXPECT_EQ(l.clock.slept(), 19);
+    uint8_t got[3] = {};
+    ASSERT_EQ(l.line.read(got, 3), 3);
+    EXPECT_EQ(std::string(got, got + 3), "acb");  // merged in arrival order
+
+    std::vector<int64_t> seen;
+    l.clock.onAdvance([&](int64_t now) { seen.push_back(now); });
+    l.line.inject({30, bytesOf("d")});
+    EXPECT_EQ(l.line.awaitInput(0, 50'000), 0);
+    EXPECT_EQ(seen, std::vector<int64_t>{20});
 }
 
 TEST(FakeSerialLine, AcceptsOnlyTheBusRates)
