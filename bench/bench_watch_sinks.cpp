@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench_paths.h"
-#include "ctl/unit_readout.h"
+#include "readout/unit_readout.h"
 #include "support/mqtt_broker.h"
 #include "support/sim_process.h"
 #include "watch/csv_sink.h"

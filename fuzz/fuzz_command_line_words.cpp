@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ctl/bus_link.h"
-#include "ctl/unit_readout.h"
+#include "readout/unit_readout.h"
 #include "ctl/watch_command.h"
 #include "watch/mqtt_sink.h"
 

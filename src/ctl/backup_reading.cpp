@@ -10,7 +10,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/json_style.h"
 #include "ctl/search_command.h"
-#include "ctl/unit_readout.h"
+#include "readout/unit_readout.h"
 #include "ctl/watch_command.h"
 #include "link/exchange.h"
 #include "modules/module_replies.h"

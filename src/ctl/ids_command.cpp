@@ -6,7 +6,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/json_style.h"
 #include "ctl/search_command.h"
-#include "ctl/unit_readout.h"
+#include "readout/unit_readout.h"
 
 namespace rxq::ctl {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "ctl/bus_link.h"
 #include "ctl/module_output.h"
-#include "ctl/unit_readout.h"
+#include "readout/unit_readout.h"
 #include "ctl/watch_command.h"
 #include "modules/format_text.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl/unit_readout.h"
+#include "readout/unit_readout.h"
 #include "watch/plausibility.h"
 
 namespace rxq::ctl {

@@ -1,4 +1,4 @@
-#include "ctl/watch_io.h"
+#include "watch/digital_states.h"
 
 #include <cstdio>
 #include <vector>

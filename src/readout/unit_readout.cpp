@@ -1,4 +1,4 @@
-#include "ctl/unit_readout.h"
+#include "readout/unit_readout.h"
 
 #include <cstdio>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ctl/watch_confirm.h"
+#include "watch/confirmation.h"
 
 #include "ctl/exit_codes.h"
 #include "sensordata/value_decoding.h"

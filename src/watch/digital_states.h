@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ctl/unit_readout.h"
+#include "readout/unit_readout.h"
 #include "modules/module_table.h"
 #include "watch/reading.h"
 
