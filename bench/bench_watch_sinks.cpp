@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "bench_paths.h"
+#include "ctl/bus_link.h"
 #include "readout/unit_readout.h"
 #include "support/mqtt_broker.h"
 #include "support/sim_process.h"
 #include "watch/csv_sink.h"
 #include "watch/db_sink.h"
+#include "watch/module_readings.h"
 #include "watch/mqtt_sink.h"
 
 namespace {
@@ -87,10 +89,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the pty: %s\n", error.c_str());
         return 0;
     }
-    std::vector<std::unique_ptr<ctl::UnitReadout>> modules;
+    std::vector<std::unique_ptr<UnitReadout>> modules;
     for (int address : {0x01, 0x12, 0x23, 0x34, 0x45, 0x56, 0x67, 0x78, 0x89, 0x9A, 0xAB, 0xBC, 0xF0}) {
-        auto r = std::make_unique<ctl::UnitReadout>(bus);
-        if (ctl::readModule(options, address, *r) == 0 && ctl::listUnits(*r) == 0)
+        auto r = std::make_unique<UnitReadout>(bus);
+        if (readModule(address, *r) == 0 && listUnits(*r) == 0)
             modules.push_back(std::move(r));
     }
 
@@ -102,10 +104,10 @@ int main(int argc, char** argv)
         for (auto& r : modules) {
             ValueListing values;
             auto t = Clock::now();
-            const int result = ctl::readUnits(*r, values);
+            const int result = readUnits(*r, values);
             busMs += msSince(t);
             t = Clock::now();
-            const watch::Pass part = result == 0 ? ctl::readingsOf(*r, values, 0, "bench") : ctl::failedReadings(*r, 0, 0, "bench");
+            const watch::Pass part = result == 0 ? watch::readingsOf(*r, values, 0, "bench") : watch::failedReadings(*r, 0, 0, "bench");
             readings.insert(readings.end(), part.begin(), part.end());
             sinkMs += msSince(t);
         }

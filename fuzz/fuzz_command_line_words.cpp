@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ctl/bus_link.h"
-#include "readout/unit_readout.h"
 #include "ctl/watch_command.h"
+#include "readout/unit_readout.h"
 #include "watch/mqtt_sink.h"
 
 namespace {
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(address >= -1 && address <= 0xFF);
     for (const int a : rxq::ctl::parseAddressList(text))
         check(a >= 0 && a <= 0xFF);
-    if (const auto channel = rxq::ctl::parseChannel(text))
+    if (const auto channel = rxq::parseChannel(text))
         check(*channel >= 0 && *channel <= 8);
     if (const auto gateway = rxq::ctl::parseGatewayTarget(text))
         check(!gateway->host.empty() && gateway->port >= 1);

@@ -20,6 +20,7 @@
 #include "link/serial_port.h"
 #include "modules/module_commands.h"
 #include "modules/module_replies.h"
+#include "readout/checked_reads.h"
 #include "unit_module.h"
 
 namespace {
@@ -53,18 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return rxq::paramReplyInForm(read.which, reply, received, module, state.replyOffset);
         };
         const rxq::ReplyLayoutGuard layout(state, rxq::paramReplyLayout(read.which, module));
-        const rxq::ctl::CheckedReply got =
-            rxq::ctl::checkedReply(serial.link, rxq::shortFrame('$', module.address, read.command), read.which, form,
+        const rxq::CheckedReply got =
+            rxq::checkedReply(serial.link, rxq::shortFrame('$', module.address, read.command), read.which, form,
                                    read.decidesLayout ? 2 : 1);
         check(state.replyOffset == normalOffset);
-        check(got.outOfForm <= got.answered && got.answered <= rxq::ctl::kParamReads);
+        check(got.outOfForm <= got.answered && got.answered <= rxq::kParamReads);
         if (got.bytes)
             check(form(rxq::ReplyView(*got.bytes), static_cast<int>(got.bytes->size())));
     }
     bool lost = false;
     if (const auto codes = rxq::ctl::agreedTypeCodes(serial.link, module.address, lost))
         check(codes->typeCode >= 0 && codes->typeCode <= 0xFF);
-    const rxq::ctl::CheckedNumbering numbers = rxq::ctl::checkedNumbering(serial.link, module, rxq::kChannels);
+    const rxq::CheckedNumbering numbers = rxq::checkedNumbering(serial.link, module, rxq::kChannels);
     check(numbers.failedChannel < rxq::kChannels);
     check(state.replyOffset == normalOffset);
     for (size_t ch = 0; ch < module.numbersRead.size(); ++ch)

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "byte_reader.h"
-#include "ctl/watch_command.h"
 #include "watch/discovery.h"
+#include "watch/sink_options.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t kind = in.byte();
     const uint8_t flags = in.byte();
     m.modelCode = flags & 0x80 ? 6183 : 6184;
-    const rxq::watch::ModuleInfo module = rxq::ctl::discoveryModule(m);
+    const rxq::watch::ModuleInfo module = rxq::watch::discoveryModule(m);
     // Read within the arrays, each byte at most four printable characters once escaped.
     check(module.name.size() <= 4 * 8 && module.firmware.size() <= 4 * 6);
     for (const char c : module.name + module.firmware)

@@ -24,12 +24,11 @@ namespace {
 // Whole module reads at most, when one of its reads is lost on a noisy bus.
 constexpr int kModuleReads = 3;
 
-backup::ModuleBackup readOnce(const CtlOptions& options, CtlBus& bus, int address, bool& linkLost, bool& retry,
-                              ModuleRecord* record)
+backup::ModuleBackup readOnce(CtlBus& bus, int address, bool& linkLost, bool& retry, ModuleRecord* record)
 {
     retry = false;
     UnitReadout r(bus);
-    const int code = readModule(options, address, r);
+    const int code = readModule(address, r);
     if (code == kExitLinkLost) {
         linkLost = true;
         return backup::silentModule(address, "the link was lost");
@@ -72,13 +71,12 @@ std::optional<std::vector<int>> backupAddresses(const std::string& text)
     return out;
 }
 
-backup::ModuleBackup readModuleBackup(const CtlOptions& options, CtlBus& bus, int address, bool& linkLost,
-                                      ModuleRecord* record)
+backup::ModuleBackup readModuleBackup(CtlBus& bus, int address, bool& linkLost, ModuleRecord* record)
 {
     backup::ModuleBackup got;
     bool retry = false;
     for (int read = 0; read < kModuleReads; ++read) {
-        got = readOnce(options, bus, address, linkLost, retry, record);
+        got = readOnce(bus, address, linkLost, retry, record);
         if (got.answered || linkLost || !retry)
             break;
     }
@@ -130,7 +128,7 @@ backup::BusBackup readBusBackup(const CtlOptions& options, CtlBus& bus, const st
         if (progress)
             std::fprintf(stderr, "\rreading module %zu of %zu (%02XH)          ", i + 1, targets.size(),
                          static_cast<unsigned>(targets[i]));
-        out.modules.push_back(readModuleBackup(options, bus, targets[i], linkLost));
+        out.modules.push_back(readModuleBackup(bus, targets[i], linkLost));
         if (linkLost)
             break;
     }

@@ -18,8 +18,7 @@ std::optional<std::vector<int>> backupAddresses(const std::string& text);
 // One module: what answered in form, or a module listed as not answering with the reason. The
 // stderr lines of a failed read are printed. `linkLost` is set when the link went meanwhile.
 // `record`, when given, receives the module's record as read.
-backup::ModuleBackup readModuleBackup(const CtlOptions& options, CtlBus& bus, int address, bool& linkLost,
-                                      ModuleRecord* record = nullptr);
+backup::ModuleBackup readModuleBackup(CtlBus& bus, int address, bool& linkLost, ModuleRecord* record = nullptr);
 
 // The modules at `addresses` (none: every address that answers a probe), with progress on
 // standard error when `progress` (a terminal).

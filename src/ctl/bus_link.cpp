@@ -73,6 +73,7 @@ bool openCtlBus(const CtlOptions& options, const std::string& subcommandGateway,
     const std::string& gateway = subcommandGateway.empty() ? options.gateway : subcommandGateway;
     if (!gateway.empty() && options.serialGiven)
         throw CLI::ExcludesError("--gateway", "--port, --device and --converter");
+    bus.options = &options;
     if (gateway.empty()) {
         if (!openCtlLink(options, *bus.ctl, error))
             return false;
@@ -117,6 +118,10 @@ std::string busTried(const CtlOptions& options, const CtlBus& bus)
         return bus.description + rate;
     return "device " + bus.description + rate + " through the " + options.converter + " converter";
 }
+
+std::string CtlBus::tried() const { return options ? busTried(*options, *this) : description; }
+
+std::string CtlBus::lostLine() const { return linkLostLine(*this); }
 
 std::string linkLostLine(const CtlBus& bus)
 {

@@ -10,6 +10,7 @@
 
 #include "ctl/link_options.h"
 #include "platform/posix_tcp.h"
+#include "readout/readout_bus.h"
 
 namespace rxq::ctl {
 
@@ -30,12 +31,15 @@ int parseModuleAddress(std::string text);
 // options.gateway) they may come before the subcommand; a subcommand's own value wins.
 void addBusOptions(CLI::App& command, CtlOptions& options, std::string& gateway);
 
-struct CtlBus {
+struct CtlBus final : ReadoutBus {
     std::unique_ptr<CtlLink> ctl = std::make_unique<CtlLink>();
     platform::PosixTcpNet net;
     bool throughGateway = false;
     std::string description;  // what was opened, for the operator
-    LinkContext& link() { return ctl->link; }
+    const CtlOptions* options = nullptr;  // as opened
+    LinkContext& link() override { return ctl->link; }
+    std::string tried() const override;
+    std::string lostLine() const override;
 };
 
 // Opens the serial link (and runs the echo test) or connects to the gateway. false with one

@@ -2,6 +2,8 @@
 // The exit codes of every rxqctl subcommand.
 #include <string>
 
+#include "readout/exit_code.h"
+
 namespace CLI {
 class App;
 class Error;
@@ -9,18 +11,13 @@ class Error;
 
 namespace rxq::ctl {
 
-enum ExitCode : int {
-    kExitOk = 0,          // success
-    kExitNoAnswer = 1,    // the module did not answer, refused, or nothing was found
-    kExitOpenFailed = 2,  // the link could not be opened
-    kExitLinkLost = 3,    // the link was lost while working
-    kExitUsage = 4,       // bad command line, or a backup file refused before anything was sent
-};
+using rxq::ExitCode;
+using enum rxq::ExitCode;
 
 // The exit code of an exchange result: ok, the link lost, or no answer.
 ExitCode exitForResult(int exchangeResult);
 
-// The table above as `rxqctl --help` ends with it.
+// The exit codes as `rxqctl --help` ends with it.
 std::string exitCodeTable();
 
 // Ends rxqctl's help with the table and prefixes its usage messages with "rxqctl: ".

@@ -6,7 +6,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/json_style.h"
 #include "ctl/search_command.h"
-#include "readout/unit_readout.h"
+#include "ctl/unit_output.h"
 
 namespace rxq::ctl {
 namespace {
@@ -20,16 +20,17 @@ struct IdsArgs {
 
 int runIds(const CtlOptions& options, const IdsArgs& args)
 {
-    UnitReadout r;
+    CtlBus bus;
+    UnitReadout r(bus);
     r.channel = *parseChannel(args.channel);
-    int code = openReadout(options, args.gateway, parseModuleAddress(args.address), r);
+    int code = openReadout(options, args.gateway, parseModuleAddress(args.address), bus, r);
     if (code == kExitOk && !hasSensorChannels(r)) {
         std::fprintf(stderr, "rxqctl: module %02XH has no sensor channels\n", r.table->slots[0].address);
         code = kExitNoAnswer;
     }
     if (code == kExitOk)
         code = listUnits(r);
-    closeCtlBus(r.bus);
+    closeCtlBus(bus);
     // IDs that fail their CRC are shown all the same (crcOk tells), with the exit code said.
     if (code != kExitOk && !onlyIdsFailed(r))
         return code;

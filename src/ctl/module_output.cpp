@@ -8,18 +8,6 @@
 #include "ctl/json_style.h"
 
 namespace rxq::ctl {
-namespace {
-
-// A fixed text field of the record, up to its terminating 0, as printable text.
-template <size_t N>
-std::string fieldText(const std::array<char, N>& field)
-{
-    const size_t length = strnlen(field.data(), N);
-    return escapeBytes(std::span(reinterpret_cast<const uint8_t*>(field.data()), length));
-}
-
-}  // namespace
-
 std::string hex2(int value)
 {
     char text[8];

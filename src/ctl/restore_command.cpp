@@ -160,7 +160,7 @@ int runRestore(const CtlOptions& options, const RestoreArgs& args)
     }
     bool linkLost = false;
     auto module = std::make_unique<ModuleRecord>();
-    const backup::ModuleBackup live = readModuleBackup(options, bus, address, linkLost, module.get());
+    const backup::ModuleBackup live = readModuleBackup(bus, address, linkLost, module.get());
     if (!live.answered)
         return lostOrFailed(bus, linkLost, "module " + addressText(address) + " was not read whole; nothing was sent");
     const backup::RestorePlan plan = backup::planRestore(live, *entry);
@@ -210,7 +210,7 @@ int runRestore(const CtlOptions& options, const RestoreArgs& args)
         if (result != kModuleAccepted)
             return lostOrFailed(bus, isLinkLost(result), "the module did not confirm the reset that makes the numbers count");
         countDown(bus, "restarting", resetWaitSeconds(*module));
-        const backup::ModuleBackup back = readModuleBackup(options, bus, module->address, linkLost);
+        const backup::ModuleBackup back = readModuleBackup(bus, module->address, linkLost);
         if (!back.answered)
             return lostOrFailed(bus, linkLost, "the module was not read back whole after its reset");
         const std::vector<backup::NumberStep> missing = backup::stepsNotHeld(plan, back);

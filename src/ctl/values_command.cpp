@@ -6,7 +6,7 @@
 
 #include "ctl/exit_codes.h"
 #include "ctl/search_command.h"
-#include "readout/unit_readout.h"
+#include "ctl/unit_output.h"
 #include "ctl/watch_command.h"
 
 namespace rxq::ctl {
@@ -36,9 +36,10 @@ int runValues(const CtlOptions& options, const ValuesArgs& args)
         watch.csvAppend = false;
         return runWatch(options, watch);
     }
-    UnitReadout r;
+    CtlBus bus;
+    UnitReadout r(bus);
     r.channel = *parseChannel(args.channel);
-    int code = openReadout(options, args.gateway, parseModuleAddress(args.address), r);
+    int code = openReadout(options, args.gateway, parseModuleAddress(args.address), bus, r);
     if (code == kExitOk)
         code = listUnits(r);
     const bool idsFailed = code != kExitOk && onlyIdsFailed(r);
@@ -50,7 +51,7 @@ int runValues(const CtlOptions& options, const ValuesArgs& args)
         if (idsFailed && code == kExitOk)  // a lost link while reading stays what it was
             code = kExitNoAnswer;
     }
-    closeCtlBus(r.bus);
+    closeCtlBus(bus);
     return code;
 }
 

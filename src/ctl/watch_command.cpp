@@ -7,10 +7,12 @@
 #include <string>
 
 #include "ctl/bus_link.h"
-#include "ctl/module_output.h"
-#include "readout/unit_readout.h"
+#include "ctl/json_style.h"
+#include "ctl/unit_output.h"
 #include "ctl/watch_command.h"
 #include "modules/format_text.h"
+#include "readout/unit_readout.h"
+#include "watch/mqtt_sink.h"
 
 namespace rxq::ctl {
 
@@ -46,38 +48,38 @@ std::string checkQueue(const std::string& text)
     return {};
 }
 
-bool secureMqtt(const WatchArgs& args, watch::MqttOptions& mqtt, std::string& error)
-{
-    if (args.mqttTls.empty())
-        return true;
-    watch::MqttTls tls;
-    if (!watch::tlsTrustFrom(args.mqttTls, tls, error) || !watch::tlsClientFrom(args.mqttCert, args.mqttKey, tls, error) ||
-        !watch::tlsFilesUsable(tls, error))
-        return false;
-    if (!watch::parseBrokerAddress(args.mqtt, mqtt.host, mqtt.port, watch::kMqttTlsPort)) {
-        error = std::string("--mqtt: expected ") + watch::kBrokerAddressForm + ", not " + args.mqtt;
-        return false;
-    }
-    mqtt.tls = tls;
-    return true;
-}
-
-std::optional<watch::DiscoveryOptions> discoveryOptions(const WatchArgs& args, const watch::MqttOptions& mqtt)
-{
-    if (args.discovery.empty())
-        return std::nullopt;
-    return watch::DiscoveryOptions{.prefix = args.discovery,
-                                   .topicPrefix = args.topic,
-                                   .statusTopic = mqtt.statusTopic,
-                                   .expirePasses = args.discoveryExpire};
-}
-
-watch::ModuleInfo discoveryModule(const ModuleRecord& m)
-{
-    return {m.address, m.modelCode, moduleNameText(m), firmwareText(m)};
-}
-
 namespace {
+
+// The watch's bus as rxqctl opens it, and a pass on standard output in rxqctl's forms.
+class CtlWatchLink final : public watch::WatchLink {
+public:
+    CtlWatchLink(const CtlOptions& options, const std::string& gateway, bool json)
+        : options_(options), gateway_(gateway), json_(json)
+    {
+    }
+    bool open(std::string& error) override { return openCtlBus(options_, gateway_, bus_, error); }
+    ReadoutBus& bus() override { return bus_; }
+    void close() override { closeCtlBus(bus_); }
+    void print(const UnitReadout& r, const ValueListing& values, const std::vector<std::string>& unconfirmed,
+               int64_t pass, int64_t timeMs) override
+    {
+        if (json_) {
+            // Each module's readings of a pass, with its pass and time as the sinks store them.
+            nlohmann::json doc = valuesJson(r, values, &unconfirmed);
+            doc["pass"] = pass;
+            doc["time"] = timeJson(timeMs);
+            printJson(doc);
+        } else {
+            printValues(r, values, false, &unconfirmed);
+        }
+    }
+
+private:
+    const CtlOptions& options_;
+    const std::string& gateway_;
+    bool json_;
+    CtlBus bus_;
+};
 
 std::string checkAddresses(const std::string& value)
 {
@@ -117,6 +119,17 @@ std::string checkTopicPrefix(const std::string& value)
 }
 
 }  // namespace
+
+int runWatch(const CtlOptions& options, const WatchArgs& args)
+{
+    watch::WatchSettings settings = args;
+    settings.searchAll = args.addresses == "all" || args.addresses == "ALL";
+    if (!settings.searchAll)
+        settings.modules = parseAddressList(args.addresses);
+    settings.readChannel = *parseChannel(args.channel);
+    CtlWatchLink link(options, args.gateway, args.json);
+    return watch::runWatch(settings, link);
+}
 
 void addWatchCommand(CLI::App& app, CtlOptions& options)
 {

@@ -1,25 +1,20 @@
 #include "readout/unit_readout.h"
 
 #include <cstdio>
-#include <algorithm>
-#include <map>
-#include <tuple>
 
-#include "ctl/change_commands.h"
-#include "ctl/exit_codes.h"
-#include "ctl/json_style.h"
-#include "io/io_bits.h"
 #include "link/exchange.h"
 #include "link/reply_end.h"
 #include "modules/format_text.h"
 #include "modules/module_replies.h"
 #include "modules/search.h"
+#include "readout/checked_reads.h"
+#include "readout/exit_code.h"
 #include "sensordata/channel_kinds.h"
 #include "sensordata/id_listings.h"
 #include "sensordata/module_groups.h"
 #include "sensordata/value_readers.h"
 
-namespace rxq::ctl {
+namespace rxq {
 
 namespace {
 
@@ -49,7 +44,7 @@ int failure(const UnitReadout& r, int result, const char* what)
 {
     const int address = r.table->slots[0].address;
     if (isLinkLost(r.cx.lastExchange)) {
-        std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), address);
+        std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", r.bus.lostLine().c_str(), address);
         return kExitLinkLost;
     }
     if (result == kMalformed)
@@ -63,34 +58,6 @@ int failure(const UnitReadout& r, int result, const char* what)
     return kExitNoAnswer;
 }
 
-nlohmann::json optionalNumber(const std::optional<double>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
-nlohmann::json optionalNumber(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
-
-// The ID of unit i as stored and published: none where the module lists none or it fails its CRC.
-std::string unitId(const UnitReadout& r, size_t i)
-{
-    if (i >= r.ids.records.size() || (i < r.ids.crcOk.size() && r.ids.crcOk[i] == false))
-        return {};
-    return idHex(r.ids.records[i]);
-}
-
-nlohmann::json crcJson(const UnitReadout& r, size_t i)
-{
-    if (i >= r.ids.crcOk.size() || !r.ids.crcOk[i])
-        return nullptr;
-    return *r.ids.crcOk[i];
-}
-
-// The kind the value decoding goes by: the tables the listing filled.
-uint8_t decodedKind(const UnitReadout& r, size_t i)
-{
-    if (i >= static_cast<size_t>(kAllUnits))
-        return 0;
-    if (r.channel >= kAllChannels)
-        return r.units->allSensorKind[i];
-    return i < static_cast<size_t>(kUnitsPerChannel) ? r.units->sensorKind[static_cast<size_t>(r.channel)][i] : 0;
-}
-
 // The numbering of the module in slot 0, each reply in form; an exit code with the stderr line.
 int readNumbersInForm(UnitReadout& r, int channels)
 {
@@ -98,7 +65,7 @@ int readNumbersInForm(UnitReadout& r, int channels)
     const CheckedNumbering got = checkedNumbering(r.bus.link(), r.table->slots[0], channels);
     r.malformedReplies += got.outOfForm;
     if (got.linkLost) {
-        std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), m.address);
+        std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", r.bus.lostLine().c_str(), m.address);
         return kExitLinkLost;
     }
     if (got.failedChannel >= 0) {
@@ -130,7 +97,7 @@ int readParamsInForm(UnitReadout& r)
                                               agreeing);
         r.malformedReplies += got.outOfForm;
         if (got.linkLost) {
-            std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), m.address);
+            std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", r.bus.lostLine().c_str(), m.address);
             return kExitLinkLost;
         }
         if (!got.bytes) {
@@ -149,37 +116,6 @@ int readParamsInForm(UnitReadout& r)
             m.numbersLoaded = false;
     }
     return kExitOk;
-}
-
-std::string rawBytes(const ValueBytes& b) { return formatText("%02X%02X%02X%02X", b[0], b[1], b[2], b[3]); }
-
-// Where unit i of the read stands: its own channel and place in it, also when all channels were
-// read (the list holds the channels' units in order).
-std::pair<int, int> placeOf(const UnitReadout& r, size_t i)
-{
-    if (r.channel < kAllChannels)
-        return {r.channel, static_cast<int>(i)};
-    const ModuleRecord& m = r.table->slots[0];
-    size_t start = 0;
-    for (size_t c = 0; c < static_cast<size_t>(kChannels); ++c) {
-        const size_t n = m.channelSensorCount[c];
-        if (i < start + n)
-            return {static_cast<int>(c), static_cast<int>(i - start)};
-        start += n;
-    }
-    return {r.channel, static_cast<int>(i)};
-}
-
-// The readings of a module whose units list the same ID (ITU units of one kind and version) are
-// told apart by their place.
-void markSharedIds(watch::Pass& pass)
-{
-    std::map<std::string, int> count;
-    for (const watch::Reading& reading : pass)
-        if (!reading.unitId.empty())
-            ++count[reading.unitId];
-    for (watch::Reading& reading : pass)
-        reading.sharedId = !reading.unitId.empty() && count[reading.unitId] > 1;
 }
 
 int listOnce(UnitReadout& r)
@@ -201,6 +137,22 @@ int listOnce(UnitReadout& r)
 
 }  // namespace
 
+std::string unitId(const UnitReadout& r, size_t i)
+{
+    if (i >= r.ids.records.size() || (i < r.ids.crcOk.size() && r.ids.crcOk[i] == false))
+        return {};
+    return idHex(r.ids.records[i]);
+}
+
+uint8_t decodedKind(const UnitReadout& r, size_t i)
+{
+    if (i >= static_cast<size_t>(kAllUnits))
+        return 0;
+    if (r.channel >= kAllChannels)
+        return r.units->allSensorKind[i];
+    return i < static_cast<size_t>(kUnitsPerChannel) ? r.units->sensorKind[static_cast<size_t>(r.channel)][i] : 0;
+}
+
 std::optional<int> parseChannel(const std::string& text)
 {
     if (text == "all" || text == "ALL")
@@ -210,28 +162,18 @@ std::optional<int> parseChannel(const std::string& text)
     return std::nullopt;
 }
 
-int openReadout(const CtlOptions& options, const std::string& gateway, int address, UnitReadout& r)
-{
-    std::string error;
-    if (!openCtlBus(options, gateway, r.bus, error)) {
-        std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
-        return kExitOpenFailed;
-    }
-    return readModule(options, address, r);
-}
-
-int readModule(const CtlOptions& options, int address, UnitReadout& r)
+int readModule(int address, UnitReadout& r)
 {
     // The probe first, so a module that is not there is told apart from one that stopped halfway.
     r.table->moduleCount = 0;
     r.table->slots[0] = {};  // nothing kept from a read that stopped halfway
     const ProbeResult probed = probeAddress(r.bus.link(), *r.table, static_cast<uint8_t>(address));
     if (probed == ProbeResult::LinkLost) {
-        std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", linkLostLine(r.bus).c_str(), address);
+        std::fprintf(stderr, "rxqctl: %s while reading module %02XH\n", r.bus.lostLine().c_str(), address);
         return kExitLinkLost;
     }
     if (probed != ProbeResult::Found) {
-        std::fprintf(stderr, "rxqctl: module %02XH did not answer on the %s\n", address, busTried(options, r.bus).c_str());
+        std::fprintf(stderr, "rxqctl: module %02XH did not answer on the %s\n", address, r.bus.tried().c_str());
         return kExitNoAnswer;
     }
     if (const int code = readParamsInForm(r); code != kExitOk)
@@ -240,11 +182,11 @@ int readModule(const CtlOptions& options, int address, UnitReadout& r)
     return kExitOk;
 }
 
-int readModuleRetrying(const CtlOptions& options, int address, UnitReadout& r, const std::atomic<bool>& stop)
+int readModuleRetrying(int address, UnitReadout& r, const std::atomic<bool>& stop)
 {
     int code = kExitNoAnswer;
     for (int read = 0; read < kListingReads && code == kExitNoAnswer && !stop; ++read)
-        code = readModule(options, address, r);
+        code = readModule(address, r);
     return code;
 }
 
@@ -315,25 +257,6 @@ int unitNumber(const UnitReadout& r, int index)
     return -1;
 }
 
-nlohmann::json idsJson(const UnitReadout& r)
-{
-    nlohmann::json units = nlohmann::json::array();
-    for (size_t i = 0; i < r.ids.records.size(); ++i) {
-        const int number = unitNumber(r, static_cast<int>(i));
-        units.push_back({{"index", i},
-                         {"number", number < 0 ? nlohmann::json(nullptr) : nlohmann::json(number)},
-                         {"id", idHex(r.ids.records[i])},
-                         {"crcOk", crcJson(r, i)},
-                         {"kind", hexByteText(decodedKind(r, i))},
-                         {"family", hexByteText(r.ids.records[i][0])},
-                         {"line", r.ids.lines[i]}});
-    }
-    nlohmann::json notes = nlohmann::json::array();
-    for (size_t i = r.ids.records.size(); i < r.ids.lines.size(); ++i)
-        notes.push_back(r.ids.lines[i]);
-    return {{"address", addressJson(r.table->slots[0].address)}, {"channel", r.channel}, {"units", units}, {"notes", notes}};
-}
-
 std::string implausibleValue(const ValueLine& u)
 {
     if (readingFailed(u.reading))
@@ -343,127 +266,4 @@ std::string implausibleValue(const ValueLine& u)
     return nearFailureForm(u.bytes) ? "one bit from the failure form" : std::string();
 }
 
-namespace {
-
-std::string doubtOf(const ValueListing& values, const std::vector<std::string>* doubts, size_t i)
-{
-    if (doubts)
-        return i < doubts->size() ? (*doubts)[i] : std::string();
-    return implausibleValue(values.units[i]);
-}
-
-}  // namespace
-
-nlohmann::json valuesJson(const UnitReadout& r, const ValueListing& values, const std::vector<std::string>* doubts)
-{
-    nlohmann::json units = nlohmann::json::array();
-    for (size_t i = 0; i < values.units.size(); ++i) {
-        const ValueLine& u = values.units[i];
-        const int number = unitNumber(r, static_cast<int>(i));
-        const std::string id = unitId(r, i);
-        nlohmann::json bytes = nlohmann::json::array();
-        for (uint8_t b : u.bytes)
-            bytes.push_back(b);
-        units.push_back({{"index", i},
-                         {"number", number < 0 ? nlohmann::json(nullptr) : nlohmann::json(number)},
-                         {"id", id.empty() ? nlohmann::json(nullptr) : nlohmann::json(id)},
-                         {"crcOk", crcJson(r, i)},
-                         {"kind", hexByteText(u.kind)},
-                         {"bytes", bytes},
-                         {"line", u.text()},
-                         {"text", u.reading.text},
-                         {"temperature", optionalNumber(u.reading.temperature)},
-                         {"humidity", optionalNumber(u.reading.humidity)},
-                         {"volts", optionalNumber(u.reading.volts)},
-                         {"milliamps", optionalNumber(u.reading.milliamps)},
-                         {"inputs", optionalNumber(u.reading.inputs)},
-                         {"outputs", optionalNumber(u.reading.outputs)}});
-        const std::string doubt = doubtOf(values, doubts, i);
-        units.back()["implausible"] = doubt.empty() ? nlohmann::json(nullptr) : nlohmann::json(doubt);
-    }
-    return {{"address", addressJson(r.table->slots[0].address)},
-            {"channel", r.channel},
-            {"units", units},
-            {"notes", values.notes}};
-}
-
-void printValues(const UnitReadout& r, const ValueListing& values, bool json, const std::vector<std::string>* doubts)
-{
-    if (json) {
-        printJson(valuesJson(r, values, doubts));
-    } else {
-        // The line as the data display shows it, the doubt after it.
-        for (size_t i = 0; i < values.units.size(); ++i) {
-            const std::string doubt = doubtOf(values, doubts, i);
-            std::printf("%s%s\n", values.units[i].text().c_str(), doubt.empty() ? "" : ("  [implausible: " + doubt + "]").c_str());
-        }
-        for (const std::string& note : values.notes)
-            std::printf("%s\n", note.c_str());
-    }
-    std::fflush(stdout);
-}
-
-watch::Pass readingsOf(const UnitReadout& r, const ValueListing& values, int64_t timeMs, const std::string& bus,
-                       const std::vector<std::string>& unconfirmed)
-{
-    watch::Pass pass;
-    for (size_t i = 0; i < values.units.size(); ++i) {
-        const ValueLine& u = values.units[i];
-        const ValueReading& v = u.reading;
-        const auto [channel, index] = placeOf(r, i);
-        watch::Reading reading{.timeMs = timeMs,
-                               .bus = bus,
-                               .address = r.table->slots[0].address,
-                               .channel = channel,
-                               .index = index,
-                               .unitId = unitId(r, i),
-                               .kind = u.kind,
-                               .text = v.text,
-                               .temperature = v.temperature,
-                               .humidity = v.humidity,
-                               .volts = v.volts,
-                               .milliamps = v.milliamps,
-                               .inputs = v.inputs,
-                               .outputs = v.outputs,
-                               .raw = rawBytes(u.bytes)};
-        std::string why;
-        if (i < r.ids.crcOk.size() && r.ids.crcOk[i] == false)
-            why = "ID " + idHex(r.ids.records[i]) + " fails its CRC";
-        else if (readingFailed(v))
-            why = "failed: " + v.text;
-        else if (i < unconfirmed.size() && !unconfirmed[i].empty())
-            why = unconfirmed[i];
-        else
-            why = implausibleValue(u);
-        if (!why.empty()) {
-            // Nothing of it is a value: the reason and the raw bytes stay.
-            reading.temperature = reading.humidity = reading.volts = reading.milliamps = std::nullopt;
-            reading.inputs = reading.outputs = std::nullopt;
-            reading.text = why;
-            reading.failed = true;
-        }
-        pass.push_back(std::move(reading));
-    }
-    markSharedIds(pass);
-    return pass;
-}
-
-watch::Pass failedReadings(const UnitReadout& r, size_t unitCount, int64_t timeMs, const std::string& bus)
-{
-    watch::Pass pass;
-    for (size_t i = 0; i < std::max<size_t>(unitCount, 1); ++i) {
-        watch::Reading failed;
-        failed.timeMs = timeMs;
-        failed.bus = bus;
-        failed.address = r.table->slots[0].address;
-        std::tie(failed.channel, failed.index) = placeOf(r, i);
-        failed.unitId = unitId(r, i);
-        failed.text = "no answer";
-        failed.failed = true;
-        pass.push_back(failed);
-    }
-    markSharedIds(pass);
-    return pass;
-}
-
-}  // namespace rxq::ctl
+}  // namespace rxq

@@ -1,9 +1,9 @@
 #include "watch/confirmation.h"
 
-#include "ctl/exit_codes.h"
+#include "readout/exit_code.h"
 #include "sensordata/value_decoding.h"
 
-namespace rxq::ctl {
+namespace rxq::watch {
 namespace {
 
 watch::Quantities quantitiesOf(const ValueReading& v) { return {v.temperature, v.humidity, v.volts, v.milliamps}; }
@@ -74,4 +74,4 @@ Confirmation confirmValues(UnitReadout& r, ValueListing& values, LastGood& last,
     return c;
 }
 
-}  // namespace rxq::ctl
+}  // namespace rxq::watch

@@ -11,7 +11,7 @@
 #include "readout/unit_readout.h"
 #include "watch/plausibility.h"
 
-namespace rxq::ctl {
+namespace rxq::watch {
 
 // Each unit's last good value, by its place in the read, with the ID it had then.
 struct LastGood {
@@ -32,4 +32,4 @@ struct Confirmation {
 // of `values` are replaced by their confirmed second values. `last` is updated with the good ones.
 Confirmation confirmValues(UnitReadout& r, ValueListing& values, LastGood& last, const watch::StepBounds& bounds);
 
-}  // namespace rxq::ctl
+}  // namespace rxq::watch

@@ -11,7 +11,7 @@
 #include "sensordata/id_records.h"
 #include "sensordata/onewire_crc.h"
 
-namespace rxq::ctl {
+namespace rxq::watch {
 namespace {
 
 watch::Reading stateReading(const ModuleRecord& m, int channel, int index, const std::string& bus)
@@ -131,4 +131,4 @@ void addDigitalStates(UnitReadout& r, DigitalUnits& known, watch::Pass& part, co
     }
 }
 
-}  // namespace rxq::ctl
+}  // namespace rxq::watch

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "readout/unit_readout.h"
 #include "modules/module_table.h"
+#include "readout/unit_readout.h"
 #include "watch/reading.h"
 
-namespace rxq::ctl {
+namespace rxq::watch {
 
 // What the watch keeps of a module's IO units between passes: each unit's ID as last listed with
 // a sound CRC, so that a pass whose reads fail stores the failed reading under the unit's own ID.
@@ -24,4 +24,4 @@ struct DigitalUnits {
 // never under that ID.
 void addDigitalStates(UnitReadout& r, DigitalUnits& known, watch::Pass& part, const std::string& bus, bool read);
 
-}  // namespace rxq::ctl
+}  // namespace rxq::watch

@@ -1,4 +1,6 @@
 // The watch loop: the modules read one after the other each period, every pass handed to the sinks.
+#include "watch/watch_run.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -11,20 +13,21 @@
 #include <thread>
 #include <vector>
 
-#include "ctl/bus_link.h"
-#include "ctl/exit_codes.h"
-#include "ctl/json_style.h"
-#include "readout/unit_readout.h"
-#include "ctl/watch_command.h"
-#include "watch/confirmation.h"
-#include "watch/digital_states.h"
 #include "modules/format_text.h"
 #include "modules/quick_search.h"
+#include "modules/search.h"
+#include "platform/serial_port_state.h"
+#include "readout/exit_code.h"
+#include "readout/unit_readout.h"
+#include "watch/confirmation.h"
 #include "watch/csv_sink.h"
 #include "watch/db_sink.h"
+#include "watch/digital_states.h"
+#include "watch/module_readings.h"
 #include "watch/mqtt_sink.h"
+#include "watch/sink_options.h"
 
-namespace rxq::ctl {
+namespace rxq::watch {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -48,7 +51,7 @@ int64_t wallMs()
 }
 
 struct Watched {
-    explicit Watched(CtlBus& bus) : readout(std::make_unique<UnitReadout>(bus)) {}
+    explicit Watched(ReadoutBus& bus) : readout(std::make_unique<UnitReadout>(bus)) {}
     std::unique_ptr<UnitReadout> readout;
     size_t unitCount = 0;  // of the last pass that answered, for the failed readings
     DigitalUnits digital;
@@ -65,7 +68,6 @@ struct Sinks {
     bool saidDropping = false;
     bool saidDbDropping = false;
     bool print = false;
-    bool json = false;
     bool dbFailing = false;
     bool csvFailing = false;
     bool csvToStandardOutput = false;  // its failure ends the watch and is said once, as rxqctl exits
@@ -193,7 +195,7 @@ struct Sinks {
     }
 };
 
-int openSinks(const WatchArgs& args, Sinks& sinks)
+int openSinks(const WatchSettings& args, Sinks& sinks)
 {
     std::string error;
     // The broker's settings are checked first, so that a watch refused for them leaves no file.
@@ -262,12 +264,13 @@ int openSinks(const WatchArgs& args, Sinks& sinks)
         sinks.mqtt->start(mqtt);
     }
     sinks.print = !sinks.csv && !sinks.db && !sinks.mqtt;
-    sinks.json = args.json;
     return kExitOk;
 }
 
 // What the loop and the watchdog share, under `lock` except while the bus is being read.
 struct Run {
+    explicit Run(WatchLink& caller) : link(caller) {}
+    WatchLink& link;
     std::timed_mutex lock;
     Sinks sinks;
     std::vector<Watched> modules;
@@ -298,38 +301,37 @@ private:
 };
 
 // The modules to watch, each read once: the list given, or every module a quick search finds.
-int findModules(const CtlOptions& options, const WatchArgs& args, CtlBus& bus, Run& run,
-                std::unique_lock<std::timed_mutex>& held)
+int findModules(const WatchSettings& args, ReadoutBus& bus, Run& run, std::unique_lock<std::timed_mutex>& held)
 {
     std::vector<Watched>& out = run.modules;
-    const int channel = *parseChannel(args.channel);
+    const int channel = args.readChannel;
     auto add = [&](Watched w) {
         w.readout->channel = channel;
         out.push_back(std::move(w));
         return out.back().readout.get();
     };
     OnTheBus onBus(held);
-    if (args.addresses == "all" || args.addresses == "ALL") {
+    if (args.searchAll) {
         auto table = std::make_unique<ModuleTable>();
         const QuickSearchOutcome found = runQuickSearch(bus.link(), *table, {});
         if (found.end == SearchEnd::LinkLost) {
-            std::fprintf(stderr, "rxqctl: %s while searching the bus\n", linkLostLine(bus).c_str());
+            std::fprintf(stderr, "rxqctl: %s while searching the bus\n", bus.lostLine().c_str());
             return kExitLinkLost;
         }
         if (table->moduleCount == 0) {
-            std::fprintf(stderr, "rxqctl: no module answered on the %s\n", busTried(options, bus).c_str());
+            std::fprintf(stderr, "rxqctl: no module answered on the %s\n", bus.tried().c_str());
             return kExitNoAnswer;
         }
         // The search takes its replies unchecked: each module found is read again, as a listed one.
         for (int i = 0; i < table->moduleCount; ++i)
-            if (const int code = readModuleRetrying(options, table->slots[static_cast<size_t>(i)].address,
+            if (const int code = readModuleRetrying(table->slots[static_cast<size_t>(i)].address,
                                                     *add(Watched(bus)), interrupted);
                 code != kExitOk)
                 return code;
     } else {
-        for (int address : parseAddressList(args.addresses)) {
+        for (int address : args.modules) {
             UnitReadout* r = add(Watched(bus));
-            if (const int code = readModuleRetrying(options, address, *r, interrupted); code != kExitOk)
+            if (const int code = readModuleRetrying(address, *r, interrupted); code != kExitOk)
                 return code;
         }
     }
@@ -393,7 +395,7 @@ void countMalformed(Run& run, int address, long n)
 
 // One pass over the modules into run.pass; kExitLinkLost ends the watch, a module that does not
 // answer only fails its readings.
-int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>& held, bool& anyFailed)
+int readPass(Run& run, const WatchSettings& args, std::unique_lock<std::timed_mutex>& held, bool& anyFailed)
 {
     for (Watched& w : run.modules) {
         if (interrupted)
@@ -420,15 +422,8 @@ int readPass(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>
             w.unitCount = values.units.size();
             run.rereads += confirmed.reread ? 1 : 0;
             run.passUnconfirmed += confirmed.notConfirmed;
-            if (run.sinks.print && run.sinks.json) {
-                // Each module's readings of a pass, with its pass and time as the sinks store them.
-                nlohmann::json doc = valuesJson(*w.readout, values, &confirmed.unconfirmed);
-                doc["pass"] = run.passNumber;
-                doc["time"] = timeJson(now);
-                printJson(doc);
-            } else if (run.sinks.print) {
-                printValues(*w.readout, values, false, &confirmed.unconfirmed);
-            }
+            if (run.sinks.print)
+                run.link.print(*w.readout, values, confirmed.unconfirmed, run.passNumber, now);
         } else {
             part = failedReadings(*w.readout, w.unitCount, now, args.busName);
             anyFailed = true;
@@ -488,7 +483,7 @@ void storePass(Run& run)
     run.summary = {};
 }
 
-int watchLoop(Run& run, const WatchArgs& args, std::unique_lock<std::timed_mutex>& held)
+int watchLoop(Run& run, const WatchSettings& args, std::unique_lock<std::timed_mutex>& held)
 {
     const auto period = std::chrono::milliseconds(static_cast<int64_t>(args.periodSeconds * 1000));
     Progress progress;
@@ -616,7 +611,7 @@ private:
 
 }  // namespace
 
-int runWatch(const CtlOptions& options, const WatchArgs& args)
+int runWatch(const WatchSettings& args, WatchLink& link)
 {
     interrupted = false;
     struct sigaction action {};
@@ -625,22 +620,21 @@ int runWatch(const CtlOptions& options, const WatchArgs& args)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    Run run;
+    Run run(link);
     std::unique_lock<std::timed_mutex> held(run.lock);
     if (const int code = openSinks(args, run.sinks); code != kExitOk)
         return code;
     if (run.sinks.db)
         run.passNumber = run.sinks.db->lastPass(args.busName);
-    CtlBus bus;
     std::string error;
-    if (!openCtlBus(options, args.gateway, bus, error)) {
+    if (!link.open(error)) {
         std::fprintf(stderr, "rxqctl: %s\n", error.c_str());
         return kExitOpenFailed;
     }
     int code = kExitOk;
     {
         Watchdog watchdog(run);
-        code = findModules(options, args, bus, run, held);
+        code = findModules(args, link.bus(), run, held);
         describeModules(run.modules, run.sinks);
         if (code == kExitOk)
             code = watchLoop(run, args, held);
@@ -648,8 +642,8 @@ int runWatch(const CtlOptions& options, const WatchArgs& args)
         run.ended = true;
     }
     run.modules.clear();
-    closeCtlBus(bus);
+    link.close();
     return code;
 }
 
-}  // namespace rxq::ctl
+}  // namespace rxq::watch

@@ -1,9 +1,9 @@
 // A module's name and firmware as the hub's device shows them: never read past their arrays.
 #include <gtest/gtest.h>
 
-#include "ctl/watch_command.h"
+#include "watch/sink_options.h"
 
-namespace rxq::ctl {
+namespace rxq::watch {
 namespace {
 
 TEST(DiscoveryModule, NameAndFirmwareStopAtTheirArrays)
@@ -21,4 +21,4 @@ TEST(DiscoveryModule, NameAndFirmwareStopAtTheirArrays)
 }
 
 }  // namespace
-}  // namespace rxq::ctl
+}  // namespace rxq::watch
