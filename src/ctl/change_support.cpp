@@ -1,3 +1,5 @@
+// What rxqctl's `config`, `mode` and `reset` share: the module read first, the type codes two
+// `$AA2` reads agree on, the configuration read back, the countdown and the exit of a failure.
 #include <algorithm>
 #include <cstdio>
 #include <vector>

@@ -1,3 +1,5 @@
+// `rxqctl config`: the configuration command sends only codes two reads agreed on and reports
+// success once the module reads back as asked at its new address and rate.
 #include <nlohmann/json.hpp>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// `rxqctl info AA`: one module's parameters as the search reads them, in a line or as JSON.
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// rxqctl's `io` subcommand: a 6183's digital bytes or a 6184's IO units, read and switched.
 #include <CLI/CLI.hpp>
 
 #include <string>

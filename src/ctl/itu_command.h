@@ -1,4 +1,5 @@
 #pragma once
+// rxqctl's `itu` subcommand: one ITU unit's outputs, address and offset.
 #include <CLI/CLI.hpp>
 
 #include "ctl/link_options.h"

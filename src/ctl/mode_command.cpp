@@ -1,3 +1,4 @@
+// `rxqctl mode AA storage|search`: the work mode switch, its countdown, and the mode read back.
 #include <nlohmann/json.hpp>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// `rxqctl reset AA`: the reset, its countdown, and a probe whether the module is back.
 #include <nlohmann/json.hpp>
 
 #include <cstdio>

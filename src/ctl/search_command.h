@@ -1,4 +1,6 @@
 #pragma once
+// rxqctl's reading subcommands: `search`, `info`, `ids` and `values`, with the address and channel
+// arguments they share and the search's progress bar.
 #include <string>
 
 #include <CLI/CLI.hpp>

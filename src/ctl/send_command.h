@@ -1,4 +1,5 @@
 #pragma once
+// rxqctl's `send` subcommand: one command frame exchanged with a module, for checking a bus by hand.
 #include <CLI/CLI.hpp>
 
 #include "ctl/link_options.h"

@@ -1,4 +1,5 @@
 #pragma once
+// rxqctl's `numbers` and `export`: a channel's sensor numbering and the sensor list file.
 #include <CLI/CLI.hpp>
 
 #include "ctl/link_options.h"

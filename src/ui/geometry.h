@@ -1,4 +1,5 @@
 #pragma once
+// Points, sizes and rectangles as the window system counts them, shared by every ui seam.
 #include <cstdint>
 
 namespace ui {

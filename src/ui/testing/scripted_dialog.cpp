@@ -1,3 +1,5 @@
+// The scripted desktop's dialogs: controls built from a template, their state kept for the test to
+// read and act on, and an account of the dialog when a script does not fit it.
 #include <algorithm>
 #include <sstream>
 

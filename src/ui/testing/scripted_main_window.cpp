@@ -1,3 +1,4 @@
+// The scripted desktop's main window: its client area, menu, canvas and timers, for tests.
 #include <algorithm>
 #include <sstream>
 
