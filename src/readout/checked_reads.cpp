@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/exchange.h"
+#include "link/idle_pause.h"
 #include "modules/search.h"
 #include "platform/clock.h"
 
@@ -70,7 +71,7 @@ CheckedNumbering checkedNumbering(LinkContext& link, ModuleRecord& module, int c
             return out;
         }
         decodeNumbering(module, ch, ReplyView(*got.bytes));
-        link.clock.sleepMs(kPollPauseMs);
+        idlePause(link, kPollPauseMs, "pause after a numbering read");
     }
     return out;
 }

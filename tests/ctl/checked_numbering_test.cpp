@@ -61,5 +61,28 @@ TEST(CheckedNumbering, OnlyRepliesInFormAreTaken)
     }
 }
 
+TEST(CheckedNumbering, PausesBetweenChannelsOnlyWherePrescribed)
+{
+    int64_t gapMs[2] = {};
+    for (const bool skip : {false, true}) {
+        rxq::testing::FakeLink f;
+        f.farEnd = platform::ScriptedFarEnd([](std::span<const uint8_t>, int, int64_t now) {
+            return std::vector<platform::Emission>{{now + 2, platform::bytesOf(">32\0\x01\x05\r"s)}};
+        });
+        ASSERT_TRUE(f.open(ConverterKind::Rs232To485, 2));
+        f.link.state.skipIdlePauses = skip;
+        ModuleRecord m;
+        m.address = 0x32;
+        m.channelSensorCount[0] = 1;
+        m.channelSensorCount[1] = 1;
+        const CheckedNumbering got = checkedNumbering(f.link, m, 2);
+        EXPECT_EQ(got.failedChannel, -1) << skip;
+        ASSERT_EQ(f.line.writes().size(), 2u) << skip;
+        gapMs[skip] = f.line.writes()[1].atMs - f.line.writes()[0].atMs;
+    }
+    // The window's 10 ms after each channel read; rxqctl under the end rule goes straight on.
+    EXPECT_EQ(gapMs[false] - gapMs[true], 10);
+}
+
 }  // namespace
 }  // namespace rxq::ctl
