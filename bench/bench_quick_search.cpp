@@ -79,6 +79,8 @@ Outcome quickSearch(LinkContext& link)
 {
     auto table = std::make_unique<ModuleTable>();
     Outcome outcome;
+    // As rxqctl, the quick search's only caller, runs it: idle pauses skipped.
+    link.state.skipIdlePauses = true;
     const int64_t start = link.clock.nowMs();
     QuickSearchOptions options;
     options.onProgress = [&](const QuickSearchProgress&) { outcome.probeMs = link.clock.nowMs() - start; };

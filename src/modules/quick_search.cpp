@@ -206,11 +206,12 @@ QuickSearchOutcome runQuickSearch(LinkContext& link, ModuleTable& table, const Q
         table.modulesReady = table.moduleCount > 0;
         return {SearchEnd::LinkLost, lostAt};
     }
-    // From here on exactly the full search's end: its pause, its flags and its parameter reads.
+    // From here on exactly the full search's end: its flags and its parameter reads, and its pause
+    // unless the link skips idle pauses (the prober listened past the last probe's late answers).
     SearchEngine engine(link, table);
     if (options.onReadProgress)
         engine.onReadProgress(options.onReadProgress);
-    engine.complete();
+    engine.completeAfterListening();
     if (engine.linkLost())
         return {SearchEnd::LinkLost, engine.lostAddress()};
     return {};

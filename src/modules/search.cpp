@@ -176,6 +176,14 @@ void SearchEngine::complete()
     readAllParams({});
 }
 
+void SearchEngine::completeAfterListening()
+{
+    idlePause(link_, kAfterLastProbeMs, "pause after the last probe");
+    leaveProbing();
+    searchAddress_ = 0;
+    readAllParams({});
+}
+
 void SearchEngine::stop(const RetryQuestion& ask)
 {
     if (probing()) {

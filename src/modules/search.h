@@ -62,6 +62,9 @@ public:
     // The automatic end after the last address: pause, leave search timing, mark the table ready
     // when it holds modules (clear it otherwise) and read every slot without questions.
     void complete();
+    // The same end where the caller has listened to the bus after the last probe until a late
+    // answer would have come: the pause is then one nothing on the bus asks for (an idle pause).
+    void completeAfterListening();
     // The operator's stop or close. While probing: leave search timing, cancel a pending rescan,
     // and read the slots found so far, asking whether to retry a slot that fails. Without a search
     // having run: discard the table when a rescan was required.

@@ -250,5 +250,22 @@ TEST(QuickSearch, EmptyBusCostsOneFastWaitPerAddress)
     }
 }
 
+// rxqctl skips idle pauses: the prober has listened past the last probe's late answers, so the
+// full search's pause after the last probe is one nothing on the bus asks for, and is logged so.
+TEST(QuickSearch, SkippingIdlePausesDropsThePauseAfterTheLastProbe)
+{
+    const sim::Scenario empty = sim::parseScenario(R"({"baud": 9600, "modules": []})", "inline");
+    int64_t ms[2] = {};
+    for (const bool skip : {false, true}) {
+        Rig rig(empty, false);
+        ASSERT_TRUE(rig.opened);
+        rig.state.skipIdlePauses = skip;
+        const int64_t start = rig.clock.nowMs();
+        runQuickSearch(rig.link, rig.table);
+        ms[skip] = rig.clock.nowMs() - start;
+    }
+    EXPECT_EQ(ms[false] - ms[true], kAfterLastProbeMs);
+}
+
 }  // namespace
 }  // namespace rxq
