@@ -6,7 +6,8 @@
 // byte) and against wire + reaction (per exchange the modules' reaction and the converter's 1 ms).
 // Goals: reads 1.05 times wire + reaction or less; the 64-module pass at 38400 and reaction 0 in
 // 0.55 s or less; the first module frame within 80 ms of the start. Three runs each: the median and
-// the spread (one run of the 64-module watch). Prints; never fails.
+// the spread (one run of the 64-module watch); for values and ids also the whole process, from its
+// start to its exit. Prints; never fails.
 //
 //   bench_ctl_runs [path/to/rxqsim [path/to/demo.json]]
 #include <fcntl.h>
@@ -150,7 +151,7 @@ int runProgram(const std::vector<std::string>& args)
 }
 
 struct Figures {
-    std::vector<double> ratio, wireRatio, ms, firstFrame;
+    std::vector<double> ratio, wireRatio, ms, firstFrame, wholeMs;
 };
 
 double median(std::vector<double> v)
@@ -175,6 +176,8 @@ void print(const char* what, const Figures& f)
                 spread(f.ratio), median(f.wireRatio));
     if (!f.firstFrame.empty())
         std::printf("  first module frame %3.0f ms", median(f.firstFrame));
+    if (!f.wholeMs.empty())
+        std::printf("  whole process %4.0f ms", median(f.wholeMs));
     std::printf("\n");
 }
 
@@ -188,6 +191,7 @@ Figures readRuns(const std::string& rxqctl, const std::string& pty, const char* 
         const double start = localMs(std::chrono::system_clock::now());
         runProgram({rxqctl, command, "01", "--channel", "all", "--device", pty, "--baud", std::to_string(baud),
                     "--traffic-log", log.string()});
+        const double end = localMs(std::chrono::system_clock::now());
         const auto lines = readLog(log);
         size_t first = 0;
         while (first < lines.size() && (!lines[first].sent || lines[first].echoProbe))
@@ -198,6 +202,7 @@ Figures readRuns(const std::string& rxqctl, const std::string& pty, const char* 
             f.ratio.push_back(s.ms / s.ideal);
             f.wireRatio.push_back(s.ms / s.wire);
             f.firstFrame.push_back(lines[first].at - start);
+            f.wholeMs.push_back(end - start);
         }
         fs::remove(log);
     }
