@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/control.h"
+#include "core/control_lines.h"
 
 namespace simapp {
 
@@ -291,17 +292,12 @@ void Server::onControlAccept()
 
 std::string Server::controlLines(std::string& pending, const std::string& chunk)
 {
-    pending += chunk;
     std::string answers;
-    for (auto eol = pending.find('\n'); eol != std::string::npos; eol = pending.find('\n')) {
-        const std::string line = pending.substr(0, eol);
-        pending.erase(0, eol + 1);
+    for (const std::string& line : sim::takeControlLines(pending, chunk)) {
         const sim::ControlResult r = sim::applyControlLine(simulation_.bus(), line);
         answers += r.answer + "\n";
         stop_ = stop_ || r.quit;
     }
-    if (pending.size() > 4096)
-        pending.clear();
     return answers;
 }
 

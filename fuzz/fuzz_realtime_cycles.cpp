@@ -1,0 +1,113 @@
+// The real-time view's three sample cycles (a sensor channel, an ITU channel, the 6183's humidity)
+// over the serial path, with a far end that answers every #AAc with the next piece of the input:
+// the reply, sliced after the echo as far as it came, reaches the decoders whatever its length, and
+// each cycle ends with one sample step drawn, without a reply, or with the link lost. Layout: flags
+// byte (bit 0: echo, bit 1: end rule), the module as in fuzz_unit_listing, the plotted channel
+// (0..9: 8 and 9 are none), eight unit kinds repeated over the channel, then the answers: a delay in
+// ms and a piece each.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "byte_reader.h"
+#include "input_serial_link.h"
+#include "link/commands.h"
+#include "link/serial_port.h"
+#include "realtime/sample_cycles.h"
+#include "sensordata/sensor_tables.h"
+#include "ui/canvas.h"
+#include "ui/desktop.h"
+#include "unit_module.h"
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// Draws nothing: the cycles' drawing is not what is fuzzed here.
+class NullCanvas final : public ui::Canvas {
+public:
+    int width() const override { return 800; }
+    int height() const override { return 600; }
+    void fillRect(const ui::Rect&, ui::Color) override {}
+    void rectangle(const ui::Rect&, ui::Color, ui::Color) override {}
+    void line(int, int, int, int, ui::Color) override {}
+    void text(int, int, std::string_view, ui::Color) override {}
+    void drawImage(int, int, const ui::Image&) override {}
+    ui::Color pixel(int, int) const override { return {}; }
+    ui::Image readRect(const ui::Rect&) const override { return {}; }
+};
+
+// Answers every message box with Ok and counts them.
+class QuietDesktop final : public ui::Desktop {
+public:
+    int messages = 0;
+    int runModal(const ui::DialogTemplate&, ui::DialogProc) override { return 0; }
+    ui::Answer message(const ui::MessageBox&) override
+    {
+        ++messages;
+        return ui::Answer::Ok;
+    }
+    void beep(ui::BeepKind) override {}
+    void pushWaitCursor() override {}
+    void popWaitCursor() override {}
+    int screenWidth() const override { return 1280; }
+    int screenHeight() const override { return 1024; }
+    ui::MainWindow* mainWindow() override { return nullptr; }
+    void showWait(std::string_view) override {}
+    void endWait() override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::ByteReader input({data, size});
+    const uint8_t flags = input.byte();
+    auto table = std::make_unique<rxq::ModuleTable>();
+    table->slots[0] = fuzz::unitModule(input);
+    table->slots[0].address = 0x01;
+    table->moduleCount = 1;
+    table->currentModule = 0;
+    auto units = std::make_unique<rxq::SensorTables>();
+    const int channel = input.byte() % 10;
+    std::array<uint8_t, 8> kinds{};
+    for (uint8_t& kind : kinds)
+        kind = input.byte();
+    if (channel < rxq::kChannels)
+        for (size_t i = 0; i < units->sensorKind[0].size(); ++i)
+            units->sensorKind[static_cast<size_t>(channel)][i] = kinds[i % kinds.size()];
+
+    fuzz::InputSerialLink serial(input, flags & 1, 600);
+    rxq::LinkState& state = serial.state;
+    if (rxq::openSerialLink(serial.link) != 1)
+        return 0;
+    state.echoPresent = flags & 1;
+    state.replyEndRule = flags & 2;
+    state.replyOffset = rxq::shortFrameOffset(state);
+
+    rxq::CurveSettings curves;
+    curves.curveChannel = channel;
+    rxq::RealTimeView view;
+    bool realTimeMode = true;
+    QuietDesktop desktop;
+    NullCanvas canvas;
+    rxq::RealTimeContext rt{desktop, serial.link, *table, *units, curves, view, realTimeMode};
+    using Cycle = int (*)(rxq::RealTimeContext&, ui::Canvas&);
+    for (const Cycle cycle : {&rxq::runSensorCycle, &rxq::runItuCycle, &rxq::runHumidityModuleCycle}) {
+        const int before = view.sampleIndex;
+        const int result = cycle(rt, canvas);
+        check(result == rxq::kCycleDone || result == rxq::kCycleNoReply || result == rxq::kCycleLinkLost);
+        check(view.sampleIndex == before + (result == rxq::kCycleDone ? 1 : 0));
+        if (result == rxq::kCycleLinkLost)
+            break;
+    }
+    check(desktop.messages <= 1);  // only the humidity cycle says that nothing came
+    rxq::closeSerialLink(serial.link);
+    return 0;
+}
