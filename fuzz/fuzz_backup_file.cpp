@@ -7,17 +7,10 @@
 #include <string>
 #include <variant>
 
+#include "check.h"
 #include "backup/backup_json.h"
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

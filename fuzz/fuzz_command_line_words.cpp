@@ -5,20 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "check.h"
 #include "ctl/bus_link.h"
 #include "ctl/watch_command.h"
 #include "readout/unit_readout.h"
 #include "watch/mqtt_sink.h"
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "ctl/change_commands.h"
 #include "input_serial_link.h"
@@ -23,15 +24,7 @@
 #include "readout/checked_reads.h"
 #include "unit_module.h"
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -11,17 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "watch/discovery.h"
 #include "watch/sink_options.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 bool idCharacters(const std::string& id)
 {

@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "connection/gateway_discovery.h"
 #include "connection/gateway_rows.h"
 #include "connection/gateway_table.h"
 #include "platform/clock.h"
 #include "platform/fake_udp.h"
+
+using fuzz::check;
 
 namespace {
 
@@ -22,12 +25,6 @@ uint32_t address32(fuzz::ByteReader& input)
 }
 
 uint32_t maskOfPrefix(int bits) { return bits == 0 ? 0 : ~uint32_t{0} << (32 - bits); }
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 }  // namespace
 

@@ -10,8 +10,11 @@
 #include <numeric>
 #include <span>
 
+#include "check.h"
 #include "link/commands.h"
 #include "modules/module_replies.h"
+
+using fuzz::check;
 
 namespace {
 
@@ -26,12 +29,6 @@ constexpr std::array<Model, 17> kModels{{
     {5786, 0x83}, {5883, 0x81}, {5886, 0x80}, {6183, 0x86}, {6184, 0x84}, {6243, 0x88},
     {6245, 0x86}, {6246, 0x86}, {6281, 0x88}, {6000, 0x00}, {5583, 0x83},
 }};
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void checkRecord(const rxq::ModuleRecord& m)
 {

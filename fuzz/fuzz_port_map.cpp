@@ -6,17 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "check.h"
 #include "link/port_map.h"
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

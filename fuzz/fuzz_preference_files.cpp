@@ -12,16 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "app/language_setting.h"
 #include "link/timing_preference.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 // A directory of the run's own, removed when the run ends. Its name is kept where no destructor runs
 // before the removal does. In memory (tmpfs), where the files' fsync costs nothing, when the

@@ -9,21 +9,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "input_serial_link.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
 #include "modules/quick_search.h"
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "input_serial_link.h"
 #include "link/commands.h"
@@ -21,13 +22,9 @@
 #include "ui/desktop.h"
 #include "unit_module.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 // Draws nothing: the cycles' drawing is not what is fuzzed here.
 class NullCanvas final : public ui::Canvas {

@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "realtime/sample_decode.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 void checkReadings(const rxq::SampleReadings& r, const rxq::CurveSettings& s, const rxq::PlotRect& plot)
 {

@@ -9,18 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "core/control.h"
 #include "core/control_lines.h"
 #include "core/scenario.h"
 #include "sim_poll.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 sim::Simulation& demo()
 {

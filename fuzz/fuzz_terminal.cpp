@@ -7,20 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "modules/module_config.h"
 #include "modules/module_reset.h"
 #include "modules/terminal.h"
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "input_serial_link.h"
 #include "link/commands.h"
@@ -21,15 +22,11 @@
 #include "sensordata/value_readers.h"
 #include "unit_module.h"
 
+using fuzz::check;
+
 namespace {
 
 constexpr int kLongestAnswer = 4300;  // past the receive buffer: 512 IDs of 8 bytes and more
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool saysCutShort(const std::vector<std::string>& lines)
 {

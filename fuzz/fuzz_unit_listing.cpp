@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "sensordata/id_records.h"
 #include "sensordata/onewire_crc.h"
@@ -14,13 +15,9 @@
 #include "unit_module.h"
 #include "unit_reply_form_check.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 // Every unit has a record, and at most two notes follow the units.
 void checkListing(const rxq::IdListing& l, int channel)

@@ -10,19 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "sensordata/value_decoding.h"
 #include "sensordata/value_records.h"
 #include "unit_module.h"
 #include "unit_reply_form_check.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 // The text goes on into the watch's JSON and CSV as it is: it must be whole UTF-8.
 bool wholeUtf8(const std::string& text)

@@ -13,16 +13,13 @@
 #include <cstring>
 #include <string>
 
+#include "check.h"
 #include "byte_reader.h"
 #include "watch/reading.h"
 
-namespace {
+using fuzz::check;
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 double doubleOf(fuzz::ByteReader& in)
 {
