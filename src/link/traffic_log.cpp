@@ -77,24 +77,30 @@ TrafficLog::~TrafficLog()
 void TrafficLog::write(TrafficDirection direction, std::string_view link, std::span<const uint8_t> bytes,
                        std::optional<int> result, std::optional<int64_t> elapsedMs)
 {
-    const std::string line = formatTrafficLine({now_(), direction, link, bytes, result, elapsedMs}) + "\n";
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fflush(out_);
+    append({now_(), direction, link, bytes, result, elapsedMs});
 }
 
 void TrafficLog::writeWait(std::string_view link, int64_t waitedMs, std::string_view why)
 {
-    const std::string line = formatTrafficLine({now_(), TrafficDirection::Wait, link, {}, std::nullopt, waitedMs, why}) + "\n";
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fflush(out_);
+    append({now_(), TrafficDirection::Wait, link, {}, std::nullopt, waitedMs, why});
 }
 
 void TrafficLog::note(std::string_view link, std::string_view text)
 {
-    const std::string line =
-        formatTrafficLine({now_(), TrafficDirection::Open, link, {}, std::nullopt, std::nullopt, text}) + "\n";
-    std::fwrite(line.data(), 1, line.size(), out_);
-    std::fflush(out_);
+    append({now_(), TrafficDirection::Open, link, {}, std::nullopt, std::nullopt, text});
+}
+
+void TrafficLog::append(const TrafficEntry& entry)
+{
+    const std::string line = formatTrafficLine(entry) + "\n";
+    const bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size();
+    if (std::fflush(out_) == 0 && written)
+        return;
+    // A log that cannot be written (a full disk) must not pass for a complete one: said once, counted.
+    if (lostLines_++ == 0 && out_ != stderr)
+        std::fprintf(stderr, "traffic log: a line could not be written (%s); the log is incomplete\n",
+                     std::strerror(errno));
+    std::clearerr(out_);
 }
 
 std::string trafficLinkName(const LinkContext& link)

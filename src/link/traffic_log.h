@@ -62,11 +62,16 @@ public:
 
     // The "open" line of a link: what is in force on it.
     void note(std::string_view link, std::string_view text);
+    // Lines that could not be written (the first one is said on standard error).
+    int64_t lostLines() const { return lostLines_; }
 
 private:
+    void append(const TrafficEntry& entry);
+
     std::FILE* out_;
     bool owned_;
     TimeSource now_;
+    int64_t lostLines_ = 0;
 };
 
 // What the log calls the link of a context: the serial device path, or the gateway's ADDRESS:PORT.

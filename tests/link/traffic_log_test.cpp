@@ -50,6 +50,22 @@ TEST(TrafficLog, FileThatCannotBeOpenedIsAnError)
     EXPECT_EQ(error, "cannot open traffic log /nonexistent-dir/traffic.log: No such file or directory");
 }
 
+// A log on a full disk is not passed off as complete: every line lost is counted, the first said once.
+TEST(TrafficLog, LinesThatCannotBeWrittenAreCountedAndSaidOnce)
+{
+    std::string error;
+    auto log = TrafficLog::open("/dev/full", error);
+    ASSERT_NE(log, nullptr) << error;
+    const std::vector<uint8_t> frame = bytesOf("$01M\r");
+    ::testing::internal::CaptureStderr();
+    log->write(TrafficDirection::Sent, "/dev/ttyS0", frame);
+    log->writeWait("/dev/ttyS0", 10, "pause before a value read");
+    log->note("/dev/ttyS0", "low latency on");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log->lostLines(), 3);
+    EXPECT_EQ(said, "traffic log: a line could not be written (No space left on device); the log is incomplete\n");
+}
+
 // The same exchange with and without the log: every transmission is one tx line with the bytes
 // the line carried, the outcome one rx line, and not one wait differs.
 TEST(TrafficLog, LogsEveryTransmissionAndTheOutcomeWithoutChangingAWait)
