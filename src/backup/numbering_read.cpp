@@ -1,10 +1,10 @@
 #include "backup/numbering_read.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "link/commands.h"
 #include "link/exchange.h"
+#include "readout/checked_reads.h"
 
 namespace rxq::backup {
 
@@ -35,35 +35,21 @@ std::optional<std::string> readNumbersInForm(LinkContext& link, ModuleRecord& m,
             const int count = std::min<int>(m.channelSensorCount[c], kMaxNumbersPerChannel);
             if (count == 0)
                 continue;
-            const CommandFrame frame = channelFrame('*', m.address, ch);
-            std::vector<std::vector<uint8_t>> seen;
-            std::optional<std::vector<uint8_t>> agreed;
-            for (int attempt = 0; attempt < kNumberingReads && !agreed; ++attempt) {
-                resetReceive(link);
-                const int got = exchangeCommand(link, frame.length, frame.data(),
-                                                commandInfo(Command::Numbering).reply.of(link.state.replyOffset, count));
-                if (isLinkLost(got)) {
-                    resetReceive(link);
-                    linkLost = true;
-                    return "the link was lost";
-                }
-                const int received = got - link.state.replyOffset;
-                const ReplyView reply = replyIn(link.state);
-                if (got >= 0 && received > 0 && received <= kRxBufferSize &&
-                    numbersInForm(reply, received, m.address, count)) {
-                    std::vector<uint8_t> numbers;
-                    for (int i = 0; i < count; ++i)
-                        numbers.push_back(reply.at(5 + static_cast<size_t>(i)));
-                    if (std::find(seen.begin(), seen.end(), numbers) != seen.end())
-                        agreed = numbers;
-                    else
-                        seen.push_back(std::move(numbers));
-                }
-                resetReceive(link);
+            const uint8_t address = m.address;
+            const auto form = [&](const ReplyView& reply, int received) {
+                return numbersInForm(reply, received, address, count);
+            };
+            // The same numbers twice, so one flipped bit off a noisy bus is never kept.
+            const CheckedReply got = checkedReply(link, channelFrame('*', address, ch), Command::Numbering, form, 2, count);
+            if (got.linkLost) {
+                linkLost = true;
+                return "the link was lost";
             }
-            if (!agreed)
+            if (!got.bytes)
                 return "no two numbering reads in form agreed on channel " + std::to_string(ch);
-            std::copy(agreed->begin(), agreed->end(), m.sensorNumbers[c].begin());
+            const ReplyView reply(*got.bytes);
+            for (int i = 0; i < count; ++i)
+                m.sensorNumbers[c][static_cast<size_t>(i)] = reply.at(5 + static_cast<size_t>(i));
             m.numbersRead[c] = static_cast<uint8_t>(count);
             m.numbersLoaded = true;
         }

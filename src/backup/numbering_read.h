@@ -11,8 +11,6 @@
 
 namespace rxq::backup {
 
-inline constexpr int kNumberingReads = 3;
-
 // Replaces the module's numbers (numbersRead, numbersLoaded too) by the channels read in form, for
 // the channels the search reads. nullopt when done, else why not; `linkLost` when the link went.
 std::optional<std::string> readNumbersInForm(LinkContext& link, ModuleRecord& m, bool& linkLost);
