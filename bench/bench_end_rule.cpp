@@ -23,6 +23,7 @@
 
 #include "bench_links.h"
 #include "bench_paths.h"
+#include "bench_scenarios.h"
 #include "link/commands.h"
 #include "support/sim_process.h"
 
@@ -42,24 +43,8 @@ fs::path scratch(const std::string& name)
 // sensors each.
 fs::path writeScenario(const std::string& demo, int baud, bool sixtyFour)
 {
-    nlohmann::json j;
-    std::ifstream(demo) >> j;
-    j["baud"] = baud;
-    if (sixtyFour) {
-        nlohmann::json modules = nlohmann::json::array();
-        for (int a = 1; a <= 64; ++a) {
-            nlohmann::json channel = {{"units", nlohmann::json::array()}};
-            for (int u = 0; u < 4; ++u)
-                channel["units"].push_back({{"family", "0x28"}, {"temperature", 20.0 + u}});
-            char address[8];
-            std::snprintf(address, sizeof address, "0x%02X", a);
-            modules.push_back({{"address", address}, {"model", 5586}, {"type", "0x80"}, {"channels", {channel, channel}}});
-        }
-        j["modules"] = modules;
-    }
-    const fs::path path = scratch(std::to_string(baud) + (sixtyFour ? "-64" : "") + ".json");
-    std::ofstream(path) << j.dump();
-    return path;
+    return writeBenchScenario(demo, baud, sixtyFour ? 2 : 0,
+                              scratch(std::to_string(baud) + (sixtyFour ? "-64" : "") + ".json"));
 }
 
 double wireMs(int bytes, int baud) { return bytes * 10000.0 / baud; }
