@@ -45,9 +45,10 @@ ProbeScan scanProbeStream(std::span<const uint8_t> bytes)
         if (echo)
             continue;
         const auto address = token[0] == '!' ? addressAt(token, 1) : std::nullopt;
-        if (address)
+        if (address) {
             scan.answered.push_back(*address);
-        else
+            scan.answers.emplace_back(token.begin(), token.end() + 1);
+        } else
             scan.garbled = true;
     }
     return scan;

@@ -12,6 +12,7 @@ namespace rxq {
 
 struct ProbeScan {
     std::vector<uint8_t> answered;  // in the order heard
+    std::vector<std::vector<uint8_t>> answers;  // each answer's bytes, CR included, as answered
     bool garbled = false;
     size_t consumed = 0;            // bytes up to and including the last CR
 };

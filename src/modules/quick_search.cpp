@@ -78,6 +78,8 @@ public:
         return out;
     }
     int lostAt() const { return lostAt_; }
+    // The $AAM answer heard for `address` right after its own probe, alone and in form, else empty.
+    const std::vector<uint8_t>& nameReply(uint8_t address) const { return names_[address]; }
 
 private:
     static constexpr int kProbeLength = 5;
@@ -126,6 +128,13 @@ private:
         return true;
     }
 
+    static bool nameInForm(const std::vector<uint8_t>& reply, uint8_t address)
+    {
+        ModuleRecord module;
+        module.address = address;
+        return paramReplyInForm(Command::Name, ReplyView(reply), static_cast<int>(reply.size()), module);
+    }
+
     bool answeredBy(int address) const
     {
         const ProbeScan scan = scanProbeStream(heard_);
@@ -137,13 +146,19 @@ private:
     void read(int current, bool careful)
     {
         const ProbeScan scan = scanProbeStream(heard_);
-        for (const uint8_t a : scan.answered) {
+        for (size_t i = 0; i < scan.answered.size(); ++i) {
+            const uint8_t a = scan.answered[i];
             if (a > current || a > last_) {
                 doubt(current - window_, current, careful);
                 continue;
             }
             found_[a] = true;
             doubt(a + 1, current, careful);
+            // The probe is the name read itself: an answer that met nothing on the bus (the module's
+            // own, after its own probe, with nothing garbled) is kept for the parameter reads. A late
+            // one may have shared the wire with a probe, so its module is asked again.
+            if (a == current && !scan.garbled && nameInForm(scan.answers[i], a))
+                names_[a] = scan.answers[i];
         }
         if (scan.garbled)
             doubt(current - window_, current, careful);
@@ -176,6 +191,7 @@ private:
     std::vector<uint8_t> heard_;
     std::array<bool, kLastSearchAddress + 1> found_{};
     std::array<bool, kLastSearchAddress + 1> suspect_{};
+    std::array<std::vector<uint8_t>, kLastSearchAddress + 1> names_;
     int lostAt_ = -1;
 };
 
@@ -209,6 +225,8 @@ QuickSearchOutcome runQuickSearch(LinkContext& link, ModuleTable& table, const Q
     // From here on exactly the full search's end: its flags and its parameter reads, and its pause
     // unless the link skips idle pauses (the prober listened past the last probe's late answers).
     SearchEngine engine(link, table);
+    for (const uint8_t address : found)
+        engine.nameHeard(address, prober.nameReply(address));
     if (options.onReadProgress)
         engine.onReadProgress(options.onReadProgress);
     engine.completeAfterListening();

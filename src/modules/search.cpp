@@ -89,7 +89,7 @@ int readSensorNumbers(LinkContext& link, ModuleTable& table, int slot, int chann
     return 0;
 }
 
-int readModuleParams(LinkContext& link, ModuleTable& table, int slot)
+int readModuleParams(LinkContext& link, ModuleTable& table, int slot, std::span<const uint8_t> nameReply)
 {
     if (!validSlot(table, slot))
         return 1;
@@ -99,6 +99,10 @@ int readModuleParams(LinkContext& link, ModuleTable& table, int slot)
     for (const ParamRead& p : paramReads()) {
         if (!readFor(p, module))
             continue;
+        if (p.which == Command::Name && !nameReply.empty()) {
+            p.decode(module, ReplyView(nameReply));
+            continue;
+        }
         if (const int failed = readProperty(link, module, p.command, p.which,
                                             [&](const ReplyView& r) { p.decode(module, r); }))
             return failed;
@@ -203,7 +207,8 @@ void SearchEngine::readAllParams(const RetryQuestion& ask)
         if (readProgress_)
             readProgress_(slot, table_.moduleCount);
         int result;
-        while ((result = readModuleParams(link_, table_, slot)) == 1) {
+        const uint8_t address = table_.slots[static_cast<size_t>(slot)].address;
+        while ((result = readModuleParams(link_, table_, slot, namesHeard_[address])) == 1) {
             if (!ask || !ask(slot, table_.slots[static_cast<size_t>(slot)].address))
                 break;
         }

@@ -2,8 +2,11 @@
 // The bus search: probing the 256 addresses, and the parameter read of every module found.
 // SearchEngine is steppable so a dialog can probe one address per timer tick; runSearch drives the
 // same engine in a loop for the command line and the tests.
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "link/link_state.h"
 #include "modules/module_table.h"
@@ -28,8 +31,9 @@ ProbeResult probeAddress(LinkContext& link, ModuleTable& table, uint8_t address)
 
 // Reads identity, configuration, faults, counts, masks, work mode and numbering of one slot.
 // 0 when every read succeeded, 1 when an exchange failed (the later reads were not made),
-// kReadLinkLost when it failed because the link was lost.
-int readModuleParams(LinkContext& link, ModuleTable& table, int slot);
+// kReadLinkLost when it failed because the link was lost. A `nameReply` already heard from the
+// module (its $AAM answer, in form) is decoded in the place of the name read instead of asking again.
+int readModuleParams(LinkContext& link, ModuleTable& table, int slot, std::span<const uint8_t> nameReply = {});
 
 // Reads the numbering of channels 0..channelCount-1 with *AAn. 0, or 1 when an exchange failed,
 // kReadLinkLost when the link was lost.
@@ -79,6 +83,9 @@ public:
     // Where the parameter reads have got: the slot being read and how many there are.
     using ReadProgress = std::function<void(int slot, int count)>;
     void onReadProgress(ReadProgress report) { readProgress_ = std::move(report); }
+    // The module at `address` already gave its $AAM answer, in form: the reads take its name from
+    // it instead of asking again.
+    void nameHeard(uint8_t address, std::vector<uint8_t> reply) { namesHeard_[address] = std::move(reply); }
 
 private:
     void leaveProbing();
@@ -89,6 +96,7 @@ private:
     bool tableFull_ = false;
     int lostAddress_ = -1;
     ReadProgress readProgress_;
+    std::array<std::vector<uint8_t>, kLastSearchAddress + 1> namesHeard_;
 };
 
 enum class SearchEnd { Completed, Stopped, LinkLost };

@@ -21,6 +21,25 @@
 namespace rxq {
 namespace {
 
+// Passes the frames on to the simulated bus, keeping a copy of every byte written.
+struct RecordingFarEnd final : platform::LineFarEnd {
+    explicit RecordingFarEnd(platform::LineFarEnd& bus) : bus(bus) {}
+    std::vector<platform::Emission> receive(std::span<const uint8_t> bytes, int baud, int64_t nowMs) override
+    {
+        written.append(bytes.begin(), bytes.end());
+        return bus.receive(bytes, baud, nowMs);
+    }
+    size_t count(const std::string& frame) const
+    {
+        size_t n = 0;
+        for (size_t at = written.find(frame); at != std::string::npos; at = written.find(frame, at + 1))
+            ++n;
+        return n;
+    }
+    platform::LineFarEnd& bus;
+    std::string written;
+};
+
 // A fresh simulation of the scenario behind a serial link or a gateway link, opened.
 struct Rig {
     Rig(const sim::Scenario& scenario, bool throughGateway) : sim(scenario)
@@ -44,10 +63,11 @@ struct Rig {
 
     support::SimulatedBus sim;
     platform::VirtualClock clock;
-    platform::FakeSerialLine line{clock, &sim.farEnd, false};
+    RecordingFarEnd frames{sim.farEnd};
+    platform::FakeSerialLine line{clock, &frames, false};
     platform::FakeSerialPorts ports;
     platform::FakeTcpNet net{clock};
-    platform::BusGatewayFarEnd gateway{sim.farEnd, 9600};
+    platform::BusGatewayFarEnd gateway{frames, 9600};
     LinkSettings settings;
     LinkState state;
     LinkContext link{settings, state, clock, ports, &net};
@@ -155,6 +175,27 @@ TEST(QuickSearch, LateModuleNextToAPresentOneBothFound)
             EXPECT_EQ(quick, fullSearch(scenario, throughGateway)) << delayMs << " " << throughGateway;
         }
     }
+}
+
+// The probe is the name read: a module whose answer came whole and in form right after its own
+// probe is not asked for its name again; a late answer may have shared the wire with the next
+// probe, so that module is asked. Either way the table is the full search's.
+TEST(QuickSearch, NameFromAPromptAnswerIsNotReadAgain)
+{
+    const sim::Scenario scenario = sim::parseScenario(R"({"baud": 9600, "modules": [
+        {"address": "0x05", "model": 5586},
+        {"address": "0x11", "model": 5584, "faults": {"delayMs": 30}},
+        {"address": "0x40", "model": 5585}]})", "inline");
+    Rig rig(scenario, false);
+    ASSERT_TRUE(rig.opened);
+    QuickSearchOptions options;
+    options.lastAddress = 0x50;
+    runQuickSearch(rig.link, rig.table, options);
+    EXPECT_EQ(rig.frames.count("$05M\r"), 1u);
+    EXPECT_EQ(rig.frames.count("$40M\r"), 1u);
+    EXPECT_GE(rig.frames.count("$11M\r"), 2u) << "the late module's name is read";
+    EXPECT_EQ(rig.frames.count("$052\r"), 1u) << "the other reads are made";
+    EXPECT_EQ(summary(rig.table), fullSearch(scenario, false));
 }
 
 TEST(QuickSearch, ModuleSilentAfterItsProbeIsReportedAsTheFullSearchReportsIt)
