@@ -3,8 +3,9 @@
 // comes back collected and told apart by its address digits, so a late answer counts for its own
 // address; the probes a late or garbled answer may have met on the half-duplex bus are made again,
 // one at a time, with the careful wait (a module up to 30 ms late behind a USB latency timer); then
-// the modules found read exactly as the full search reads them, every exchange ending at its
-// complete reply (the end rule). It trades some certainty for time: a module that drops its one
+// the modules found read as the full search reads them, every exchange ending at its complete reply
+// (the end rule), but for the name of a module whose answer to its own probe (the name read itself)
+// came whole and in form with nothing beside it. It trades some certainty for time: a module that drops its one
 // answer is missed, where the full search's second transmission would have found it.
 #include <cstdint>
 #include <functional>
