@@ -1,7 +1,9 @@
 #pragma once
 // A serial link on the virtual clock whose far end answers every write with the next piece of
 // the fuzz input: a delay in ms (0..63) and a piece of up to `longest` bytes, each time.
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,22 +12,32 @@
 #include "link/serial_port.h"
 #include "platform/clock.h"
 #include "platform/fake_serial_line.h"
-#include "platform/scripted_far_end.h"
 
 namespace fuzz {
 
-struct InputSerialLink {
-    InputSerialLink(ByteReader& input, bool echo, int longest)
-        : farEnd([&input, longest](std::span<const uint8_t>, int, int64_t nowMs) {
-              std::vector<platform::Emission> out;
-              if (input.empty())
-                  return out;
-              const int64_t delayMs = input.byte() % 64;
-              out.push_back({nowMs + delayMs, input.bytes(input.word() % longest)});
-              return out;
-          }),
-          line(clock, &farEnd, echo)
+// Answers every write with the next piece of the input; keeps no record, as nothing reads one.
+class InputFarEnd final : public platform::LineFarEnd {
+public:
+    InputFarEnd(ByteReader& input, int longest) : input_(input), longest_(longest) {}
+    std::vector<platform::Emission> receive(std::span<const uint8_t>, int, int64_t nowMs) override
     {
+        std::vector<platform::Emission> out;
+        if (input_.empty())
+            return out;
+        const int64_t delayMs = input_.byte() % 64;
+        out.push_back({nowMs + delayMs, input_.bytes(input_.word() % longest_)});
+        return out;
+    }
+
+private:
+    ByteReader& input_;
+    int longest_;
+};
+
+struct InputSerialLink {
+    InputSerialLink(ByteReader& input, bool echo, int longest) : farEnd(input, longest), line(clock, &farEnd, echo)
+    {
+        line.recordWrites(false);
         ports.add("/fuzz/com1", line);
         settings.comPort = 1;
         link.env = [](std::string_view name) -> std::optional<std::string> {
@@ -34,7 +46,7 @@ struct InputSerialLink {
     }
 
     platform::VirtualClock clock;
-    platform::ScriptedFarEnd farEnd;
+    InputFarEnd farEnd;
     platform::FakeSerialLine line;
     platform::FakeSerialPorts ports;
     rxq::LinkSettings settings;

@@ -63,11 +63,14 @@ size_t FakeSerialLine::Run::arrivedBy(double nowMs) const
 
 int FakeSerialLine::arrivedCount() const
 {
-    // Bytes are delivered in arrival order, so what has arrived is every run's bytes due by now.
     const double now = static_cast<double>(clock_.nowMs());
     size_t count = 0;
-    for (const Run& run : incoming_)
-        count += run.arrivedBy(now) - run.next;
+    for (const Run& run : incoming_) {
+        const size_t arrived = run.arrivedBy(now);
+        count += arrived - run.next;
+        if (arrived < run.bytes.size())
+            break;  // the later runs arrive after this one's rest
+    }
     return static_cast<int>(count);
 }
 
@@ -75,41 +78,21 @@ int FakeSerialLine::pendingBytes() const
 {
     size_t count = 0;
     for (const Run& run : incoming_)
-        count += run.bytes.size() - run.next;
+        count += run.left();
     return static_cast<int>(count);
-}
-
-int FakeSerialLine::earliest(const std::vector<size_t>& at) const
-{
-    int best = -1;
-    for (size_t r = 0; r < incoming_.size(); ++r)
-        if (at[r] < incoming_[r].bytes.size() &&
-            (best < 0 || incoming_[r].atMs(at[r]) < incoming_[static_cast<size_t>(best)].atMs(at[static_cast<size_t>(best)])))
-            best = static_cast<int>(r);
-    return best;
 }
 
 std::optional<double> FakeSerialLine::arrivalOf(int n) const
 {
     if (n < 0)
         return std::nullopt;
-    if (incoming_.size() == 1) {
-        const Run& run = incoming_.front();
-        if (run.next + static_cast<size_t>(n) >= run.bytes.size())
-            return std::nullopt;
-        return run.atMs(run.next + static_cast<size_t>(n));
+    auto i = static_cast<size_t>(n);
+    for (const Run& run : incoming_) {
+        if (i < run.left())
+            return run.atMs(run.next + i);
+        i -= run.left();
     }
-    std::vector<size_t> at;
-    for (const Run& run : incoming_)
-        at.push_back(run.next);
-    for (int i = 0;; ++i) {
-        const int r = earliest(at);
-        if (r < 0)
-            return std::nullopt;
-        if (i == n)
-            return incoming_[static_cast<size_t>(r)].atMs(at[static_cast<size_t>(r)]);
-        ++at[static_cast<size_t>(r)];
-    }
+    return std::nullopt;
 }
 
 int FakeSerialLine::queuedInput() { return gone_ ? -1 : arrivedCount(); }
@@ -144,22 +127,16 @@ int FakeSerialLine::read(uint8_t* buffer, int n)
         clock_.sleepMs(std::max<int64_t>(until - clock_.nowMs(), 1));
     }
     const int count = std::min(arrivedCount(), n);
-    if (incoming_.size() == 1) {
-        Run& run = incoming_.front();
-        std::copy_n(run.bytes.begin() + static_cast<long>(run.next), count, buffer);
-        run.next += static_cast<size_t>(count);
-    } else {
-        std::vector<size_t> at;
-        for (const Run& run : incoming_)
-            at.push_back(run.next);
-        for (int i = 0; i < count; ++i) {
-            const auto r = static_cast<size_t>(earliest(at));
-            buffer[i] = incoming_[r].bytes[at[r]++];
-        }
-        for (size_t r = 0; r < incoming_.size(); ++r)
-            incoming_[r].next = at[r];
+    auto copied = 0;
+    for (Run& run : incoming_) {
+        const auto take = static_cast<int>(std::min(run.left(), static_cast<size_t>(count - copied)));
+        std::copy_n(run.bytes.begin() + static_cast<long>(run.next), take, buffer + copied);
+        run.next += static_cast<size_t>(take);
+        copied += take;
+        if (copied == count)
+            break;
     }
-    std::erase_if(incoming_, [](const Run& run) { return run.next >= run.bytes.size(); });
+    std::erase_if(incoming_, [](const Run& run) { return run.left() == 0; });
     return count;
 }
 
@@ -171,7 +148,8 @@ int FakeSerialLine::write(const uint8_t* data, int n)
         return -1;
     const int64_t now = clock_.nowMs();
     std::span<const uint8_t> bytes(data, static_cast<size_t>(n));
-    writes_.push_back({now, std::vector<uint8_t>(bytes.begin(), bytes.end()), rts_, dtr_});
+    if (recordWrites_)
+        writes_.push_back({now, std::vector<uint8_t>(bytes.begin(), bytes.end()), rts_, dtr_});
     if (echo_)
         queue(static_cast<double>(now), bytes);
     if (farEnd_) {
@@ -191,7 +169,41 @@ void FakeSerialLine::queue(double firstLeavesMs, std::span<const uint8_t> bytes)
 {
     if (bytes.empty())
         return;
-    incoming_.push_back({firstLeavesMs, wireTimeMs(baud_, 1), std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    Run run{firstLeavesMs, wireTimeMs(baud_, 1), std::vector<uint8_t>(bytes.begin(), bytes.end()), {}, 0};
+    // The queued runs this one overlaps: those whose last byte comes after its first.
+    const double first = run.atMs(0);
+    size_t from = incoming_.size();
+    while (from > 0 && incoming_[from - 1].atMs(incoming_[from - 1].bytes.size() - 1) > first)
+        --from;
+    if (from == incoming_.size()) {
+        incoming_.push_back(std::move(run));
+        return;
+    }
+    // What is left of the runs it overlaps, in arrival order, and then the two merged; of two
+    // bytes arriving together the one queued first goes first.
+    Run earlier;
+    for (size_t r = from; r < incoming_.size(); ++r)
+        for (size_t j = incoming_[r].next; j < incoming_[r].bytes.size(); ++j) {
+            earlier.arrivals.push_back(incoming_[r].atMs(j));
+            earlier.bytes.push_back(incoming_[r].bytes[j]);
+        }
+    Run merged;
+    const size_t total = earlier.bytes.size() + run.bytes.size();
+    merged.arrivals.reserve(total);
+    merged.bytes.reserve(total);
+    size_t e = 0;
+    size_t i = 0;
+    while (e < earlier.bytes.size() || i < run.bytes.size()) {
+        if (i == run.bytes.size() || (e < earlier.bytes.size() && earlier.arrivals[e] <= run.atMs(i))) {
+            merged.arrivals.push_back(earlier.arrivals[e]);
+            merged.bytes.push_back(earlier.bytes[e++]);
+        } else {
+            merged.arrivals.push_back(run.atMs(i));
+            merged.bytes.push_back(run.bytes[i++]);
+        }
+    }
+    incoming_.resize(from);
+    incoming_.push_back(std::move(merged));
 }
 
 namespace {

@@ -4,7 +4,6 @@
 // sends back arrives byte by byte at wire time and is queued for reading. Optionally the line
 // echoes every byte written, as some RS-485 converters do. Purge drops what has arrived.
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -79,25 +78,31 @@ public:
     bool dtr() const { return dtr_; }
     int purges() const { return purges_; }
     const std::vector<LineWrite>& writes() const { return writes_; }
+    // Whether writes() keeps what is written (on unless a long run has no use for it).
+    void recordWrites(bool on) { recordWrites_ = on; }
     // Bytes in flight or queued that have not been read or purged.
     int pendingBytes() const;
 
 private:
     // Bytes queued by one write's echo or one emission: byte i arrives at firstLeavesMs + (i + 1)
-    // wire times. Runs may overlap in time; the line delivers their bytes merged in arrival order,
-    // the earlier run first where two arrive at the same moment.
+    // wire times. Runs that overlap in time are merged when queued, into one run that keeps each
+    // byte's arrival, the earlier-queued byte first where two arrive at the same moment; so the
+    // runs never overlap and the line delivers them one after the other.
     struct Run {
         double firstLeavesMs = 0;
         double perByteMs = 0;
         std::vector<uint8_t> bytes;
+        std::vector<double> arrivals;  // a merged run's: each byte's arrival
         size_t next = 0;  // the first byte not read or purged
-        double atMs(size_t i) const { return firstLeavesMs + perByteMs * static_cast<double>(i + 1); }
+        double atMs(size_t i) const
+        {
+            return arrivals.empty() ? firstLeavesMs + perByteMs * static_cast<double>(i + 1) : arrivals[i];
+        }
         size_t arrivedBy(double nowMs) const;
+        size_t left() const { return bytes.size() - next; }
     };
     void queue(double firstLeavesMs, std::span<const uint8_t> bytes);
     int arrivedCount() const;
-    // The run holding the earliest byte not yet taken, given each run's position; -1 when none.
-    int earliest(const std::vector<size_t>& at) const;
     // When the n-th (0-based) byte not yet read arrives; nullopt when fewer are queued.
     std::optional<double> arrivalOf(int n) const;
 
@@ -113,7 +118,8 @@ private:
     bool rs485Offered_ = false;
     bool kernelRs485_ = false;
     int purges_ = 0;
-    std::vector<Run> incoming_;  // in the order they were queued
+    std::vector<Run> incoming_;  // in arrival order
+    bool recordWrites_ = true;
     std::vector<LineWrite> writes_;
 };
 
