@@ -1,8 +1,10 @@
 // The end rule over any frame, echo offset, expected length and received bytes: it must answer
-// without reading outside what it was given, and a full receive buffer is always complete.
+// without reading outside what it was given, and a full receive buffer is always complete; the
+// count it is looked for again at never lies past an end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "byte_reader.h"
@@ -29,6 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     longer.push_back(0x0D);
     if (complete && rxq::replyEnd(frame, echoOffset, expected, longer) != end && received.size() < size_t(rxq::kRxBufferSize))
         std::abort();
+    // Where the exchange looks again: never past a prefix at which the end is found.
+    for (size_t n : {size_t{0}, received.size() / 3, received.size() / 2, received.size()}) {
+        const std::span<const uint8_t> prefix(received.data(), n);
+        if (rxq::replyEnd(frame, echoOffset, expected, prefix) != 0)
+            continue;
+        const size_t notBefore = rxq::replyEndNotBefore(frame, echoOffset, expected, prefix);
+        if (notBefore <= n || notBefore > size_t(rxq::kRxBufferSize))
+            std::abort();
+        if (notBefore - 1 <= received.size() &&
+            rxq::replyEnd(frame, echoOffset, expected, std::span<const uint8_t>(received.data(), notBefore - 1)) != 0)
+            std::abort();
+    }
     (void)rxq::replyForm(frame);
     return 0;
 }

@@ -43,6 +43,9 @@ int queuedBytes(LinkState& state)
     return state.serialHandle ? state.serialHandle->queuedInput() : 0;
 }
 
+// How far ahead of the bytes read the end rule waits at most before it reads.
+constexpr int kAwaitAheadBytes = 256;
+
 // Waits for more than `queued` bytes, never past the deadline or limitUs from now. A real line
 // wakes the moment they come (the fake one after a millisecond); a device that cannot tell what is
 // queued is looked at again after one end-rule step.
@@ -117,7 +120,7 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
                               3LL * kept + 10) *
                                  1000;
     const std::span<const uint8_t> sent(frame, static_cast<size_t>(std::max(requestLength, 0)));
-    std::array<uint8_t, kRxBufferSize> stream{};
+    std::array<uint8_t, kRxBufferSize> stream;  // only the `got` bytes read are looked at
     int got = 0;
     auto keep = [&] {
         std::copy_n(stream.begin(), std::min(got, kept), state.rxBuffer.begin());
@@ -130,7 +133,8 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
         (wireTimeMs(2, kBaudRates[static_cast<size_t>(std::clamp(link.settings.baudIndex, 0, 4))]) + 1) * 1000;
     int64_t lastByteAt = link.clock.nowUs();
     size_t end = 0;
-    int examined = -1;  // the reply's end is looked for again only when bytes came
+    int examined = -1;  // the reply's end is looked for again only when bytes came,
+    size_t notBefore = 0;  // and not before it can be there
     for (;;) {
         const int queued = queuedBytes(state);
         // A device that cannot tell what is queued gets one read of the rest, as prescribed.
@@ -148,15 +152,22 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
         const int64_t now = link.clock.nowUs();
         if (queued < 0 || got >= kRxBufferSize || now >= deadline)
             return keep();
-        if (got != examined) {
-            end = replyEnd(sent, state.replyOffset, replyLength, std::span(stream.data(), static_cast<size_t>(got)),
-                           state.replyLayout);
+        const std::span<const uint8_t> received(stream.data(), static_cast<size_t>(got));
+        if (got != examined && static_cast<size_t>(got) >= notBefore) {
+            end = replyEnd(sent, state.replyOffset, replyLength, received, state.replyLayout);
+            if (end == 0)
+                notBefore = replyEndNotBefore(sent, state.replyOffset, replyLength, received, state.replyLayout);
             examined = got;
         }
         const bool clean = end != 0 && end == static_cast<size_t>(got) && stream[end - 1] == kCarriageReturn;
         if (end != 0 && (clean || now - lastByteAt >= quietUs))
             return keep();
-        awaitMore(link, 0, deadline, end != 0 ? lastByteAt + quietUs - now : INT64_MAX);
+        // An incomplete reply is waited on until the bytes it lacks at least are in (a few hundred
+        // at a time, well inside what a tty buffers); a complete one until the line is quiet.
+        if (end != 0)
+            awaitMore(link, 0, deadline, lastByteAt + quietUs - now);
+        else
+            awaitMore(link, std::min(static_cast<int>(notBefore) - got, kAwaitAheadBytes) - 1, deadline);
     }
 }
 
@@ -200,7 +211,7 @@ void awaitReply(LinkContext& link, int waitMs)
         const int queued = queuedBytes(link.state);
         if (queued >= link.state.replyOffset + 1)
             return;
-        awaitMore(link, queued, deadline);
+        awaitMore(link, std::max(queued, link.state.replyOffset), deadline);
     }
 }
 
@@ -227,7 +238,7 @@ int readEcho(LinkContext& link)
         link.clock.nowUs() + int64_t{echoWaitMs(link.settings.converterKind, link.settings.baudIndex)} * 1000;
     int queued = queuedBytes(state);
     while (queued >= 0 && queued < kEchoProbeBytes && link.clock.nowUs() < deadline) {
-        awaitMore(link, queued, deadline);
+        awaitMore(link, std::max(queued, kEchoProbeBytes - 1), deadline);
         queued = queuedBytes(state);
     }
     if (queued < 0)  // a device that cannot tell what is queued gets the prescribed read

@@ -106,6 +106,43 @@ size_t replyEnd(std::span<const uint8_t> frame, int echoOffset, int expectedLeng
     return end == 0 ? 0 : offset + end;
 }
 
+size_t replyEndNotBefore(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
+                         std::span<const uint8_t> received, const ReplyLayout& layout)
+{
+    const size_t offset = static_cast<size_t>(std::max(echoOffset, 0));
+    const size_t expected = static_cast<size_t>(std::max(expectedLength - static_cast<int>(offset), 1));
+    const std::span<const uint8_t> reply = offset < received.size() ? received.subspan(offset) : received.last(0);
+    // A lead and its CR, the CR at the next byte at the soonest.
+    const size_t text = std::max(received.size() + 1, offset + 2);
+    size_t length = 0;  // of the reply behind the offset, where its form gives one
+    switch (replyForm(frame, layout)) {
+    case ReplyForm::Text:
+        return std::min(text, static_cast<size_t>(kRxBufferSize));
+    case ReplyForm::Counts:
+        if (layout.countsLength <= 0)
+            return kRxBufferSize;
+        if (!layout.countsRaw)
+            return std::min(text, static_cast<size_t>(kRxBufferSize));
+        length = static_cast<size_t>(layout.countsLength);
+        break;
+    case ReplyForm::Data:
+        length = expected;
+        break;
+    case ReplyForm::Numbering:
+        length = reply.size() < kNumberingHead ? kNumberingHead
+                 : reply[3] == 0x00            ? kNumberingHead + reply[4] + 1
+                                               : expected;
+        break;
+    case ReplyForm::ByteReply:
+        length = reply.size() < kByteReplyShort ? kByteReplyShort : kByteReplyLong;
+        break;
+    case ReplyForm::SensorReading:
+        length = kSensorReadingReply;
+        break;
+    }
+    return std::min(std::max(offset + length, received.size() + 1), static_cast<size_t>(kRxBufferSize));
+}
+
 bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
                    std::span<const uint8_t> received, const ReplyLayout& layout)
 {

@@ -41,6 +41,12 @@ bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedL
 size_t replyEnd(std::span<const uint8_t> frame, int echoOffset, int expectedLength, std::span<const uint8_t> received,
                 const ReplyLayout& layout = {});
 
+// While replyEnd finds no end in `received`: the least count of received bytes (echo and noise
+// included) at which it may find one, more than received.size() and at most a full buffer. A reply
+// of known length need not be looked at byte by byte as it comes; a text reply may end at any byte.
+size_t replyEndNotBefore(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
+                         std::span<const uint8_t> received, const ReplyLayout& layout = {});
+
 // The layout of the replies to the exchanges made while it lives; the default again afterwards.
 class ReplyLayoutGuard {
 public:

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "link/reply_end.h"
 
@@ -52,9 +54,9 @@ const ReplyLayout k6184 = counts(22, true);
 // One sensor's ID and temperature, its ID holding 0x0D.
 const std::string kSensorReading = "!32" + raw({0x28, 0x0D, 0x0D, 0x41, 0x02, 0x00, 0x00, 0x98, 0x01, 0x90});
 
-TEST(ReplyEnd, TheTable)
+const std::vector<EndCase>& endCases()
 {
-    const EndCase cases[] = {
+    static const std::vector<EndCase> cases = {
         // Text replies end at their CR after the echo.
         {"name", "$01M\r", 0, 12, "!01RXQ5586\r", true},
         {"name, short", "$01M\r", 0, 12, "!01RXQ55", false},
@@ -137,9 +139,68 @@ TEST(ReplyEnd, TheTable)
         {"noise only", "$01M\r", 0, 12, raw({0x00, 0x0D, 0xFF}), false},
         {"nothing", "$01M\r", 0, 12, "", false},
     };
-    for (const EndCase& c : cases)
+    return cases;
+}
+
+TEST(ReplyEnd, TheTable)
+{
+    for (const EndCase& c : endCases())
         EXPECT_EQ(replyComplete(bytesOf(c.frame), c.echoOffset, c.expectedLength, bytesOf(c.received), c.layout),
                   c.complete)
+            << c.what;
+}
+
+// The exchange looks for the end again only once replyEndNotBefore bytes are in: that bound must
+// never lie past a prefix of the same bytes at which the end is found.
+TEST(ReplyEnd, NotBeforeNeverPassesAnEnd)
+{
+    for (const EndCase& c : endCases()) {
+        const auto all = bytesOf(c.received);
+        const auto prefix = [&](size_t n) { return all.first(std::min(n, all.size())); };
+        for (size_t n = 0; n <= all.size(); ++n) {
+            if (replyEnd(bytesOf(c.frame), c.echoOffset, c.expectedLength, prefix(n), c.layout) != 0)
+                continue;
+            const size_t notBefore =
+                replyEndNotBefore(bytesOf(c.frame), c.echoOffset, c.expectedLength, prefix(n), c.layout);
+            EXPECT_GT(notBefore, n) << c.what << ", " << n << " bytes";
+            for (size_t k = n; k < std::min(notBefore, all.size() + 1); ++k)
+                EXPECT_EQ(replyEnd(bytesOf(c.frame), c.echoOffset, c.expectedLength, prefix(k), c.layout), 0u)
+                    << c.what << ": " << n << " bytes say not before " << notBefore << ", the end is found at " << k;
+        }
+    }
+}
+
+// Where the form gives the reply's length, the bound is that length: a long binary reply is looked
+// at once when it is all in, not at every byte on the way.
+TEST(ReplyEnd, NotBeforeIsTheLengthTheFormGives)
+{
+    const struct {
+        const char* what;
+        std::string frame;
+        int echoOffset;
+        int expectedLength;
+        std::string received;
+        size_t notBefore;
+        ReplyLayout layout{};
+    } cases[] = {
+        {"512 IDs", "&010\r", 0, 4102, ">", 4102},
+        {"512 IDs behind the echo", "&010\r", 5, 4107, "&01", 4107},
+        {"past a full buffer", "&010\r", 5, 4300, "&010\r>", 4200},
+        {"values", "#011\r", 0, 10, ">011:", 10},
+        {"numbering before its count", "*010\r", 0, 9, ">0", 5},
+        {"numbering with its count", "*010\r", 0, 9, ">01" + raw({0, 3}), 9},
+        {"numbering, 0x0D where its 0x00 goes: as expected", "*010\r", 0, 12, ">01" + raw({0x0D, 3}), 12},
+        {"byte reply", "/56\xFE\r", 0, 6, "!5", 5},
+        {"byte reply, six-byte form", "/56\xFE\r", 0, 6, "!56\xFE" "0", 6},
+        {"raw counts", "$336\r", 0, 25, "!33", 22, counts(22, true)},
+        {"counts without a layout", "$016\r", 0, 25, "!01FF03", 4200},
+        {"sensor reading", "$32*\r", 0, 40, "!32", 14},
+        {"text: the next byte may be its CR", "$01M\r", 0, 12, "!01RX", 6},
+        {"text behind the echo: a lead and its CR", "$01M\r", 5, 17, "$0", 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(replyEndNotBefore(bytesOf(c.frame), c.echoOffset, c.expectedLength, bytesOf(c.received), c.layout),
+                  c.notBefore)
             << c.what;
 }
 
