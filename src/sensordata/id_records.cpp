@@ -71,9 +71,13 @@ std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting)
 
 std::string idHex(std::span<const uint8_t, 8> r, std::string_view after)
 {
+    // By hand rather than by snprintf: a listing formats up to 512 of these.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string s;
+    s.reserve(r.size() * (2 + after.size()));
     for (uint8_t b : r) {
-        s += formatText("%02X", b);
+        s += kDigits[b >> 4];
+        s += kDigits[b & 0x0F];
         s += after;
     }
     return s;

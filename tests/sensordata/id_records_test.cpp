@@ -67,6 +67,14 @@ TEST(ChannelIds, NumberedAndUnnumberedLines)
     EXPECT_EQ(t.editedNumbers[0], 40);
 }
 
+TEST(IdHex, EveryDigitUpperCaseEachByteFollowedBySeparator)
+{
+    const Record id{0x00, 0x0D, 0x28, 0x9A, 0xBC, 0xDE, 0xF1, 0xFF};
+    EXPECT_EQ(idHex(id), "000D289ABCDEF1FF");
+    EXPECT_EQ(idHex(id, " "), "00 0D 28 9A BC DE F1 FF ");
+    EXPECT_EQ(idHex(id, "-:"), "00-:0D-:28-:9A-:BC-:DE-:F1-:FF-:");
+}
+
 TEST(ChannelIds, RefusedReplyLeavesTheTables)
 {
     const ModuleRecord m = module(5586, {1, 0, 0, 0, 0, 0, 0, 0});
