@@ -1,13 +1,17 @@
 // Control lines for the simulator (its standard input or control socket), cut into lines by the
 // simulator's own splitter from pieces of 1..16 bytes (the input's length picks the size), on the
-// demo bus; then every module is read, so whatever a line set is turned into replies. The demo bus
-// is built once and copied for each run.
+// demo bus; then every module the lines changed is read, so whatever a line set is turned into
+// replies. A line acts on one module and the demo's modules share no address, so a module the
+// lines left as it was answers as in the demo: reading it again shows nothing new. The demo bus
+// is built once; each run starts from a copy of it, its log not kept, as rxqsim runs it. The
+// modules are copied only where the last run changed them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check.h"
 #include "core/control.h"
@@ -19,17 +23,37 @@ using fuzz::check;
 
 namespace {
 
-sim::Simulation& demo()
+struct Demo {
+    sim::Bus bare;                     // the demo bus without its modules
+    std::vector<sim::Module> modules;  // the demo's modules, as loaded
+};
+
+const Demo& demo()
 {
-    static sim::Simulation simulation(sim::loadScenarioFile(RXQ_SOURCE_DIR "/sim/scenarios/demo.json"));
-    return simulation;
+    static const Demo d = [] {
+        sim::Simulation simulation(sim::loadScenarioFile(RXQ_SOURCE_DIR "/sim/scenarios/demo.json"));
+        Demo out{simulation.bus(), simulation.bus().modules};
+        out.bare.modules.clear();
+        out.bare.log().keepInMemory(false);
+        return out;
+    }();
+    return d;
+}
+
+// The modules a run works on, as the demo has them between runs.
+std::vector<sim::Module>& workModules()
+{
+    static std::vector<sim::Module> modules = demo().modules;
+    return modules;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    sim::Bus bus = demo().bus();
+    const std::vector<sim::Module>& before = demo().modules;
+    sim::Bus bus = demo().bare;
+    bus.modules = std::move(workModules());
     std::string_view text(reinterpret_cast<const char*>(data), size);
     const size_t piece = 1 + size % 16;
     std::string pending;
@@ -52,6 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     apply(pending);  // the last line, as a client that closes after it
     int64_t nowMs = 1000;
-    fuzz::pollEveryModule(bus, nowMs);
+    check(bus.modules.size() == before.size());
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!(bus.modules[i] == before[i]))
+            changed.push_back(i);
+    for (size_t i : changed)
+        fuzz::pollModule(bus, bus.modules[i].address, bus.modules[i].baud, nowMs);
+    // Only the modules read were heard: the others are still the demo's.
+    for (size_t i : changed)
+        bus.modules[i] = before[i];
+    workModules() = std::move(bus.modules);
     return 0;
 }

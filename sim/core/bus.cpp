@@ -10,12 +10,12 @@ namespace {
 constexpr int64_t kCollisionToleranceMs = 2;
 }  // namespace
 
-std::optional<std::vector<uint8_t>> Bus::applyFaults(const ReplyFaults& f, std::vector<uint8_t> reply, int64_t& delay)
+bool Bus::applyFaults(const ReplyFaults& f, std::vector<uint8_t>& reply, int64_t& delay)
 {
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     delay += f.extraDelayMs;
     if (f.dropProbability > 0 && chance(rng_) < f.dropProbability)
-        return std::nullopt;
+        return false;
     if (f.garbageProbability > 0 && chance(rng_) < f.garbageProbability) {
         std::uniform_int_distribution<int> length(1, 24);
         std::uniform_int_distribution<int> byte(0, 255);
@@ -28,27 +28,28 @@ std::optional<std::vector<uint8_t>> Bus::applyFaults(const ReplyFaults& f, std::
         std::uniform_int_distribution<int> bit(0, 7);
         reply[at(rng_)] ^= static_cast<uint8_t>(1u << bit(rng_));
     }
-    return reply;
+    return true;
 }
 
 std::optional<BusReply> Bus::hear(std::span<const uint8_t> frame, int baud, int64_t nowMs, const std::string& transport)
 {
-    log_.add({nowMs, transport, "rx", baud, {frame.begin(), frame.end()}});
+    if (log_.wanted())
+        log_.add({nowMs, transport, "rx", baud, {frame.begin(), frame.end()}});
     const int64_t frameFromMs = nowMs - wireMs(baud, static_cast<int>(frame.size()));
     // Times are whole milliseconds rounded up: a frame that follows a reply at once may seem to
     // touch it; only a real overlap garbles.
     const int64_t overlapMs = std::min(nowMs, replyUntilMs_) - std::max(frameFromMs, replyFromMs_);
     if (overlapMs > kCollisionToleranceMs) {
-        log_.add({nowMs, transport, "collision", baud, {frame.begin(), frame.end()}});
+        if (log_.wanted())
+            log_.add({nowMs, transport, "collision", baud, {frame.begin(), frame.end()}});
         return std::nullopt;
     }
     const int64_t busMs = nowMs - epochMs;
+    const std::optional<uint8_t> to = frame.size() >= 3 ? parseHexPair(frame[1], frame[2]) : std::nullopt;
     std::optional<BusReply> out;
     for (Module& m : modules) {
         m.tick(busMs);
-        if (m.baud != baud || m.silenced || busMs < m.silentUntilMs)
-            continue;
-        if (frame.size() < 3 || frame[1] != hex2(m.address)[0] || frame[2] != hex2(m.address)[1])
+        if (m.address != to || m.baud != baud || m.silenced || busMs < m.silentUntilMs)
             continue;
         ++m.framesHeard;
         const int silentAfter = m.faults.silentAfterFrames >= 0 ? m.faults.silentAfterFrames : faults.silentAfterFrames;
@@ -56,17 +57,17 @@ std::optional<BusReply> Bus::hear(std::span<const uint8_t> frame, int baud, int6
             continue;
         // Aimed faults are matched against the address the frame was sent to, before a
         // configuration frame moves the module.
-        std::vector<const ReplyFaults*> layers{&faults, &m.faults};
+        const uint8_t heardAt = m.address;
+        auto reply = answerFrame(m, frame, busMs);
+        if (!reply)
+            continue;
+        int64_t delay = processingMs;
+        bool kept = applyFaults(faults, *reply, delay) && applyFaults(m.faults, *reply, delay);
         for (const auto* list : {&faults.aimed, &m.faults.aimed})
             for (const AimedFault& a : *list)
-                if (a.matches(frame, m.address))
-                    layers.push_back(&a);
-        auto reply = answerFrame(m, frame, busMs);
-        int64_t delay = processingMs;
-        for (const ReplyFaults* layer : layers)
-            if (reply)
-                reply = applyFaults(*layer, std::move(*reply), delay);
-        if (!reply)
+                if (kept && a.matches(frame, heardAt))
+                    kept = applyFaults(a, *reply, delay);
+        if (!kept)
             continue;
         if (!out) {
             out = BusReply{std::move(*reply), delay};
@@ -80,7 +81,8 @@ std::optional<BusReply> Bus::hear(std::span<const uint8_t> frame, int baud, int6
             out->bytes[i] &= (*reply)[i];
     }
     if (out) {
-        log_.add({nowMs + out->delayMs, transport, "tx", baud, out->bytes});
+        if (log_.wanted())
+            log_.add({nowMs + out->delayMs, transport, "tx", baud, out->bytes});
         replyFromMs_ = nowMs + out->delayMs;
         replyUntilMs_ = replyFromMs_ + wireMs(baud, static_cast<int>(out->bytes.size()));
     }

@@ -54,7 +54,8 @@ public:
     bool setSilenced(uint8_t address, bool silenced);
 
 private:
-    std::optional<std::vector<uint8_t>> applyFaults(const ReplyFaults& f, std::vector<uint8_t> reply, int64_t& delay);
+    // Changes `reply` as the faults say; false: dropped.
+    bool applyFaults(const ReplyFaults& f, std::vector<uint8_t>& reply, int64_t& delay);
     std::mt19937_64 rng_;
     TrafficLog log_;
     // The last reply on the wire: a frame sent meanwhile meets it on the half-duplex bus and is

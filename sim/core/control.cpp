@@ -1,38 +1,94 @@
 #include "core/control.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
-#include <sstream>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace sim {
 
 namespace {
 
-bool integerOf(const std::string& word, long lo, long hi, long& out)
+// The C library's conversions, whole word or nothing; out of range is no number. No exceptions:
+// a bad number in a control line is common and cheap.
+template <typename T, typename Convert>
+bool wholeNumber(std::string_view word, Convert convert, T& out)
 {
-    try {
-        size_t used = 0;
-        out = std::stol(word, &used, 0);
-        return used == word.size() && out >= lo && out <= hi;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const std::string text(word);  // the conversions want the end of the word marked
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const int saved = errno;
+    errno = 0;
+    out = convert(begin, &end);
+    const bool ok = end != begin && errno != ERANGE && static_cast<size_t>(end - begin) == text.size();
+    errno = saved;
+    return ok;
 }
 
-bool realOf(const std::string& word, double& out)
+bool integerOf(std::string_view word, long lo, long hi, long& out)
 {
-    try {
-        size_t used = 0;
-        out = std::stod(word, &used);
-        return used == word.size();
-    } catch (const std::exception&) {
-        return false;
+    return wholeNumber(word, [](const char* b, char** e) { return std::strtol(b, e, 0); }, out) && out >= lo &&
+           out <= hi;
+}
+
+bool realOf(std::string_view word, double& out)
+{
+    return wholeNumber(word, [](const char* b, char** e) { return std::strtod(b, e); }, out);
+}
+
+bool longIntegerOf(std::string_view word, long long& out)
+{
+    return wholeNumber(word, [](const char* b, char** e) { return std::strtoll(b, e, 0); }, out);
+}
+
+// The words of a line, split at blanks as a stream would split them. No line takes more than five
+// words, so only the first six are kept: a sixth says "too many" as well as any more would.
+class Words {
+public:
+    explicit Words(std::string_view line)
+    {
+        static constexpr auto kBlank = [] {
+            std::array<bool, 256> blank{};
+            for (char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+                blank[static_cast<unsigned char>(c)] = true;
+            return blank;
+        }();
+        auto isBlank = [&](size_t at) { return kBlank[static_cast<unsigned char>(line[at])]; };
+        size_t at = 0;
+        while (count_ < words_.size()) {
+            while (at < line.size() && isBlank(at))
+                ++at;
+            if (at == line.size())
+                break;
+            const size_t from = at;
+            while (at < line.size() && !isBlank(at))
+                ++at;
+            words_[count_++] = line.substr(from, at - from);
+        }
     }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    std::string_view operator[](size_t i) const { return words_[i]; }
+
+private:
+    std::array<std::string_view, 6> words_;
+    size_t count_ = 0;
+};
+
+std::string joined(std::string_view a, std::string_view b, std::string_view c = {})
+{
+    std::string out;
+    out.reserve(a.size() + b.size() + c.size());
+    out.append(a).append(b).append(c);
+    return out;
 }
 
 // fault ADDR drop|corrupt|garbage P [FRAME], fault ADDR delay MS [FRAME], fault ADDR clear
-ControlResult setFault(Module& m, const std::vector<std::string>& w)
+ControlResult setFault(Module& m, const Words& w)
 {
     const char* usage = "error: usage: fault ADDR drop|corrupt|garbage|delay VALUE [FRAME] or fault ADDR clear";
     if (w.size() == 3 && w[2] == "clear") {
@@ -43,7 +99,7 @@ ControlResult setFault(Module& m, const std::vector<std::string>& w)
     if (w.size() != 4 && w.size() != 5)
         return {usage};
     // The line is checked whole before any fault changes, so a bad one leaves no entry behind.
-    const std::string& kind = w[2];
+    const std::string_view kind = w[2];
     long ms = 0;
     double value = 0;
     if (kind == "delay") {
@@ -57,7 +113,7 @@ ControlResult setFault(Module& m, const std::vector<std::string>& w)
     }
     ReplyFaults* target = &m.faults;
     if (w.size() == 5) {
-        if (!validAimedFrame(w[4]))
+        if (!validAimedFrame(std::string(w[4])))
             return {"error: expected the start of a frame, e.g. #AA0"};
         auto it = std::find_if(m.faults.aimed.begin(), m.faults.aimed.end(),
                                [&](const AimedFault& a) { return a.only == w[4]; });
@@ -82,24 +138,21 @@ ControlResult setFault(Module& m, const std::vector<std::string>& w)
 
 ControlResult applyControlLine(Bus& bus, const std::string& line)
 {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string word; in >> word;)
-        w.push_back(word);
+    const Words w(line);
     if (w.empty())
         return {"ok"};
-    const std::string& verb = w[0];
+    const std::string_view verb = w[0];
     if (verb == "quit")
         return {"ok", true};
-    static const std::vector<std::string> kVerbs{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs", "refuse", "fault", "swap"};
-    if (std::find(kVerbs.begin(), kVerbs.end(), verb) == kVerbs.end())
-        return {"error: unknown command " + verb};
+    static constexpr std::string_view kVerbs[]{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs", "refuse", "fault", "swap"};
+    if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs))
+        return {joined("error: unknown command ", verb)};
     long address = 0;
     if (w.size() < 2 || !integerOf(w[1], 0, 255, address))
-        return {"error: expected a module address 0..255 after " + verb};
+        return {joined("error: expected a module address 0..255 after ", verb)};
     const auto a = static_cast<uint8_t>(address);
     if (!bus.module(a))
-        return {"error: no module at address " + w[1]};
+        return {joined("error: no module at address ", w[1])};
     if (verb == "silence" || verb == "wake") {
         bus.setSilenced(a, verb == "silence");
         return {"ok"};
@@ -130,28 +183,20 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
     long ch = 0;
     long index = 0;
     if (w.size() < 4 || !integerOf(w[2], 0, 7, ch) || !integerOf(w[3], 0, 63, index))
-        return {"error: usage: " + verb + " ADDR CH INDEX ..."};
+        return {joined("error: usage: ", verb, " ADDR CH INDEX ...")};
     UnitRef ref{a, static_cast<int>(ch), static_cast<int>(index), false};
     if (verb == "temp" || verb == "hum") {
         double value = 0;
         if (w.size() != 5 || !realOf(w[4], value))
-            return {"error: usage: " + verb + " ADDR CH INDEX VALUE"};
+            return {joined("error: usage: ", verb, " ADDR CH INDEX VALUE")};
         const bool ok = verb == "temp" ? bus.setTemperature(ref, value) : bus.setHumidity(ref, value);
         return {ok ? "ok" : "error: no such unit"};
     }
     if (verb == "swap") {
         // Another sensor of the same family in its place: a new ROM ID, no number given yet.
         long long serial = -1;
-        if (w.size() == 5) {
-            try {
-                size_t used = 0;
-                serial = std::stoll(w[4], &used, 0);
-                if (used != w[4].size())
-                    serial = -1;
-            } catch (const std::exception&) {
-                serial = -1;
-            }
-        }
+        if (w.size() != 5 || !longIntegerOf(w[4], serial))
+            serial = -1;
         if (serial < 0 || serial > 0xFFFFFFFFFFFFLL)
             return {"error: usage: swap ADDR CH INDEX SERIAL (a 48-bit serial number)"};
         Unit* u = bus.unit(ref);
@@ -166,10 +211,10 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
         if (w.size() == 5 && w[4] == "io")
             ref.io = true;
         else if (w.size() != 4)
-            return {"error: usage: " + verb + " ADDR CH INDEX [io]"};
+            return {joined("error: usage: ", verb, " ADDR CH INDEX [io]")};
         return {bus.setPresent(ref, verb == "plug") ? "ok" : "error: no such unit"};
     }
-    return {"error: usage: " + verb + " ADDR CH INDEX [io]"};
+    return {joined("error: usage: ", verb, " ADDR CH INDEX [io]")};
 }
 
 }  // namespace sim

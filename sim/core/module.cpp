@@ -1,15 +1,12 @@
 #include "core/module.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace sim {
 
 std::string hex2(uint8_t value)
 {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
+    return {kHexDigits[value >> 4], kHexDigits[value & 0x0F]};
 }
 
 std::optional<uint8_t> parseHexPair(uint8_t hi, uint8_t lo)
@@ -38,14 +35,14 @@ bool AimedFault::matches(std::span<const uint8_t> frame, uint8_t address) const
 {
     if (only.empty() || only.size() > frame.size())
         return false;
-    const bool addressed = only.size() >= 3 && only.compare(1, 2, "AA") == 0;
-    const std::string digits = hex2(address);
+    const bool addressed = only.size() >= 3 && only[1] == 'A' && only[2] == 'A';
     for (size_t i = 0; i < only.size(); ++i) {
-        const char want = addressed && (i == 1 || i == 2) ? digits[i - 1] : only[i];
-        if (frame[i] != static_cast<uint8_t>(want))
+        if (addressed && (i == 1 || i == 2))
+            continue;
+        if (frame[i] != static_cast<uint8_t>(only[i]))
             return false;
     }
-    return true;
+    return !addressed || parseHexPair(frame[1], frame[2]) == address;
 }
 
 Ds2438Form Module::ds2438Form() const

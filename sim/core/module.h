@@ -23,6 +23,7 @@ struct AlarmParams {
     uint8_t humHysteresis = 5;
     std::array<uint8_t, 4> tempEnable{0xFF, 0x00, 0x00, 0x00};
     std::array<uint8_t, 2> humEnable{0x01, 0x01};
+    bool operator==(const AlarmParams&) const = default;
 };
 
 // Misbehaviour of replies for tests; probabilities are drawn from the bus's seeded generator.
@@ -31,6 +32,7 @@ struct ReplyFaults {
     double corruptProbability = 0.0;
     double garbageProbability = 0.0;
     int extraDelayMs = 0;
+    bool operator==(const ReplyFaults&) const = default;
 };
 
 // Reply faults aimed at one command: only the replies to frames that begin with `only`, in which
@@ -38,6 +40,7 @@ struct ReplyFaults {
 struct AimedFault : ReplyFaults {
     std::string only;
     bool matches(std::span<const uint8_t> frame, uint8_t address) const;
+    bool operator==(const AimedFault&) const = default;
 };
 
 // A frame start an aimed fault may name: 1..16 printable characters, no blank.
@@ -48,12 +51,14 @@ struct Faults : ReplyFaults {
     int silentAfterFrames = -1;  // -1: never
     int refuseNumberEntries = 0;  // the next N number downloads (/AAn, ^AAn) are refused
     std::vector<AimedFault> aimed;
+    bool operator==(const Faults&) const = default;
 };
 
 struct Channel {
     std::vector<Unit> units;    // sensors or ITU units, in list order
     std::vector<Unit> ioUnits;  // 6184 IO units
     bool itu = false;           // 6245/6246: this channel carries ITU units
+    bool operator==(const Channel&) const = default;
 };
 
 struct Module {
@@ -97,6 +102,9 @@ struct Module {
     void restart();
     // Catch up with time: a finished pause ends and applies its restart.
     void tick(int64_t busMs);
+
+    // The same identity, configuration, units and state, field by field.
+    bool operator==(const Module&) const = default;
 };
 
 // The answer of `module` to a frame addressed to it (CR included), or nothing. Changes the module
@@ -108,6 +116,7 @@ int64_t resetPauseMs(const Module& module);
 int64_t storePauseMs(const Module& module);
 
 // "%02X" of a byte, and a strict upper-case hex pair (nothing for other characters).
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 std::string hex2(uint8_t value);
 std::optional<uint8_t> parseHexPair(uint8_t hi, uint8_t lo);
 

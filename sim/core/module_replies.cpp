@@ -15,10 +15,19 @@ constexpr std::array<int, 5> kRates{2400, 4800, 9600, 19200, 38400};
 
 void put(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
+// A byte as two upper-case hex digits.
+void putHex(Bytes& out, uint8_t value)
+{
+    out.push_back(static_cast<uint8_t>(kHexDigits[value >> 4]));
+    out.push_back(static_cast<uint8_t>(kHexDigits[value & 0x0F]));
+}
+
 Bytes head(char lead, const Module& m)
 {
-    Bytes out{static_cast<uint8_t>(lead)};
-    put(out, hex2(m.address));
+    Bytes out;
+    out.reserve(32);  // room for most replies, so that they grow without moving
+    out.push_back(static_cast<uint8_t>(lead));
+    putHex(out, m.address);
     return out;
 }
 
@@ -74,16 +83,24 @@ std::vector<Unit*> listed(std::vector<Unit>& units)
     return out;
 }
 
-std::vector<const Unit*> listedUnits(const Module& m, int ch)
+// Each listed unit of channel `ch` (8: of every channel), in list order.
+template <typename Visit>
+void forEachListed(const Module& m, int ch, Visit visit)
 {
-    std::vector<const Unit*> out;
     const int first = ch == 8 ? 0 : ch;
     const int last = ch == 8 ? 7 : ch;
     for (int c = first; c <= last; ++c)
         for (const Unit& u : m.channels[c].units)
             if (u.listed)
-                out.push_back(&u);
-    return out;
+                visit(u);
+}
+
+const Unit* firstListed(const Module& m, int ch)
+{
+    for (const Unit& u : m.channels[ch].units)
+        if (u.listed)
+            return &u;
+    return nullptr;
 }
 
 Bytes dataHead(const Module& m, uint8_t channelDigit)
@@ -101,13 +118,13 @@ Bytes countsReply(const Module& m)
     for (int ch = 0; ch < 8; ++ch)
         counts[ch] = clampByte(m.listedCount(ch));
     if (m.model == 6183) {
-        put(out, hex2(m.dioInputs));
-        put(out, hex2(m.dioOutputs));
+        putHex(out, m.dioInputs);
+        putHex(out, m.dioOutputs);
         for (int j = 2; j < 8; ++j)
             put(out, "00");
-        return finish(out);
+        return finish(std::move(out));
     }
-    put(out, hex2(m.channelMask));
+    putHex(out, m.channelMask);
     const AlarmParams& a = m.alarm;
     if (m.model == 6184) {
         out.insert(out.end(), counts.begin(), counts.end());
@@ -128,12 +145,12 @@ Bytes countsReply(const Module& m)
                                            a.tempEnable[0], a.tempEnable[1], a.tempEnable[2], a.tempEnable[3],
                                            a.tempHysteresis};
         for (uint8_t p : pairs)
-            put(out, hex2(p));
+            putHex(out, p);
     } else {
         for (uint8_t c : counts)
-            put(out, hex2(c));
+            putHex(out, c);
     }
-    return finish(out);
+    return finish(std::move(out));
 }
 
 std::optional<Bytes> dollar(Module& m, uint8_t cmd, int64_t busMs)
@@ -141,31 +158,31 @@ std::optional<Bytes> dollar(Module& m, uint8_t cmd, int64_t busMs)
     switch (cmd) {
     case '2': {
         Bytes out = head('!', m);
-        put(out, hex2(m.typeCode));
-        put(out, hex2(static_cast<uint8_t>(baudCode(m.baud))));
-        put(out, hex2(m.formatCode));
-        return finish(out);
+        putHex(out, m.typeCode);
+        putHex(out, static_cast<uint8_t>(baudCode(m.baud)));
+        putHex(out, m.formatCode);
+        return finish(std::move(out));
     }
     case 'M': {
         Bytes out = head('!', m);
         std::string name = m.name;
         name.resize(7, ' ');
         put(out, name);
-        return finish(out);
+        return finish(std::move(out));
     }
     case 'F': {
         Bytes out = head('!', m);
         std::string fw = m.firmware;
         fw.resize(5, ' ');
         put(out, fw);
-        return finish(out);
+        return finish(std::move(out));
     }
     case 'E': {
         Bytes out = head('!', m);
-        put(out, hex2(m.faultCode()));
-        put(out, hex2(m.errorChannels));
-        put(out, hex2(m.warningChannels()));
-        return finish(out);
+        putHex(out, m.faultCode());
+        putHex(out, m.errorChannels);
+        putHex(out, m.warningChannels());
+        return finish(std::move(out));
     }
     case '6':
         return countsReply(m);
@@ -178,16 +195,16 @@ std::optional<Bytes> dollar(Module& m, uint8_t cmd, int64_t busMs)
                 ituMask |= static_cast<uint8_t>(1u << ch);
         ituMask &= m.channelMask;
         Bytes out = head('!', m);
-        put(out, hex2(ituMask));
-        put(out, hex2(static_cast<uint8_t>(m.channelMask & ~ituMask)));
-        return finish(out);
+        putHex(out, ituMask);
+        putHex(out, static_cast<uint8_t>(m.channelMask & ~ituMask));
+        return finish(std::move(out));
     }
     case 'R': {
         if (m.workMode == WorkMode::None)
             return refused(m);
         Bytes out = head('!', m);
         out.push_back(m.workMode == WorkMode::Storage ? '1' : '0');
-        return finish(out);
+        return finish(std::move(out));
     }
     case 'W':
     case 'N':
@@ -220,9 +237,8 @@ std::optional<Bytes> configure(Module& m, std::span<const uint8_t> f)
 std::optional<Bytes> listIds(Module& m, int ch, uint8_t digit)
 {
     Bytes out = dataHead(m, digit);
-    for (const Unit* u : listedUnits(m, ch))
-        out.insert(out.end(), u->id.begin(), u->id.end());
-    return finish(out);
+    forEachListed(m, ch, [&](const Unit& u) { out.insert(out.end(), u.id.begin(), u.id.end()); });
+    return finish(std::move(out));
 }
 
 Bytes humidityText(const Module& m, int64_t busMs)
@@ -230,16 +246,16 @@ Bytes humidityText(const Module& m, int64_t busMs)
     Bytes out = dataHead(m, '2');
     for (int ch = 0; ch < 2; ++ch) {
         double rh = 0.0;
-        const auto units = listedUnits(m, ch);
-        if (!units.empty() && units[0]->present && !units[0]->failed)
-            rh = std::clamp(units[0]->humidity.at(busMs), 0.0, 100.0);
+        const Unit* u = firstListed(m, ch);
+        if (u && u->present && !u->failed)
+            rh = std::clamp(u->humidity.at(busMs), 0.0, 100.0);
         char text[8];
         std::snprintf(text, sizeof text, "%05.1f", rh);
         put(out, std::string_view(text, 5));
         out.push_back(',');
     }
     out.push_back(' ');
-    return finish(out);  // 19 bytes: header 5, two fields of 5 with their commas, a blank, CR
+    return finish(std::move(out));  // 19 bytes: header 5, two fields of 5 with their commas, a blank, CR
 }
 
 std::optional<Bytes> values(Module& m, uint8_t digit, int64_t busMs)
@@ -248,7 +264,7 @@ std::optional<Bytes> values(Module& m, uint8_t digit, int64_t busMs)
         if (digit == '0') {
             Bytes out = head('>', m);
             out.push_back(m.dioInputs);
-            return finishByteReply(m, out);
+            return finishByteReply(m, std::move(out));
         }
         if (digit == '2')
             return humidityText(m, busMs);
@@ -256,16 +272,16 @@ std::optional<Bytes> values(Module& m, uint8_t digit, int64_t busMs)
             // The temperatures of both humidity channels, reported as two DS18B20 readings.
             Bytes out = dataHead(m, digit);
             for (int ch = 0; ch < 2; ++ch) {
-                const auto units = listedUnits(m, ch);
-                Unit probe = units.empty() ? Unit{} : *units[0];
-                if (units.empty())
+                const Unit* u = firstListed(m, ch);
+                Unit probe = u ? *u : Unit{};
+                if (!u)
                     probe.present = false;
                 probe.id[0] = 0x28;
                 probe.kind = UnitKind::Sensor;
                 const ValueRecord r = valueRecord(probe, busMs, Ds2438Form::Humidity);
                 out.insert(out.end(), r.begin(), r.end());
             }
-            return finish(out);
+            return finish(std::move(out));
         }
         return refused(m);
     }
@@ -273,11 +289,11 @@ std::optional<Bytes> values(Module& m, uint8_t digit, int64_t busMs)
     if (!ch)
         return std::nullopt;
     Bytes out = dataHead(m, digit);
-    for (const Unit* u : listedUnits(m, *ch)) {
-        const ValueRecord r = valueRecord(*u, busMs, m.ds2438Form());
+    forEachListed(m, *ch, [&](const Unit& u) {
+        const ValueRecord r = valueRecord(u, busMs, m.ds2438Form());
         out.insert(out.end(), r.begin(), r.end());
-    }
-    return finish(out);
+    });
+    return finish(std::move(out));
 }
 
 std::optional<Bytes> numbering(Module& m, uint8_t digit)
@@ -287,11 +303,9 @@ std::optional<Bytes> numbering(Module& m, uint8_t digit)
         return std::nullopt;
     Bytes out = head('>', m);
     out.push_back(0x00);
-    const auto units = listedUnits(m, *ch);
-    out.push_back(clampByte(static_cast<int>(units.size())));
-    for (const Unit* u : units)
-        out.push_back(u->number);
-    return finish(out);
+    out.push_back(clampByte(m.listedCount(*ch)));
+    forEachListed(m, *ch, [&](const Unit& u) { out.push_back(u.number); });
+    return finish(std::move(out));
 }
 
 std::optional<Bytes> downloadNumber(Module& m, std::span<const uint8_t> f)
@@ -385,15 +399,17 @@ std::optional<Bytes> ioUnits(Module& m, uint8_t lead, uint8_t digit)
     if (m.model != 6184 || !ch)
         return std::nullopt;
     Bytes out = dataHead(m, digit);
-    for (const Unit* u : listed(m.channels[*ch].ioUnits)) {
+    for (const Unit& u : m.channels[*ch].ioUnits) {
+        if (!u.listed)
+            continue;
         if (lead == '^') {
-            out.insert(out.end(), u->id.begin(), u->id.end());
+            out.insert(out.end(), u.id.begin(), u.id.end());
         } else {
-            out.push_back(u->present ? u->inputs : 0xFF);
-            out.push_back(u->present ? u->outputs : 0xFF);
+            out.push_back(u.present ? u.inputs : 0xFF);
+            out.push_back(u.present ? u.outputs : 0xFF);
         }
     }
-    return finish(out);
+    return finish(std::move(out));
 }
 
 std::optional<Bytes> ioOutput(Module& m, std::span<const uint8_t> f)
@@ -443,7 +459,7 @@ std::optional<std::vector<uint8_t>> answerFrame(Module& m, std::span<const uint8
             m.dioOutputs = cmd;
             Bytes out = head('!', m);
             out.push_back(cmd);
-            return finishByteReply(m, out);
+            return finishByteReply(m, std::move(out));
         }
         if (n == 7 && !m.isMixed())
             return downloadNumber(m, f);

@@ -21,6 +21,9 @@ std::string toJsonLine(const LogEntry& entry);  // one line, no newline
 class TrafficLog {
 public:
     void add(LogEntry entry);
+    // Whether an entry added now goes anywhere: a bus whose log is neither kept nor sunk skips
+    // building its entries.
+    bool wanted() const { return keep_ || sink_; }
     const std::vector<LogEntry>& entries() const { return entries_; }
     void clear() { entries_.clear(); }
     void setSink(std::function<void(const LogEntry&)> sink) { sink_ = std::move(sink); }

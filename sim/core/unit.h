@@ -36,6 +36,7 @@ struct Unit {
     uint8_t setting() const { return id[2]; }
     // The 4772 offset in degrees: setting byte bit 4 sign, bits 0-3 magnitude, tenths of a degree.
     double offsetCelsius() const;
+    bool operator==(const Unit&) const = default;
 };
 
 // How the module reports a DS2437/DS2438's second pair of bytes.

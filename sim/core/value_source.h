@@ -19,6 +19,7 @@ struct ValueSource {
     static ValueSource step(double before, double after, double atS) { return {Shape::Step, before, after, atS, 1}; }
 
     double at(int64_t busMs) const;
+    bool operator==(const ValueSource&) const = default;
 };
 
 }  // namespace sim

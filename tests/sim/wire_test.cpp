@@ -7,6 +7,7 @@
 #include "core/framer.h"
 #include "core/wire_schedule.h"
 
+#include <cmath>
 #include <random>
 
 using namespace std::string_literals;
@@ -204,6 +205,48 @@ TEST(Control, LinesChangeTheBus)
     EXPECT_EQ(sim::applyControlLine(b, "wake 1").answer, "ok");
     EXPECT_EQ(bus.ask("#010\r"), ">010:\xFF\xFF\xFF\xFF\xE8\x01\x4B\x46\r"s);
     EXPECT_TRUE(sim::applyControlLine(b, "quit").quit);
+}
+
+// Numbers are read as the C library reads them, the whole word or not at all; words are split at
+// any blank.
+TEST(Control, NumbersInCNotationAndWordsAtAnyBlank)
+{
+    simtest::BusFixture bus(kOne);
+    sim::Bus& b = bus.simulation.bus();
+    const char* usage = "error: usage: inputs ADDR BYTE";
+    const struct {
+        const char* line;
+        const char* answer;
+        int inputs;  // the byte taken, or -1 for none
+    } inputs[] = {
+        {"inputs 1 0x1F", "ok", 0x1F},
+        {"inputs 1 017", "ok", 15},
+        {"inputs 1 +9", "ok", 9},
+        {"inputs\t1 \v\f 0X0a\r", "ok", 10},
+        {"inputs 1 256", usage, -1},
+        {"inputs 1 0x", usage, -1},
+        {"inputs 1 99999999999999999999", usage, -1},
+        {"inputs 1 1e2", usage, -1},
+        {"inputs 1 5 6", usage, -1},
+        {"inputs 1 5 6 7 8 9 10", usage, -1},
+        {"inputs 0x1G 5", "error: expected a module address 0..255 after inputs", -1},
+    };
+    for (const auto& c : inputs) {
+        b.module(1)->dioInputs = 0xEE;
+        EXPECT_EQ(sim::applyControlLine(b, c.line).answer, c.answer) << c.line;
+        EXPECT_EQ(b.module(1)->dioInputs, c.inputs < 0 ? 0xEE : c.inputs) << c.line;
+    }
+    const struct {
+        const char* word;
+        double celsius;  // NAN: refused
+    } temps[] = {{"0x1p4", 16.0}, {"-2.5e1", -25.0}, {"inf", INFINITY}, {"1e400", NAN}, {"1e-400", NAN}, {"20C", NAN}};
+    for (const auto& c : temps) {
+        const std::string line = "temp 1 0 0 "s + c.word;
+        b.unit({1, 0, 0, false})->temperature = sim::ValueSource::constant(99.0);
+        EXPECT_EQ(sim::applyControlLine(b, line).answer, std::isnan(c.celsius) ? "error: usage: temp ADDR CH INDEX VALUE" : "ok")
+            << line;
+        EXPECT_EQ(b.unit({1, 0, 0, false})->temperature.at(0), std::isnan(c.celsius) ? 99.0 : c.celsius) << line;
+    }
 }
 
 TEST(Control, SwapPutsAnotherSensorOfTheFamilyInThePlace)
