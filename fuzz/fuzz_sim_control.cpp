@@ -1,11 +1,12 @@
 // Control lines for the simulator (its standard input or control socket), cut into lines by the
 // simulator's own splitter from pieces of 1..16 bytes (the input's length picks the size), on the
 // demo bus; then every module the lines changed is read, so whatever a line set is turned into
-// replies. A line acts on one module and the demo's modules share no address, so a module the
-// lines left as it was answers as in the demo: reading it again shows nothing new. The demo bus
-// is built once; each run starts from a copy of it, its log not kept, as rxqsim runs it. The
-// modules are copied only where the last run changed them.
+// replies. A line changes only the module it names (the demo's modules share no address), and a
+// module the lines left as it was answers as in the demo: reading it again shows nothing new. The
+// demo bus is built once; each run starts from a copy of it, its log not kept, as rxqsim runs it.
+// The modules are copied only where the last run changed them.
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -60,10 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t taken = 0;  // bytes of the lines taken, their newlines included
     int lines = 0;
     bool quit = false;
+    std::bitset<256> named;
     auto apply = [&](const std::string& line) {
         if (quit || lines++ >= 64)
             return;
-        quit = sim::applyControlLine(bus, line).quit;
+        const sim::ControlResult r = sim::applyControlLine(bus, line);
+        quit = r.quit;
+        if (r.address)
+            named.set(*r.address);
     };
     for (size_t at = 0; at < text.size(); at += piece) {
         for (const std::string& line : sim::takeControlLines(pending, text.substr(at, piece))) {
@@ -79,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(bus.modules.size() == before.size());
     std::vector<size_t> changed;
     for (size_t i = 0; i < before.size(); ++i)
-        if (!(bus.modules[i] == before[i]))
+        if (named.test(before[i].address) && !(bus.modules[i] == before[i]))
             changed.push_back(i);
     for (size_t i : changed)
         fuzz::pollModule(bus, bus.modules[i].address, bus.modules[i].baud, nowMs);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -49,25 +50,23 @@ bool longIntegerOf(std::string_view word, long long& out)
 // words, so only the first six are kept: a sixth says "too many" as well as any more would.
 class Words {
 public:
-    explicit Words(std::string_view line)
+    explicit Words(const std::string& line)
     {
-        static constexpr auto kBlank = [] {
-            std::array<bool, 256> blank{};
-            for (char c : {' ', '\t', '\n', '\v', '\f', '\r'})
-                blank[static_cast<unsigned char>(c)] = true;
-            return blank;
-        }();
-        auto isBlank = [&](size_t at) { return kBlank[static_cast<unsigned char>(line[at])]; };
-        size_t at = 0;
+        static constexpr const char* kBlanks = " \t\n\v\f\r";
+        const char* at = line.c_str();
+        const char* const end = at + line.size();
         while (count_ < words_.size()) {
-            while (at < line.size() && isBlank(at))
-                ++at;
-            if (at == line.size())
+            at += std::strspn(at, kBlanks);
+            if (at == end)
                 break;
-            const size_t from = at;
-            while (at < line.size() && !isBlank(at))
-                ++at;
-            words_[count_++] = line.substr(from, at - from);
+            const char* const from = at;
+            for (;;) {
+                at += std::strcspn(at, kBlanks);
+                if (at == end || *at != '\0')
+                    break;
+                ++at;  // a NUL inside the line is part of a word
+            }
+            words_[count_++] = std::string_view(from, static_cast<size_t>(at - from));
         }
     }
     size_t size() const { return count_; }
@@ -134,25 +133,10 @@ ControlResult setFault(Module& m, const Words& w)
     return {"ok"};
 }
 
-}  // namespace
-
-ControlResult applyControlLine(Bus& bus, const std::string& line)
+// A line whose module `a` is on the bus.
+ControlResult moduleLine(Bus& bus, uint8_t a, const Words& w)
 {
-    const Words w(line);
-    if (w.empty())
-        return {"ok"};
     const std::string_view verb = w[0];
-    if (verb == "quit")
-        return {"ok", true};
-    static constexpr std::string_view kVerbs[]{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs", "refuse", "fault", "swap"};
-    if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs))
-        return {joined("error: unknown command ", verb)};
-    long address = 0;
-    if (w.size() < 2 || !integerOf(w[1], 0, 255, address))
-        return {joined("error: expected a module address 0..255 after ", verb)};
-    const auto a = static_cast<uint8_t>(address);
-    if (!bus.module(a))
-        return {joined("error: no module at address ", w[1])};
     if (verb == "silence" || verb == "wake") {
         bus.setSilenced(a, verb == "silence");
         return {"ok"};
@@ -215,6 +199,30 @@ ControlResult applyControlLine(Bus& bus, const std::string& line)
         return {bus.setPresent(ref, verb == "plug") ? "ok" : "error: no such unit"};
     }
     return {joined("error: usage: ", verb, " ADDR CH INDEX [io]")};
+}
+
+}  // namespace
+
+ControlResult applyControlLine(Bus& bus, const std::string& line)
+{
+    const Words w(line);
+    if (w.empty())
+        return {"ok"};
+    const std::string_view verb = w[0];
+    if (verb == "quit")
+        return {"ok", true};
+    static constexpr std::string_view kVerbs[]{"temp", "hum", "unplug", "plug", "silence", "wake", "inputs", "outputs", "refuse", "fault", "swap"};
+    if (std::find(std::begin(kVerbs), std::end(kVerbs), verb) == std::end(kVerbs))
+        return {joined("error: unknown command ", verb)};
+    long address = 0;
+    if (w.size() < 2 || !integerOf(w[1], 0, 255, address))
+        return {joined("error: expected a module address 0..255 after ", verb)};
+    const auto a = static_cast<uint8_t>(address);
+    if (!bus.module(a))
+        return {joined("error: no module at address ", w[1])};
+    ControlResult result = moduleLine(bus, a, w);
+    result.address = a;
+    return result;
 }
 
 }  // namespace sim

@@ -10,6 +10,8 @@
 //                                 (reply faults of a module, or only of its replies to FRAME)
 //   quit
 // Numbers take C notation (0x1F or 31). The answer is "ok" or "error: ...".
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/bus.h"
@@ -19,6 +21,8 @@ namespace sim {
 struct ControlResult {
     std::string answer;
     bool quit = false;
+    // The module the line is about, once it was found on the bus; a line changes no other.
+    std::optional<uint8_t> address = std::nullopt;
 };
 
 ControlResult applyControlLine(Bus& bus, const std::string& line);

@@ -1,20 +1,21 @@
 #include "core/control_lines.h"
 
+#include <utility>
+
 namespace sim {
 
 std::vector<std::string> takeControlLines(std::string& pending, std::string_view chunk)
 {
-    // What was pending holds no newline: only the new bytes are searched, so a long line that
-    // comes in small pieces costs no more than its length.
-    const size_t searchFrom = pending.size();
-    pending += chunk;
+    // Only the new bytes are searched and nothing is moved up, so a long line that comes in small
+    // pieces costs no more than its length.
     std::vector<std::string> lines;
-    size_t from = 0;
-    for (size_t eol = pending.find('\n', searchFrom); eol != std::string::npos; eol = pending.find('\n', from)) {
-        lines.push_back(pending.substr(from, eol - from));
-        from = eol + 1;
+    for (size_t eol = chunk.find('\n'); eol != std::string_view::npos; eol = chunk.find('\n')) {
+        pending += chunk.substr(0, eol);
+        lines.push_back(std::move(pending));
+        pending.clear();
+        chunk.remove_prefix(eol + 1);
     }
-    pending.erase(0, from);
+    pending += chunk;
     if (pending.size() > kControlPendingLimit)
         pending.clear();
     return lines;

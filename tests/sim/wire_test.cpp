@@ -236,6 +236,7 @@ TEST(Control, NumbersInCNotationAndWordsAtAnyBlank)
         EXPECT_EQ(sim::applyControlLine(b, c.line).answer, c.answer) << c.line;
         EXPECT_EQ(b.module(1)->dioInputs, c.inputs < 0 ? 0xEE : c.inputs) << c.line;
     }
+    EXPECT_EQ(sim::applyControlLine(b, "inputs\0 1 7"s).answer, "error: unknown command inputs\0"s);  // a NUL is no blank
     const struct {
         const char* word;
         double celsius;  // NAN: refused
