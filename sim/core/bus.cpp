@@ -55,8 +55,8 @@ std::optional<BusReply> Bus::hear(std::span<const uint8_t> frame, int baud, int6
         const int silentAfter = m.faults.silentAfterFrames >= 0 ? m.faults.silentAfterFrames : faults.silentAfterFrames;
         if (silentAfter >= 0 && m.framesHeard > silentAfter)
             continue;
-        // Aimed faults are matched against the address the frame was sent to, before a
-        // configuration frame moves the module.
+        // Aimed faults are matched against the address the frame was sent to, the one a
+        // configuration frame moves the module from.
         const uint8_t heardAt = m.address;
         auto reply = answerFrame(m, frame, busMs);
         if (!reply)
