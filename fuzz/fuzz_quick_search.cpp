@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
-#include "check.h"
 #include "byte_reader.h"
+#include "check.h"
+#include "fresh_each_run.h"
 #include "input_serial_link.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     state.echoPresent = flags & 1;
     state.replyOffset = rxq::shortFrameOffset(state);
 
-    auto table = std::make_unique<rxq::ModuleTable>();
+    rxq::ModuleTable* const table = &fuzz::freshEachRun<rxq::ModuleTable>();
     rxq::QuickSearchOptions options;
     options.lastAddress = lastAddress;
     const rxq::QuickSearchOutcome outcome = rxq::runQuickSearch(serial.link, *table, options);

@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
-#include "check.h"
 #include "byte_reader.h"
+#include "check.h"
+#include "fresh_each_run.h"
 #include "input_serial_link.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
@@ -66,12 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::ByteReader input({data, size});
     const uint8_t flags = input.byte();
-    auto table = std::make_unique<rxq::ModuleTable>();
+    rxq::ModuleTable* const table = &fuzz::freshEachRun<rxq::ModuleTable>();
     table->slots[0] = fuzz::unitModule(input);
     table->slots[0].address = 0x01;
     table->moduleCount = 1;
     table->currentModule = 0;
-    auto units = std::make_unique<rxq::SensorTables>();
+    rxq::SensorTables* const units = &fuzz::freshEachRun<rxq::SensorTables>();
     const int channel = input.byte() % 10;
     std::array<uint8_t, 8> kinds{};
     for (uint8_t& kind : kinds)
