@@ -35,7 +35,7 @@ void keep(LinkContext& link, std::vector<uint8_t>& heard, std::span<const uint8_
 int take(LinkContext& link, std::vector<uint8_t>& heard)
 {
     LinkState& state = link.state;
-    std::array<uint8_t, kRxBufferSize> chunk{};
+    std::array<uint8_t, kRxBufferSize> chunk;  // only what a read filled is looked at
     if (link.settings.converterKind == ConverterKind::NetTo485) {
         if (!state.gatewaySocket)
             return kGatewayClosed;
