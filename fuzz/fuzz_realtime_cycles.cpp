@@ -2,9 +2,9 @@
 // over the serial path, with a far end that answers every #AAc with the next piece of the input:
 // the reply, sliced after the echo as far as it came, reaches the decoders whatever its length, and
 // each cycle ends with one sample step drawn, without a reply, or with the link lost. Layout: flags
-// byte (bit 0: echo, bit 1: end rule), the module as in fuzz_unit_listing, the plotted channel
-// (0..9: 8 and 9 are none), eight unit kinds repeated over the channel, then the answers: a delay in
-// ms and a piece each.
+// byte (bit 0: echo, bit 1: end rule, bit 2: humidity shown), the module as in fuzz_unit_listing,
+// the plotted channel (0..9: 8 and 9 are none), eight unit kinds repeated over the channel, the four
+// curve slots (a position 0..63, or off with bit 7), then the answers: a delay in ms and a piece each.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < units->sensorKind[0].size(); ++i)
             units->sensorKind[static_cast<size_t>(channel)][i] = kinds[i % kinds.size()];
 
+    rxq::CurveSettings curves;
+    curves.curveChannel = channel;
+    curves.showTemperature = flags & 4 ? 0 : 1;
+    for (int& slot : curves.curveSensor) {
+        const uint8_t b = input.byte();
+        slot = b & 0x80 ? rxq::kSlotOff : b % rxq::kUnitsPerChannel;
+    }
+
     fuzz::InputSerialLink serial(input, flags & 1, 600);
     rxq::LinkState& state = serial.state;
     if (rxq::openSerialLink(serial.link) != 1)
@@ -88,9 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     state.replyEndRule = flags & 2;
     state.replyOffset = rxq::shortFrameOffset(state);
 
-    rxq::CurveSettings curves;
-    curves.curveChannel = channel;
-    rxq::RealTimeView view;
+    rxq::RealTimeView& view = fuzz::freshEachRun<rxq::RealTimeView>();
     bool realTimeMode = true;
     QuietDesktop desktop;
     NullCanvas canvas;
@@ -105,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
     }
     check(desktop.messages <= 1);  // only the humidity cycle says that nothing came
+    // Whatever came, a sample drawn lies inside the plot (0: that slot never drew).
+    for (const int y : view.curveY)
+        check(y == 0 || (y >= view.plot.plotTop && y <= view.plot.plotBottom));
     rxq::closeSerialLink(serial.link);
     return 0;
 }
