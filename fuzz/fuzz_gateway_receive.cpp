@@ -1,42 +1,18 @@
 // The gateway TCP link's receive path with a gateway that answers each frame with segments cut
-// from the input: any sizes, any times, closing the connection whenever it likes.
+// from the input (input_gateway.h): any sizes, any times, closing the connection whenever it likes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "byte_reader.h"
+#include "input_gateway.h"
 #include "link/commands.h"
 #include "link/gateway_link.h"
 #include "link/link_state.h"
 #include "platform/clock.h"
 #include "platform/fake_serial_line.h"
 #include "platform/fake_tcp.h"
-
-namespace {
-
-// Per frame: a segment count (0..3), then per segment its delay in ms (bit 7: the connection
-// closes after it) and a piece.
-class InputGateway final : public platform::TcpFarEnd {
-public:
-    explicit InputGateway(fuzz::ByteReader& input) : input_(input) {}
-    std::vector<platform::TcpSegment> receive(std::span<const uint8_t>, int64_t nowMs) override
-    {
-        std::vector<platform::TcpSegment> out;
-        const int count = input_.byte() % 4;
-        for (int i = 0; i < count && !input_.empty(); ++i) {
-            const uint8_t timing = input_.byte();
-            nowMs += timing & 0x7F;
-            out.push_back({nowMs, input_.bytes(input_.word() % (rxq::kRxBufferSize + 200)), (timing & 0x80) != 0});
-        }
-        return out;
-    }
-
-private:
-    fuzz::ByteReader& input_;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -45,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::ByteReader input({data, size});
     platform::VirtualClock clock;
     platform::FakeTcpNet net(clock);
-    InputGateway gateway(input);
+    fuzz::InputGateway gateway(input, rxq::kRxBufferSize + 200);
     net.listen({10, 0, 0, 2}, 10001, &gateway);
     platform::FakeSerialPorts ports;
 

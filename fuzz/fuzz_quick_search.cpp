@@ -1,9 +1,10 @@
-// The quick search over the serial path, with a far end that answers every probe and read with the
-// next piece of the input (late, early, garbled, answers for other addresses): what it collects is
-// told apart by address digits, so the table holds each module at most once, in address order,
-// within the addresses probed; the search completes or the link is lost, nothing else. Layout:
-// flags byte (bit 0: echo, bit 1..3: the baud rate, fastest first), the last address probed
-// (0..15, to keep a run short), then the answers: a delay in ms and a piece each.
+// The quick search over the serial path or through a gateway, with a far end that answers every
+// probe and read with the next piece of the input (late, early, garbled, answers for other
+// addresses, a gateway closing): what it collects is told apart by address digits, so the table
+// holds each module at most once, in address order, within the addresses probed; the search
+// completes or the link is lost, nothing else. Layout: flags byte (bit 0: echo, bits 1..3: the baud
+// rate, fastest first, bit 4: through a gateway), the last address probed (0..15, to keep a run
+// short), then the answers: serial, a delay in ms and a piece each; a gateway, as input_gateway.h.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,10 +12,13 @@
 #include "byte_reader.h"
 #include "check.h"
 #include "fresh_each_run.h"
+#include "input_gateway.h"
 #include "input_serial_link.h"
 #include "link/commands.h"
+#include "link/gateway_link.h"
 #include "link/serial_port.h"
 #include "modules/quick_search.h"
+#include "platform/fake_tcp.h"
 
 using fuzz::check;
 
@@ -23,12 +27,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::ByteReader input({data, size});
     const uint8_t flags = input.byte();
     const int lastAddress = input.byte() % 16;
-    fuzz::InputSerialLink serial(input, flags & 1, 64);
-    serial.settings.baudIndex = static_cast<int>(rxq::kBaudRates.size()) - 1 - (flags >> 1) % 5;
+    const bool gateway = flags & 0x10;
+    fuzz::InputSerialLink serial(input, !gateway && (flags & 1), 64);
+    serial.settings.baudIndex = static_cast<int>(rxq::kBaudRates.size()) - 1 - ((flags >> 1) & 7) % 5;
     rxq::LinkState& state = serial.state;
-    if (rxq::openSerialLink(serial.link) != 1)
-        return 0;
-    state.echoPresent = flags & 1;
+    platform::FakeTcpNet net(serial.clock);
+    fuzz::InputGateway farGateway(input, 64);
+    if (gateway) {
+        net.listen({10, 0, 0, 2}, 10001, &farGateway);
+        serial.link.tcp = &net;
+        serial.settings.converterKind = rxq::ConverterKind::NetTo485;
+        state.hostEntry = "10.0.0.2";
+        state.portEntry = 10001;
+        if (rxq::openGatewayLink(serial.link) != 0)
+            return 0;
+    } else {
+        if (rxq::openSerialLink(serial.link) != 1)
+            return 0;
+        state.echoPresent = flags & 1;
+    }
     state.replyOffset = rxq::shortFrameOffset(state);
 
     rxq::ModuleTable* const table = &fuzz::freshEachRun<rxq::ModuleTable>();
@@ -43,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(table->slots[static_cast<size_t>(i - 1)].address < table->slots[static_cast<size_t>(i)].address);
     }
     if (state.linkOpen)
-        rxq::closeSerialLink(serial.link);
+        (void)(gateway ? rxq::closeGatewayLink(serial.link) : rxq::closeSerialLink(serial.link));
     return 0;
 }
