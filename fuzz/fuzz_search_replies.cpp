@@ -15,9 +15,10 @@
 
 namespace {
 
-// Far longer than any reply the search reads (the numbering's is the longest), and short enough
-// that the fake line stays quick.
-constexpr int kLongestAnswer = 600;
+// Twice the longest reply the search reads (the numbering's: 80 bytes behind an echo), so that
+// overlong answers stay common, and no longer: every byte beyond costs a run time and reaches
+// nothing new (the prescribed read keeps at most 81, the end rule bounds at 4200).
+constexpr int kLongestAnswer = 160;
 
 }  // namespace
 
