@@ -32,4 +32,13 @@ private:
     size_t pos_ = 0;
 };
 
+// Runs the steps in turn, each only while the input still holds its first answer: once it is used
+// up, the far end is silent for good and every step after it would only repeat the no-reply path
+// (a frame sent again and again with the retries' waits) that an empty answer reaches as well.
+template <typename... Steps>
+void whileInputLasts(const ByteReader& input, Steps&&... steps)
+{
+    (void)((!input.empty() && (steps(), true)) && ...);
+}
+
 }  // namespace fuzz

@@ -1,7 +1,8 @@
 // The IO and ITU exchanges over the serial path with a far end that answers every frame with the
 // next piece of the input: the 6183's bytes, a 6184 channel's IDs and states for any count the
 // module may report, a unit's output, an ITU output and an ITU settings download. The lines are
-// built from whatever came, and the normal reply offset must be back after each exchange.
+// built from whatever came, and the normal reply offset must be back after each exchange. Each
+// exchange is made while the input lasts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,31 +45,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     state.echoPresent = echo;
     state.replyOffset = echo ? 5 : 0;
 
-    (void)rxq::readDioInputs(link, address);
-    (void)rxq::writeDioOutputs(link, address, static_cast<uint8_t>(count));
-    requireNormalOffset(state);
-
     std::vector<rxq::UnitId> ids;
     std::vector<rxq::IoUnitState> states;
-    if (rxq::readIoUnitIds(link, address, channel, count, ids) == 0 &&
-        rxq::readIoUnitStates(link, address, channel, count, states) == 0) {
-        if (ids.size() > 64 || states.size() != ids.size())
-            std::abort();
-        for (size_t i = 0; i < ids.size(); ++i)
-            (void)rxq::ioUnitStateText(rxq::ioUnitIdText(static_cast<int>(i), count, ids[i]), states[i].input,
-                                       states[i].output);
-    }
-    (void)rxq::setIoUnitOutput(link, address, channel, row, count & 1);
-    requireNormalOffset(state);
-    (void)rxq::sendItuOutputFrame(link, address, channel, row, static_cast<uint8_t>(count));
-    requireNormalOffset(state);
     rxq::ItuChange change;
     change.channel = channel;
     change.oldAddress = row;
     change.newAddress = count % 65;
     change.offsetCode = static_cast<uint8_t>(count);
-    (void)rxq::downloadItuChange(link, address, change);
-    requireNormalOffset(state);
+    // The normal reply offset must be back after each exchange.
+    fuzz::whileInputLasts(
+        input, [&] { (void)rxq::readDioInputs(link, address); },
+        [&] {
+            (void)rxq::writeDioOutputs(link, address, static_cast<uint8_t>(count));
+            requireNormalOffset(state);
+        },
+        [&] {
+            if (rxq::readIoUnitIds(link, address, channel, count, ids) != 0)
+                return;
+            if (ids.size() > 64)
+                std::abort();
+            if (input.empty() || rxq::readIoUnitStates(link, address, channel, count, states) != 0)
+                return;
+            if (states.size() != ids.size())
+                std::abort();
+            for (size_t i = 0; i < ids.size(); ++i)
+                (void)rxq::ioUnitStateText(rxq::ioUnitIdText(static_cast<int>(i), count, ids[i]), states[i].input,
+                                           states[i].output);
+        },
+        [&] {
+            (void)rxq::setIoUnitOutput(link, address, channel, row, count & 1);
+            requireNormalOffset(state);
+        },
+        [&] {
+            (void)rxq::sendItuOutputFrame(link, address, channel, row, static_cast<uint8_t>(count));
+            requireNormalOffset(state);
+        },
+        [&] {
+            (void)rxq::downloadItuChange(link, address, change);
+            requireNormalOffset(state);
+        });
     rxq::closeSerialLink(link);
     return 0;
 }
