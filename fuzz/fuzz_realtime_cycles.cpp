@@ -5,6 +5,7 @@
 // byte (bit 0: echo, bit 1: end rule, bit 2: humidity shown), the module as in fuzz_unit_listing,
 // the plotted channel (0..9: 8 and 9 are none), eight unit kinds repeated over the channel, the four
 // curve slots (a position 0..63, or off with bit 7), then the answers: a delay in ms and a piece each.
+// Each cycle runs while the input lasts.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rxq::RealTimeContext rt{desktop, serial.link, *table, *units, curves, view, realTimeMode};
     using Cycle = int (*)(rxq::RealTimeContext&, ui::Canvas&);
     for (const Cycle cycle : {&rxq::runSensorCycle, &rxq::runItuCycle, &rxq::runHumidityModuleCycle}) {
+        if (input.empty())
+            break;  // silent for good from here: as whileInputLasts (byte_reader.h) says
         const int before = view.sampleIndex;
         const int result = cycle(rt, canvas);
         check(result == rxq::kCycleDone || result == rxq::kCycleNoReply || result == rxq::kCycleLinkLost);
