@@ -5,6 +5,7 @@
 // completes or the link is lost, nothing else. Layout: flags byte (bit 0: echo, bits 1..3: the baud
 // rate, fastest first, bit 4: through a gateway), the last address probed (0..15, to keep a run
 // short), then the answers: serial, a delay in ms and a piece each; a gateway, as input_gateway.h.
+// When they are used up, the far end goes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rxq::ModuleTable* const table = &fuzz::freshEachRun<rxq::ModuleTable>();
     rxq::QuickSearchOptions options;
     options.lastAddress = lastAddress;
+    // Once the input is used up the far end is gone (the line unplugged, the gateway closed) from
+    // the next probe or module read on: each after it would only repeat the silent path, with its
+    // careful waits and retries, that empty answers reach as well; and the search's ends at a lost
+    // link are fuzzed on both paths.
+    const auto goneWhenUsedUp = [&] {
+        if (!input.empty())
+            return;
+        if (!gateway)
+            serial.line.vanish();
+        else if (platform::FakeTcpConnection* connection = net.lastConnection())
+            connection->inject({serial.clock.nowMs(), {}, true});
+    };
+    options.onProgress = [&](const rxq::QuickSearchProgress&) { goneWhenUsedUp(); };
+    options.onReadProgress = [&](int, int) { goneWhenUsedUp(); };
     const rxq::QuickSearchOutcome outcome = rxq::runQuickSearch(serial.link, *table, options);
     check(outcome.end == rxq::SearchEnd::Completed || outcome.end == rxq::SearchEnd::LinkLost);
     check(table->moduleCount >= 0 && table->moduleCount <= lastAddress + 1);
