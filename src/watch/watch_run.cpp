@@ -1,10 +1,13 @@
 // The watch loop: the modules read one after the other each period, every pass handed to the sinks.
 #include "watch/watch_run.h"
 
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -33,6 +36,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 std::atomic<bool> interrupted{false};
+std::atomic<sem_t*> watchdogWoken{nullptr};  // the watchdog's, posted by the first signal
 
 // The first signal asks the watch to end (within a second, see Watchdog); a second one ends it at once.
 extern "C" void onInterrupt(int)
@@ -42,6 +46,10 @@ extern "C" void onInterrupt(int)
         [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, sizeof line - 1);
         ::_exit(kExitNoAnswer);
     }
+    const int saved = errno;
+    if (sem_t* s = watchdogWoken.load())
+        ::sem_post(s);
+    errno = saved;
 }
 
 int64_t wallMs()
@@ -569,44 +577,83 @@ int endRun(Run& run, int code, std::chrono::milliseconds brokerLimit)
     return code;
 }
 
-// A signal ends the watch within a second wherever it is: when the loop has not ended by then (it
-// is in a module's retries, or in the start-up's search), the watchdog takes the run while the loop
-// is on the bus, stores the pass read so far and ends the process.
+// A signal ends the watch within a second wherever it is: when the loop has not ended 700 ms after
+// it (it is in a module's retries, or in the start-up's search), the watchdog takes the run while
+// the loop is on the bus, stores the pass read so far and ends the process. One thread for the
+// process, asleep until a signal: a watch starts no thread and wakes nothing while it runs.
 class Watchdog {
 public:
-    explicit Watchdog(Run& run) : run_(run), thread_([this] { watch(); }) {}
-    ~Watchdog()
+    // Never destroyed: its thread sleeps on past main.
+    static Watchdog& instance()
     {
-        run_.ended = true;
-        thread_.join();
+        static Watchdog* const watchdog = new Watchdog;
+        return *watchdog;
     }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
+
+    // The run the watchdog may take until release(); a signal already come is seen.
+    void watch(Run& run)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        run_ = &run;
+        if (interrupted)
+            ::sem_post(&semaphore_);
+    }
+    void release(Run& run)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        run.ended = true;
+        run_ = nullptr;
+        released_.notify_all();
+    }
 
 private:
-    void watch()
+    Watchdog()
     {
-        while (!run_.ended && !interrupted)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const auto limit = SteadyClock::now() + std::chrono::milliseconds(700);
-        while (!run_.ended && SteadyClock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (run_.ended)
-            return;
-        std::unique_lock<std::timed_mutex> held(run_.lock, std::defer_lock);
-        if (!held.try_lock_for(std::chrono::milliseconds(100)) || run_.ended)
-            return;  // the loop is in the sinks and ends by itself
-        if (run_.summary.number > 0)
-            storePass(run_);
-        std::fflush(stdout);
-        const int code = endRun(run_, kExitOk, std::chrono::milliseconds(100));
-        std::fflush(stderr);
-        platform::restoreSerialPortsNow();  // _exit runs no destructor: the port as it was found
-        ::_exit(code);
+        ::sem_init(&semaphore_, 0, 0);
+        watchdogWoken = &semaphore_;
+        std::thread([this] { loop(); }).detach();
     }
 
+    void loop()
+    {
+        for (;;) {
+            while (::sem_wait(&semaphore_) != 0) {
+            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            Run* const run = run_;
+            if (run == nullptr || !interrupted)
+                continue;  // a signal of a run that has ended
+            if (released_.wait_for(lock, std::chrono::milliseconds(700), [&] { return run_ != run; }))
+                continue;
+            std::unique_lock<std::timed_mutex> held(run->lock, std::defer_lock);
+            if (!held.try_lock_for(std::chrono::milliseconds(100)) || run->ended)
+                continue;  // the loop is in the sinks and ends by itself
+            if (run->summary.number > 0)
+                storePass(*run);
+            std::fflush(stdout);
+            const int code = endRun(*run, kExitOk, std::chrono::milliseconds(100));
+            std::fflush(stderr);
+            platform::restoreSerialPortsNow();  // _exit runs no destructor: the port as it was found
+            ::_exit(code);
+        }
+    }
+
+    sem_t semaphore_{};
+    std::mutex mutex_;
+    std::condition_variable released_;
+    Run* run_ = nullptr;  // under mutex_
+};
+
+// The run in the watchdog's care for the scope.
+class WatchdogCare {
+public:
+    explicit WatchdogCare(Run& run) : run_(run) { Watchdog::instance().watch(run); }
+    ~WatchdogCare() { Watchdog::instance().release(run_); }
+    WatchdogCare(const WatchdogCare&) = delete;
+    WatchdogCare& operator=(const WatchdogCare&) = delete;
+
+private:
     Run& run_;
-    std::thread thread_;
 };
 
 }  // namespace
@@ -633,13 +680,12 @@ int runWatch(const WatchSettings& args, WatchLink& link)
     }
     int code = kExitOk;
     {
-        Watchdog watchdog(run);
+        const WatchdogCare care(run);
         code = findModules(args, link.bus(), run, held);
         describeModules(run.modules, run.sinks);
         if (code == kExitOk)
             code = watchLoop(run, args, held);
         code = endRun(run, code, std::chrono::milliseconds(interrupted ? 300 : 3000));
-        run.ended = true;
     }
     run.modules.clear();
     link.close();
