@@ -1,13 +1,16 @@
 // One pass of the watch (runWatch) over the fake serial line on the virtual clock, the far end
 // answering every frame of the module read and the value reads with the next piece of the input,
-// into a CSV log in /dev/shm. The watch ends with 0 or 1, the log is its header and whole rows
-// (every reading the pass meant, stored good or failed, none torn), and the pass stays bounded.
+// into a CSV log in /dev/shm. The watch ends with 0 or 1, the log is its header and whole rows,
+// and every reading the watch counted in its summary is a row (good or failed), none lost: the
+// lines the watch says go to memory for the run (which also spares the fuzzer their writes).
 // Layout: flags byte (bit 0: echo, bit 1: end rule, bit 2: every channel), the module's address,
 // then the answers: a delay in ms and a piece each.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -62,6 +65,53 @@ private:
     bool endRule_;
 };
 
+// The records of a CSV text, a line end inside double quotes being part of its field; each
+// record's fields.
+std::vector<std::vector<std::string>> csvRecords(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (!quoted && c == ',') {
+            fields.emplace_back();
+        } else if (!quoted && c == '\n') {
+            records.push_back(std::move(fields));
+            fields.assign(1, {});
+        } else {
+            fields.back() += c;
+        }
+    }
+    check(!quoted && fields.size() == 1 && fields.back().empty());  // it ends with a whole record
+    return records;
+}
+
+// What the watch said of its run: its summary's readings and failed ones, or -1 without one.
+struct Said {
+    long readings = -1;
+    long failed = -1;
+    bool lost = false;
+};
+
+Said saidOf(const std::string& lines)
+{
+    Said said;
+    for (size_t at = 0; at < lines.size();) {
+        size_t end = lines.find('\n', at);
+        end = end == std::string::npos ? lines.size() : end;
+        const std::string line = lines.substr(at, end - at);
+        long passes = 0;
+        if (std::sscanf(line.c_str(), "rxqctl: %ld full passes, %ld readings, %ld failed", &passes, &said.readings,
+                        &said.failed) == 3)
+            check(passes == 1);
+        said.lost = said.lost || line.find("readings were lost") != std::string::npos;
+        at = end + 1;
+    }
+    return said;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -80,21 +130,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.count = 1;
     settings.csv = csv;
     settings.csvAppend = false;
+    char* saidText = nullptr;
+    size_t saidSize = 0;
+    std::FILE* const realStderr = stderr;
+    stderr = open_memstream(&saidText, &saidSize);
+    check(stderr != nullptr);
     const int code = rxq::watch::runWatch(settings, fake);
+    std::fclose(stderr);
+    stderr = realStderr;
+    const Said said = saidOf(std::string(saidText, saidSize));
+    std::free(saidText);
     check(code == 0 || code == 1);
 
     std::ifstream in(csv, std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ::unlink(csv.c_str());
-    if (!log.empty()) {
-        const std::string header = rxq::watch::csvHeader();
-        check(log.compare(0, header.size(), header) == 0);
-        check(log.back() == '\n');
-        // At most every unit of every channel of one module, one row each.
-        size_t rows = 0;
-        for (char c : log)
-            rows += c == '\n';
-        check(rows <= 1 + 8 * 64 + 8);
+    check(!said.lost);  // a log in memory takes every row
+    if (log.empty()) {
+        check(said.readings < 0);  // no pass: the module read failed before it
+        return 0;
     }
+    const std::string header = rxq::watch::csvHeader();
+    check(log.compare(0, header.size(), header) == 0);
+    const auto records = csvRecords(log);
+    const size_t rows = records.size() - 1;
+    // At most every unit of every channel of one module, one row each.
+    check(rows <= 8 * 64 + 8);
+    // The pass's every reading is a row, good or failed as the summary counts it (no summary: the
+    // module read failed, no pass, no row); a watch that ends with 0 has read a pass, none failed.
+    check(said.readings < 0 ? rows == 0 : said.readings == static_cast<long>(rows));
+    long failed = 0;
+    for (size_t i = 1; i < records.size(); ++i) {
+        const std::vector<std::string>& f = records[i];
+        check(f.size() == 17 && (f[13] == "0" || f[13] == "1") && f[15] == "1" && f[16] == "1");
+        failed += f[13] == "1";
+    }
+    check(said.readings < 0 || said.failed == failed);
+    check(code == 1 || (rows > 0 && failed == 0));
     return 0;
 }
