@@ -122,8 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::InputSerialLink serial(input, flags & 1, 64);
     FakeWatchLink fake(serial, flags & 1, flags & 2);
 
-    static const std::string csv = "/dev/shm/fuzz_watch_pass." + std::to_string(getpid()) + ".csv";
-    ::unlink(csv.c_str());
+    // One file for the process, each run's watch starting it anew ("w"), removed at the exit.
+    static const struct LogFile {
+        std::string path = "/dev/shm/fuzz_watch_pass." + std::to_string(getpid()) + ".csv";
+        ~LogFile() { ::unlink(path.c_str()); }
+    } logFile;
+    const std::string& csv = logFile.path;
     rxq::watch::WatchSettings settings;
     settings.modules = {address};
     settings.readChannel = (flags & 4) ? rxq::kAllChannels : 0;
@@ -144,7 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::ifstream in(csv, std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ::unlink(csv.c_str());
     check(!said.lost);  // a log in memory takes every row
     if (log.empty()) {
         check(said.readings < 0);  // no pass: the module read failed before it
