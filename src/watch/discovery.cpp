@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 
+#include "watch/json_text.h"
+
 namespace rxq::watch {
 namespace {
 
@@ -99,35 +101,35 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
     const std::string label = r.unitId.empty() || sharedId
                                   ? "channel " + std::to_string(r.channel) + " unit " + std::to_string(r.index)
                                   : r.unitId;
-    const nlohmann::json device = {{"identifiers", nlohmann::json::array({node})},
-                                   {"name", module.name + " " + hex2(r.address) + "H (" + r.bus + ")"},
-                                   {"model", module.name},
-                                   {"sw_version", module.firmware}};
+    const std::string device = jsonText({{"identifiers", nlohmann::json::array({node})},
+                                         {"name", module.name + " " + hex2(r.address) + "H (" + r.bus + ")"},
+                                         {"model", module.name},
+                                         {"sw_version", module.firmware}});
     const std::string stateTopic = readingTopic(options.topicPrefix, r);
-    const nlohmann::json availability = nlohmann::json::array(
+    const std::string stateTopicText = jsonText(stateTopic);
+    const std::string availability = jsonText(nlohmann::json::array(
         {{{"topic", options.statusTopic}},
          {{"topic", moduleAvailabilityTopic(options.topicPrefix, r.bus, r.address)}},
-         {{"topic", stateTopic}, {"value_template", kReadingAvailable}}});
-    auto add = [&](const char* component, const std::string& suffix, const std::string& name, nlohmann::json config) {
+         {{"topic", stateTopic}, {"value_template", kReadingAvailable}}}));
+    auto add = [&](const char* component, const std::string& suffix, const std::string& name, JsonMembers config) {
         const std::string object = idText(unit + "_" + suffix);
-        config["name"] = name;
-        config["unique_id"] = node + "_" + object;
-        config["default_entity_id"] = std::string(component) + "." + node + "_" + object;
-        config["state_topic"] = stateTopic;
-        config["availability"] = availability;
-        config["availability_mode"] = "all";
-        config["device"] = device;
+        config.emplace_back("name", jsonText(name));
+        config.emplace_back("unique_id", jsonText(node + "_" + object));
+        config.emplace_back("default_entity_id", jsonText(std::string(component) + "." + node + "_" + object));
+        config.emplace_back("state_topic", stateTopicText);
+        config.emplace_back("availability", availability);
+        config.emplace_back("availability_mode", jsonText("all"));
+        config.emplace_back("device", device);
         out.push_back({component, object, options.prefix + "/" + component + "/" + node + "/" + object + "/config",
-                       // A module's name is its own bytes: anything not UTF-8 is replaced, never thrown.
-                       config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+                       jsonObject(std::move(config))});
     };
     for (const Measure& m : kMeasures)
         if (r.*m.value)
             add("sensor", m.field, label + " " + m.label,
-                {{"value_template", valueTemplate("value_json." + std::string(m.field))},
-                 {"unit_of_measurement", m.unit},
-                 {"device_class", m.deviceClass},
-                 {"state_class", "measurement"}});
+                {{"value_template", jsonText(valueTemplate("value_json." + std::string(m.field)))},
+                 {"unit_of_measurement", jsonText(m.unit)},
+                 {"device_class", jsonText(m.deviceClass)},
+                 {"state_class", jsonText("measurement")}});
     const DigitalLayout layout = digitalLayout(module, r.kind);
     const std::string set = layout.activeLow ? "'OFF'" : "'ON'";
     const std::string clear = layout.activeLow ? "'ON'" : "'OFF'";
@@ -136,11 +138,11 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
             for (int bit = 0; bit < layout.bits; ++bit)
                 add("binary_sensor", std::string(d.field, 0, std::string(d.field).size() - 1) + std::to_string(bit),
                     label + " " + d.label + " " + std::to_string(bit),
-                    {{"value_template", valueTemplate(set + " if (value_json." + std::string(d.field) +
-                                                          " | int(0)) | bitwise_and(" + std::to_string(1 << bit) +
-                                                          ") else " + clear)},
-                     {"payload_on", "ON"},
-                     {"payload_off", "OFF"}});
+                    {{"value_template", jsonText(valueTemplate(set + " if (value_json." + std::string(d.field) +
+                                                               " | int(0)) | bitwise_and(" + std::to_string(1 << bit) +
+                                                               ") else " + clear))},
+                     {"payload_on", jsonText("ON")},
+                     {"payload_off", jsonText("OFF")}});
     return out;
 }
 

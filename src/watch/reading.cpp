@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "watch/json_text.h"
+
 namespace rxq::watch {
 namespace {
 
@@ -106,29 +108,30 @@ std::string readingTopic(const std::string& prefix, const Reading& r)
 
 std::string readingPayload(const Reading& r)
 {
-    nlohmann::json j = {{"time", isoUtcTime(r.timeMs)},
-                        {"address", hexByte(r.address)},
-                        {"channel", r.channel},
-                        {"index", r.index},
-                        {"id", r.unitId.empty() ? nlohmann::json(nullptr) : nlohmann::json(r.unitId)},
-                        {"failed", r.failed},
-                        {"pass", r.pass},
-                        {"complete", r.complete}};
+    // Written for every reading a broker takes: put together from its members' texts.
+    JsonMembers j = {{"time", jsonText(isoUtcTime(r.timeMs))},
+                     {"address", jsonText(hexByte(r.address))},
+                     {"channel", jsonText(r.channel)},
+                     {"index", jsonText(r.index)},
+                     {"id", r.unitId.empty() ? "null" : jsonText(r.unitId)},
+                     {"failed", jsonText(r.failed)},
+                     {"pass", jsonText(r.pass)},
+                     {"complete", jsonText(r.complete)}};
     if (!r.raw.empty())
-        j["raw"] = r.raw;
+        j.emplace_back("raw", jsonText(r.raw));
     if (r.failed)
-        j["reason"] = r.text.empty() ? std::string("no answer") : r.text;
+        j.emplace_back("reason", jsonText(r.text.empty() ? std::string("no answer") : r.text));
     if (!r.failed) {
-        j["kind"] = hexByte(r.kind);
-        j["text"] = r.text;
-        j["temperature"] = orNull(r.temperature);
-        j["humidity"] = orNull(r.humidity);
-        j["volts"] = orNull(r.volts);
-        j["milliamps"] = orNull(r.milliamps);
-        j["inputs"] = orNull(r.inputs);
-        j["outputs"] = orNull(r.outputs);
+        j.emplace_back("kind", jsonText(hexByte(r.kind)));
+        j.emplace_back("text", jsonText(r.text));
+        j.emplace_back("temperature", jsonText(orNull(r.temperature)));
+        j.emplace_back("humidity", jsonText(orNull(r.humidity)));
+        j.emplace_back("volts", jsonText(orNull(r.volts)));
+        j.emplace_back("milliamps", jsonText(orNull(r.milliamps)));
+        j.emplace_back("inputs", jsonText(orNull(r.inputs)));
+        j.emplace_back("outputs", jsonText(orNull(r.outputs)));
     }
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);  // never throws on a stray byte
+    return jsonObject(std::move(j));  // never throws on a stray byte
 }
 
 }  // namespace rxq::watch
