@@ -3,7 +3,8 @@
 // terminating 0. Every payload is valid JSON and every node and object id keeps to the characters
 // ids allow. Layout: eight name bytes, six firmware bytes, address byte, kind byte, flags byte (bit
 // 0..5: temperature, humidity, volts, milliamps, inputs, outputs present; bit 6: a second unit with
-// the same ID; bit 7: the 6183's layout), the bus name and the unit ID as pieces, then the text.
+// the same ID, both marked as sharing it; bit 7: the 6183's layout), the bus name and the unit ID as
+// pieces, then the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "check.h"
 #include "byte_reader.h"
+#include "json_check.h"
 #include "watch/discovery.h"
 #include "watch/sink_options.h"
 
@@ -30,13 +32,14 @@ bool idCharacters(const std::string& id)
 
 std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// A config is JSON or empty (removed); availability is a plain word.
+// A config is JSON or empty (removed); availability is a plain word. Checked as the discovery gives
+// them: a first pass gives the config of every value its readings offer.
 void checkMessage(const rxq::watch::RetainedMessage& message)
 {
     if (message.topic.ends_with("/availability"))
         check(message.payload == "online" || message.payload == "offline");
     else
-        check(message.topic.ends_with("/config") && (message.payload.empty() || nlohmann::json::accept(message.payload)));
+        check(message.topic.ends_with("/config") && (message.payload.empty() || fuzz::validJson(message.payload)));
 }
 
 }  // namespace
@@ -82,21 +85,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool shared = flags & 0x40;
 
     const rxq::watch::DiscoveryOptions options{.topicPrefix = "rxq5300", .statusTopic = "rxq5300/status"};
-    check(idCharacters(rxq::watch::discoveryNode(r.bus, r.address)));
-    for (const rxq::watch::DiscoveredValue& v : rxq::watch::discoveredValues(r, module, options, shared)) {
-        check(idCharacters(v.objectId));
-        check(nlohmann::json::accept(v.payload));
-    }
+    const std::string node = rxq::watch::discoveryNode(r.bus, r.address);
+    check(idCharacters(node));
 
+    // The first pass publishes every value of its readings: the configs of each, checked once.
     rxq::watch::Discovery discovery(options);
     discovery.addModule(module);
+    r.sharedId = shared;
     rxq::watch::Pass pass{r};
     if (shared) {
         pass.push_back(r);
         pass.back().index ^= 1;
     }
-    for (const rxq::watch::RetainedMessage& message : discovery.pass(pass))
+    for (const rxq::watch::RetainedMessage& message : discovery.pass(pass)) {
         checkMessage(message);
+        // homeassistant/<component>/<node>/<object>/config, the object of the characters ids allow
+        if (!message.topic.ends_with("/config"))
+            continue;
+        std::string object;
+        for (const std::string component : {"sensor", "binary_sensor"})
+            if (const std::string head = "homeassistant/" + component + "/" + node + "/"; message.topic.starts_with(head))
+                object = message.topic.substr(head.size(), message.topic.size() - head.size() - 7);
+        check(!object.empty() && idCharacters(object));
+    }
     pass.front().failed = true;
     for (const rxq::watch::RetainedMessage& message : discovery.pass(pass))
         checkMessage(message);

@@ -111,38 +111,49 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
         {{{"topic", options.statusTopic}},
          {{"topic", moduleAvailabilityTopic(options.topicPrefix, r.bus, r.address)}},
          {{"topic", stateTopic}, {"value_template", kReadingAvailable}}}));
+    const std::string all = jsonText("all");
+    // `config`: the component's own members, their texts kept by the caller.
     auto add = [&](const char* component, const std::string& suffix, const std::string& name, JsonMembers config) {
         const std::string object = idText(unit + "_" + suffix);
-        config.emplace_back("name", jsonText(name));
-        config.emplace_back("unique_id", jsonText(node + "_" + object));
-        config.emplace_back("default_entity_id", jsonText(std::string(component) + "." + node + "_" + object));
-        config.emplace_back("state_topic", stateTopicText);
-        config.emplace_back("availability", availability);
-        config.emplace_back("availability_mode", jsonText("all"));
-        config.emplace_back("device", device);
+        const std::string nameText = jsonText(name);
+        // Ids keep to letters, digits, _, - (and the component's "."): their JSON is the text in quotes.
+        const std::string uniqueId = "\"" + node + "_" + object + "\"";
+        const std::string entityId = "\"" + std::string(component) + "." + node + "_" + object + "\"";
+        config.insert(config.end(), {{"name", nameText},
+                                     {"unique_id", uniqueId},
+                                     {"default_entity_id", entityId},
+                                     {"state_topic", stateTopicText},
+                                     {"availability", availability},
+                                     {"availability_mode", all},
+                                     {"device", device}});
         out.push_back({component, object, options.prefix + "/" + component + "/" + node + "/" + object + "/config",
                        jsonObject(std::move(config))});
     };
     for (const Measure& m : kMeasures)
-        if (r.*m.value)
+        if (r.*m.value) {
+            const std::string texts[] = {jsonText(valueTemplate("value_json." + std::string(m.field))),
+                                         jsonText(m.unit), jsonText(m.deviceClass), jsonText("measurement")};
             add("sensor", m.field, label + " " + m.label,
-                {{"value_template", jsonText(valueTemplate("value_json." + std::string(m.field)))},
-                 {"unit_of_measurement", jsonText(m.unit)},
-                 {"device_class", jsonText(m.deviceClass)},
-                 {"state_class", jsonText("measurement")}});
+                {{"value_template", texts[0]},
+                 {"unit_of_measurement", texts[1]},
+                 {"device_class", texts[2]},
+                 {"state_class", texts[3]}});
+        }
     const DigitalLayout layout = digitalLayout(module, r.kind);
     const std::string set = layout.activeLow ? "'OFF'" : "'ON'";
     const std::string clear = layout.activeLow ? "'ON'" : "'OFF'";
+    const std::string on = jsonText("ON");
+    const std::string off = jsonText("OFF");
     for (const Digital& d : kDigitals)
         if (r.*d.value)
-            for (int bit = 0; bit < layout.bits; ++bit)
+            for (int bit = 0; bit < layout.bits; ++bit) {
+                const std::string state = jsonText(valueTemplate(set + " if (value_json." + std::string(d.field) +
+                                                                 " | int(0)) | bitwise_and(" + std::to_string(1 << bit) +
+                                                                 ") else " + clear));
                 add("binary_sensor", std::string(d.field, 0, std::string(d.field).size() - 1) + std::to_string(bit),
                     label + " " + d.label + " " + std::to_string(bit),
-                    {{"value_template", jsonText(valueTemplate(set + " if (value_json." + std::string(d.field) +
-                                                               " | int(0)) | bitwise_and(" + std::to_string(1 << bit) +
-                                                               ") else " + clear))},
-                     {"payload_on", jsonText("ON")},
-                     {"payload_off", jsonText("OFF")}});
+                    {{"value_template", state}, {"payload_on", on}, {"payload_off", off}});
+            }
     return out;
 }
 

@@ -14,8 +14,9 @@ namespace rxq::watch {
 // The JSON text of a value; bytes that are no UTF-8 (a module's own) are replaced, never thrown on.
 std::string jsonText(const nlohmann::json& value);
 
-// An object's members: each key (a plain name of letters, digits and _) with its value's JSON text.
-using JsonMembers = std::vector<std::pair<std::string_view, std::string>>;
+// An object's members: each key (a plain name of letters, digits and _) with its value's JSON text,
+// kept by the caller.
+using JsonMembers = std::vector<std::pair<std::string_view, std::string_view>>;
 std::string jsonObject(JsonMembers members);
 
 }  // namespace rxq::watch

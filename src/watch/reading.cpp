@@ -109,29 +109,29 @@ std::string readingTopic(const std::string& prefix, const Reading& r)
 std::string readingPayload(const Reading& r)
 {
     // Written for every reading a broker takes: put together from its members' texts.
-    JsonMembers j = {{"time", jsonText(isoUtcTime(r.timeMs))},
-                     {"address", jsonText(hexByte(r.address))},
-                     {"channel", jsonText(r.channel)},
-                     {"index", jsonText(r.index)},
-                     {"id", r.unitId.empty() ? "null" : jsonText(r.unitId)},
-                     {"failed", jsonText(r.failed)},
-                     {"pass", jsonText(r.pass)},
-                     {"complete", jsonText(r.complete)}};
+    std::vector<std::pair<std::string_view, std::string>> texts = {{"time", jsonText(isoUtcTime(r.timeMs))},
+                                                                   {"address", jsonText(hexByte(r.address))},
+                                                                   {"channel", jsonText(r.channel)},
+                                                                   {"index", jsonText(r.index)},
+                                                                   {"id", r.unitId.empty() ? "null" : jsonText(r.unitId)},
+                                                                   {"failed", jsonText(r.failed)},
+                                                                   {"pass", jsonText(r.pass)},
+                                                                   {"complete", jsonText(r.complete)}};
     if (!r.raw.empty())
-        j.emplace_back("raw", jsonText(r.raw));
+        texts.emplace_back("raw", jsonText(r.raw));
     if (r.failed)
-        j.emplace_back("reason", jsonText(r.text.empty() ? std::string("no answer") : r.text));
+        texts.emplace_back("reason", jsonText(r.text.empty() ? std::string("no answer") : r.text));
     if (!r.failed) {
-        j.emplace_back("kind", jsonText(hexByte(r.kind)));
-        j.emplace_back("text", jsonText(r.text));
-        j.emplace_back("temperature", jsonText(orNull(r.temperature)));
-        j.emplace_back("humidity", jsonText(orNull(r.humidity)));
-        j.emplace_back("volts", jsonText(orNull(r.volts)));
-        j.emplace_back("milliamps", jsonText(orNull(r.milliamps)));
-        j.emplace_back("inputs", jsonText(orNull(r.inputs)));
-        j.emplace_back("outputs", jsonText(orNull(r.outputs)));
+        texts.emplace_back("kind", jsonText(hexByte(r.kind)));
+        texts.emplace_back("text", jsonText(r.text));
+        texts.emplace_back("temperature", jsonText(orNull(r.temperature)));
+        texts.emplace_back("humidity", jsonText(orNull(r.humidity)));
+        texts.emplace_back("volts", jsonText(orNull(r.volts)));
+        texts.emplace_back("milliamps", jsonText(orNull(r.milliamps)));
+        texts.emplace_back("inputs", jsonText(orNull(r.inputs)));
+        texts.emplace_back("outputs", jsonText(orNull(r.outputs)));
     }
-    return jsonObject(std::move(j));  // never throws on a stray byte
+    return jsonObject(JsonMembers(texts.begin(), texts.end()));  // never throws on a stray byte
 }
 
 }  // namespace rxq::watch
