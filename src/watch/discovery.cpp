@@ -157,6 +157,29 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
     return out;
 }
 
+Discovery::Shape Discovery::shapeOf(const Reading& r)
+{
+    unsigned values = 0;
+    for (const Measure& m : kMeasures)
+        values = values << 1 | (r.*m.value ? 1 : 0);
+    for (const Digital& d : kDigitals)
+        values = values << 1 | (r.*d.value ? 1 : 0);
+    return {r.bus, r.address, r.channel, r.index, r.unitId, r.sharedId, r.kind, values};
+}
+
+void Discovery::offer(const std::string& topic, int address, const std::string& payload,
+                      std::vector<RetainedMessage>& configs)
+{
+    Known& k = values_[topic];
+    k.address = address;
+    k.missed = 0;
+    if (!k.published || k.payload != payload) {
+        configs.push_back({topic, payload});
+        k.payload = payload;
+    }
+    k.published = true;
+}
+
 std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
 {
     std::vector<RetainedMessage> configs;
@@ -168,17 +191,20 @@ std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
     }
     std::set<std::string> seen;
     for (const Reading& r : pass) {
-        const auto module = modules_.find(r.address);
-        const ModuleInfo info = module != modules_.end() ? module->second : ModuleInfo{r.address, 0, {}, {}};
-        for (DiscoveredValue& v : discoveredValues(r, info, options_, r.sharedId)) {
-            seen.insert(v.configTopic);
-            Known& k = values_[v.configTopic];
-            k.address = r.address;
-            k.missed = 0;
-            if (!k.published || k.payload != v.payload)
-                configs.push_back({v.configTopic, v.payload});
-            k.payload = std::move(v.payload);
-            k.published = true;
+        if (r.failed)
+            continue;  // offers no value
+        auto offered = offered_.find(shapeOf(r));
+        if (offered == offered_.end()) {
+            const auto module = modules_.find(r.address);
+            const ModuleInfo info = module != modules_.end() ? module->second : ModuleInfo{r.address, 0, {}, {}};
+            std::vector<std::pair<std::string, std::string>> values;
+            for (DiscoveredValue& v : discoveredValues(r, info, options_, r.sharedId))
+                values.emplace_back(std::move(v.configTopic), std::move(v.payload));
+            offered = offered_.emplace(shapeOf(r), std::move(values)).first;
+        }
+        for (const auto& [topic, payload] : offered->second) {
+            seen.insert(topic);
+            offer(topic, r.address, payload, configs);
         }
     }
     // A value is only missed where its module answered: a silent module says nothing of its units.

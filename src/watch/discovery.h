@@ -5,8 +5,10 @@
 // its module; Discovery follows the passes and says which retained messages change: configs of
 // values that appear, empty messages for those gone a number of passes, and each module's
 // availability. Nothing here can drive an output: digital states are read-only binary sensors.
+#include <compare>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "watch/reading.h"
@@ -55,7 +57,11 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
 class Discovery {
 public:
     explicit Discovery(DiscoveryOptions options) : options_(std::move(options)) {}
-    void addModule(const ModuleInfo& module) { modules_[module.address] = module; }
+    void addModule(const ModuleInfo& module)
+    {
+        modules_[module.address] = module;
+        offered_.clear();
+    }
     // The retained messages one pass changes, configs before availability.
     std::vector<RetainedMessage> pass(const Pass& pass);
     // At the watch's end: the configs of values missing from the last pass are removed (nobody
@@ -69,8 +75,27 @@ private:
         int missed = 0;
         bool published = false;
     };
+    // What the configs of a reading follow from; a reading of the same shape offers the same.
+    struct Shape {
+        std::string bus;
+        int address = 0;
+        int channel = 0;
+        int index = 0;
+        std::string unitId;
+        bool sharedId = false;
+        int kind = 0;
+        unsigned values = 0;  // which values it holds, a bit each
+        auto operator<=>(const Shape&) const = default;
+    };
+    static Shape shapeOf(const Reading& r);
+    void offer(const std::string& topic, int address, const std::string& payload,
+               std::vector<RetainedMessage>& configs);
+
     DiscoveryOptions options_;
     std::map<int, ModuleInfo> modules_;
+    // By shape: the configs (topic, payload) its values offered, so that a pass of readings like
+    // the last builds no config again.
+    std::map<Shape, std::vector<std::pair<std::string, std::string>>> offered_;
     std::map<std::string, Known> values_;     // by config topic
     std::map<int, std::string> availability_;  // by module address: the last state sent
 };

@@ -181,6 +181,30 @@ TEST(DiscoveryPasses, ConfigsComeAndGoAndAvailabilityFollowsTheModule)
     EXPECT_TRUE(d.pass(onlyA).empty());
 }
 
+// The configs of a pass like the last are not built again, yet a module that introduces itself
+// anew (another name) has them sent again with it, and again when it is back to the first.
+TEST(DiscoveryPasses, AModuleNamedAnewSendsItsConfigsAgain)
+{
+    Discovery d(kOptions);
+    d.addModule(kModule);
+    const std::string a = "homeassistant/sensor/rxq5300_hall1_01/281101000001A5EB_temperature/config";
+    const Pass pass = {sensor(0, "281101000001A5EB", 21.5)};
+    const auto first = d.pass(pass);
+    ASSERT_EQ(topics(first), (std::vector<std::string>{a, "rxq5300/hall1/01/availability online"}));
+    EXPECT_TRUE(d.pass(pass).empty());
+    ModuleInfo renamed = kModule;
+    renamed.name = "RXQ5587";
+    d.addModule(renamed);
+    const auto again = d.pass(pass);
+    ASSERT_EQ(topics(again), (std::vector<std::string>{a}));
+    EXPECT_EQ(json::parse(again[0].payload)["device"]["name"], "RXQ5587 01H (hall1)");
+    d.addModule(kModule);
+    const auto back = d.pass(pass);
+    ASSERT_EQ(topics(back), (std::vector<std::string>{a}));
+    EXPECT_EQ(back[0].payload, first[0].payload);
+    EXPECT_TRUE(d.pass(pass).empty());
+}
+
 // A failed sensor (its bytes kept) is an answer of its module: the module stays available and
 // the failed unit's config expires like any unit without a value.
 TEST(DiscoveryPasses, AFailedFirstSensorLeavesItsModuleAvailable)
