@@ -4,18 +4,16 @@
 // JSON with the reading's own pass number, the topic under its prefix. Layout: a 64-bit time, three
 // bytes (address, channel, index), the flags byte (failed, complete, which values are there), four
 // doubles, two ints, the ID's and the raw bytes' lengths, then the text.
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "check.h"
 #include "byte_reader.h"
+#include "json_check.h"
 #include "watch/reading.h"
 
 using fuzz::check;
@@ -58,82 +56,6 @@ size_t csvFields(const std::string& row)
     return fields;
 }
 
-// The payload's top-level members the check reads, taken while the parser goes through it (no
-// tree built): whether it is one valid JSON object, and its pass and failed.
-class PayloadFields final : public nlohmann::json_sax<nlohmann::json> {
-public:
-    bool object = false;
-    std::optional<int64_t> pass;
-    std::optional<bool> failed;
-
-    bool null() override { return value(); }
-    bool boolean(bool b) override
-    {
-        value();
-        if (depth_ == 1 && key_ == "failed")
-            failed = b;
-        return true;
-    }
-    bool number_integer(number_integer_t n) override
-    {
-        value();
-        if (depth_ == 1 && key_ == "pass")
-            pass = n;
-        return true;
-    }
-    bool number_unsigned(number_unsigned_t n) override
-    {
-        value();
-        if (depth_ == 1 && key_ == "pass" && n <= static_cast<uint64_t>(INT64_MAX))
-            pass = static_cast<int64_t>(n);
-        return true;
-    }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool string(string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-    bool start_object(std::size_t) override
-    {
-        object = object || depth_ == 0;
-        return open();
-    }
-    bool key(string_t& k) override
-    {
-        if (depth_ == 1)
-            key_ = k;
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(); }
-    bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-private:
-    // A value of a member at the top level replaces what an earlier one of that key said.
-    bool value()
-    {
-        if (depth_ == 1) {
-            if (key_ == "pass")
-                pass.reset();
-            if (key_ == "failed")
-                failed.reset();
-        }
-        return true;
-    }
-    bool open()
-    {
-        value();
-        ++depth_;
-        return true;
-    }
-    bool close()
-    {
-        --depth_;
-        return true;
-    }
-    int depth_ = 0;
-    std::string key_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -174,9 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string row = rxq::watch::csvRow(r);
     check(!row.empty() && row.back() == '\n');
     check(csvFields(row) == csvFields(rxq::watch::csvHeader()));
-    PayloadFields payload;
-    check(nlohmann::json::sax_parse(rxq::watch::readingPayload(r), &payload) && payload.object);
-    check(payload.pass == r.pass && payload.failed == r.failed);
+    const fuzz::TopMembers payload = fuzz::topMembers(rxq::watch::readingPayload(r));
+    check(payload.object && payload.pass == r.pass && payload.failed == r.failed);
     check(rxq::watch::readingTopic("rxq5300", r).starts_with("rxq5300/hall1/"));
     return 0;
 }

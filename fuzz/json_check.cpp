@@ -3,7 +3,90 @@
 #include <nlohmann/json.hpp>
 
 namespace fuzz {
+namespace {
+
+class TopMembersSax final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    TopMembers got;
+
+    bool null() override { return value(); }
+    bool boolean(bool b) override
+    {
+        value();
+        if (depth_ == 1 && key_ == "failed")
+            got.failed = b;
+        return true;
+    }
+    bool number_integer(number_integer_t n) override
+    {
+        value();
+        if (depth_ == 1 && key_ == "pass")
+            got.pass = n;
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t n) override
+    {
+        value();
+        if (depth_ == 1 && key_ == "pass" && n <= static_cast<uint64_t>(INT64_MAX))
+            got.pass = static_cast<int64_t>(n);
+        return true;
+    }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override
+    {
+        got.object = got.object || depth_ == 0;
+        return open();
+    }
+    bool key(string_t& k) override
+    {
+        if (depth_ == 1)
+            key_ = k;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    // A value of a member at the top level replaces what an earlier one of that key said.
+    bool value()
+    {
+        if (depth_ == 1) {
+            if (key_ == "pass")
+                got.pass.reset();
+            if (key_ == "failed")
+                got.failed.reset();
+        }
+        return true;
+    }
+    bool open()
+    {
+        value();
+        ++depth_;
+        return true;
+    }
+    bool close()
+    {
+        --depth_;
+        return true;
+    }
+    int depth_ = 0;
+    std::string key_;
+};
+
+}  // namespace
 
 bool validJson(const std::string& text) { return nlohmann::json::accept(text); }
+
+TopMembers topMembers(const std::string& text)
+{
+    TopMembersSax sax;
+    if (!nlohmann::json::sax_parse(text, &sax))
+        return {};
+    return sax.got;
+}
 
 }  // namespace fuzz
