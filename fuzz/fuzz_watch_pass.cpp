@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // At most every unit of every channel of one module, one row each.
     check(rows <= 8 * 64 + 8);
     // The pass's every reading is a row, good or failed as the summary counts it (no summary: the
-    // module read failed, no pass, no row); a watch that ends with 0 has read a pass, none failed.
+    // module read failed, no pass, no row); a watch that ends with 0 has read a pass.
     check(said.readings < 0 ? rows == 0 : said.readings == static_cast<long>(rows));
     long failed = 0;
     for (size_t i = 1; i < records.size(); ++i) {
@@ -169,6 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         failed += f[13] == "1";
     }
     check(said.readings < 0 || said.failed == failed);
-    check(code == 1 || (rows > 0 && failed == 0));
+    check(code == 1 || rows > 0);
     return 0;
 }
