@@ -172,21 +172,29 @@ void FakeSerialLine::queue(double firstLeavesMs, std::span<const uint8_t> bytes)
     Run run{firstLeavesMs, wireTimeMs(baud_, 1), std::vector<uint8_t>(bytes.begin(), bytes.end()), {}, 0};
     // The queued runs this one overlaps: those whose last byte comes after its first.
     const double first = run.atMs(0);
+    const double last = run.atMs(run.bytes.size() - 1);
     size_t from = incoming_.size();
     while (from > 0 && incoming_[from - 1].atMs(incoming_[from - 1].bytes.size() - 1) > first)
         --from;
-    if (from == incoming_.size()) {
-        incoming_.push_back(std::move(run));
+    // Of theirs, the bytes that arrive by its last one are merged with it; the later ones stay
+    // where they are, behind it.
+    Run earlier;
+    size_t to = from;
+    for (; to < incoming_.size(); ++to) {
+        Run& queued = incoming_[to];
+        for (; queued.next < queued.bytes.size() && queued.atMs(queued.next) <= last; ++queued.next) {
+            earlier.arrivals.push_back(queued.atMs(queued.next));
+            earlier.bytes.push_back(queued.bytes[queued.next]);
+        }
+        if (queued.next < queued.bytes.size())
+            break;
+    }
+    const auto at = incoming_.begin() + static_cast<long>(from);
+    if (earlier.bytes.empty()) {
+        incoming_.insert(at, std::move(run));
         return;
     }
-    // What is left of the runs it overlaps, in arrival order, and then the two merged; of two
-    // bytes arriving together the one queued first goes first.
-    Run earlier;
-    for (size_t r = from; r < incoming_.size(); ++r)
-        for (size_t j = incoming_[r].next; j < incoming_[r].bytes.size(); ++j) {
-            earlier.arrivals.push_back(incoming_[r].atMs(j));
-            earlier.bytes.push_back(incoming_[r].bytes[j]);
-        }
+    // Of two bytes arriving together the one queued first goes first.
     Run merged;
     const size_t total = earlier.bytes.size() + run.bytes.size();
     merged.arrivals.reserve(total);
@@ -202,8 +210,8 @@ void FakeSerialLine::queue(double firstLeavesMs, std::span<const uint8_t> bytes)
             merged.bytes.push_back(run.bytes[i++]);
         }
     }
-    incoming_.resize(from);
-    incoming_.push_back(std::move(merged));
+    // The runs used up by the merge give way to it.
+    incoming_.insert(incoming_.erase(at, incoming_.begin() + static_cast<long>(to)), std::move(merged));
 }
 
 namespace {

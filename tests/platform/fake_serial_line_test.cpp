@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,71 @@ TEST(FakeSerialLine, AwaitInputLeapsToTheNextByteOrTheTimeout)
     l.line.inject({30, bytesOf("d")});
     EXPECT_EQ(l.line.awaitInput(0, 50'000), 0);
     EXPECT_EQ(seen, std::vector<int64_t>{20});
+}
+
+// Runs that overlap in time, however they were queued, arrive merged byte by byte in arrival order,
+// the one queued first first where two arrive together; each is seen the millisecond it has arrived.
+TEST(FakeSerialLine, OverlappingRunsArriveInArrivalOrder)
+{
+    struct Queued {
+        int64_t atMs;  // when it is queued; what has arrived by then was read
+        int64_t startMs;
+        std::string bytes;
+        int baud;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Queued> runs;
+    };
+    const Case cases[] = {
+        {"a short run inside a long one", {{0, 0, std::string(40, 'a'), 9600}, {5, 5, "XYZ", 9600}}},
+        {"equal times: the first queued first", {{0, 0, "abcd", 9600}, {0, 0, "WXYZ", 9600}}},
+        {"queued after, arriving before", {{0, 20, "late", 9600}, {0, 0, "early", 9600}}},
+        {"rates differ", {{0, 0, "slowslow", 2400}, {0, 1, "fastfastfast", 38400}}},
+        {"three, the first partly read",
+         {{0, 0, "0123456789ABCDEF", 9600}, {6, 6, "xy", 19200}, {8, 8, "pq", 4800}, {8, 30, "z", 9600}}},
+    };
+    for (const Case& c : cases) {
+        // Each byte's arrival as the line reckons it, ordered by arrival, then queue order.
+        struct Byte {
+            double atMs;
+            size_t run;
+            size_t i;
+            char byte;
+        };
+        std::vector<Byte> expected;
+        for (size_t r = 0; r < c.runs.size(); ++r)
+            for (size_t i = 0; i < c.runs[r].bytes.size(); ++i)
+                expected.push_back({static_cast<double>(c.runs[r].startMs) +
+                                        wireTimeMs(c.runs[r].baud, 1) * static_cast<double>(i + 1),
+                                    r, i, c.runs[r].bytes[i]});
+        std::stable_sort(expected.begin(), expected.end(), [](const Byte& a, const Byte& b) { return a.atMs < b.atMs; });
+
+        Line l;
+        l.line.setFarEnd(nullptr);
+        std::string got;
+        std::vector<int64_t> seenAt;
+        auto readUntil = [&](int64_t untilMs) {
+            while (l.line.pendingBytes() > 0 && l.clock.nowMs() < untilMs) {
+                const int queued = l.line.awaitInput(0, (untilMs - l.clock.nowMs()) * 1000);
+                uint8_t buffer[64];
+                const int n = l.line.read(buffer, std::min(queued, 64));
+                got.append(buffer, buffer + n);
+                seenAt.insert(seenAt.end(), static_cast<size_t>(n), l.clock.nowMs());
+            }
+        };
+        for (const Queued& q : c.runs) {
+            readUntil(q.atMs);
+            ASSERT_TRUE(l.line.configure(q.baud));
+            l.line.inject({q.startMs, std::vector<uint8_t>(q.bytes.begin(), q.bytes.end())});
+        }
+        readUntil(1000);
+        ASSERT_EQ(got.size(), expected.size()) << c.what;
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(got[k], expected[k].byte) << c.what << ", byte " << k;
+            EXPECT_EQ(seenAt[k], static_cast<int64_t>(std::ceil(expected[k].atMs))) << c.what << ", byte " << k;
+        }
+    }
 }
 
 TEST(FakeSerialLine, AcceptsOnlyTheBusRates)
