@@ -75,26 +75,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     state.replyOffset = rxq::shortFrameOffset(state);
     const int normalOffset = state.replyOffset;
 
+    // Each call begins only while answers are left: past the input's end every exchange is the
+    // same silent retry ladder, which an input still reaches by ending inside the call.
+    const auto done = [&] {
+        rxq::closeSerialLink(serial.link);
+        return 0;
+    };
     auto units = std::make_unique<rxq::SensorTables>();
     rxq::SensorDataContext cx{serial.link, *table, *units, nullptr};
     rxq::IdListing ids;
+    if (input.empty())
+        return done();
     checkIds(rxq::listChannelIds(cx, channel, nullptr, &ids), ids);
     check(state.replyOffset == normalOffset);
     ids = {};
+    if (input.empty())
+        return done();
     checkIds(rxq::listItuIds(cx, channel, nullptr, &ids), ids);
     check(state.replyOffset == normalOffset);
     ids = {};
+    if (input.empty())
+        return done();
     checkIds(rxq::listMixedIds(cx, nullptr, &ids), ids);
     check(state.replyOffset == normalOffset);
     rxq::ValueListing values;
+    if (input.empty())
+        return done();
     checkValues(rxq::readSensorValues(cx, channel, nullptr, nullptr, &values), values);
     check(state.replyOffset == normalOffset);
     values = {};
+    if (input.empty())
+        return done();
     checkValues(rxq::readItuValues(cx, channel, nullptr, nullptr, &values), values);
     check(state.replyOffset == normalOffset);
     values = {};
+    if (input.empty())
+        return done();
     checkValues(rxq::readMixedValues(cx, nullptr, nullptr, &values), values);
     check(state.replyOffset == normalOffset);
-    rxq::closeSerialLink(serial.link);
-    return 0;
+    return done();
 }

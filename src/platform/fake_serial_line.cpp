@@ -45,10 +45,23 @@ void FakeSerialLine::purge()
     for (Run& run : incoming_)
         run.next = run.arrivedBy(now);
     std::erase_if(incoming_, [](const Run& run) { return run.next >= run.bytes.size(); });
+    countedAtMs_ = -1;
 }
 
 size_t FakeSerialLine::Run::arrivedBy(double nowMs) const
 {
+    if (arrivals.empty() && perByteMs > 0) {
+        // Evenly spaced: the count from the time, then put right where rounding put it off by one.
+        const double due = std::floor((nowMs - firstLeavesMs) / perByteMs);
+        size_t i = due <= static_cast<double>(next)           ? next
+                   : due >= static_cast<double>(bytes.size()) ? bytes.size()
+                                                                : static_cast<size_t>(due);
+        while (i > next && atMs(i - 1) > nowMs)
+            --i;
+        while (i < bytes.size() && atMs(i) <= nowMs)
+            ++i;
+        return i;
+    }
     size_t lo = next;
     size_t hi = bytes.size();
     while (lo < hi) {
@@ -63,6 +76,9 @@ size_t FakeSerialLine::Run::arrivedBy(double nowMs) const
 
 int FakeSerialLine::arrivedCount() const
 {
+    // Asked several times a step (the count, the read, the wait): the clock has not moved between.
+    if (countedAtMs_ == clock_.nowMs())
+        return counted_;
     const double now = static_cast<double>(clock_.nowMs());
     size_t count = 0;
     for (const Run& run : incoming_) {
@@ -71,7 +87,9 @@ int FakeSerialLine::arrivedCount() const
         if (arrived < run.bytes.size())
             break;  // the later runs arrive after this one's rest
     }
-    return static_cast<int>(count);
+    countedAtMs_ = clock_.nowMs();
+    counted_ = static_cast<int>(count);
+    return counted_;
 }
 
 int FakeSerialLine::pendingBytes() const
@@ -137,6 +155,7 @@ int FakeSerialLine::read(uint8_t* buffer, int n)
             break;
     }
     std::erase_if(incoming_, [](const Run& run) { return run.left() == 0; });
+    countedAtMs_ = -1;
     return count;
 }
 
@@ -169,6 +188,7 @@ void FakeSerialLine::queue(double firstLeavesMs, std::span<const uint8_t> bytes)
 {
     if (bytes.empty())
         return;
+    countedAtMs_ = -1;
     Run run{firstLeavesMs, wireTimeMs(baud_, 1), std::vector<uint8_t>(bytes.begin(), bytes.end()), {}, 0};
     // The queued runs this one overlaps: those whose last byte comes after its first.
     const double first = run.atMs(0);

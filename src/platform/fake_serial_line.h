@@ -98,7 +98,7 @@ private:
         {
             return arrivals.empty() ? firstLeavesMs + perByteMs * static_cast<double>(i + 1) : arrivals[i];
         }
-        size_t arrivedBy(double nowMs) const;
+        size_t arrivedBy(double nowMs) const;  // the first byte from `next` not arrived by then
         size_t left() const { return bytes.size() - next; }
     };
     void queue(double firstLeavesMs, std::span<const uint8_t> bytes);
@@ -119,6 +119,9 @@ private:
     bool kernelRs485_ = false;
     int purges_ = 0;
     std::vector<Run> incoming_;  // in arrival order
+    // What arrivedCount() last found, and when; forgotten whenever the runs change.
+    mutable int64_t countedAtMs_ = -1;
+    mutable int counted_ = 0;
     bool recordWrites_ = true;
     std::vector<LineWrite> writes_;
 };
