@@ -1,5 +1,6 @@
 #include "sensordata/id_records.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "link/commands.h"
@@ -33,6 +34,14 @@ IdListing refusal()
 }
 
 size_t at(int i) { return static_cast<size_t>(i); }
+
+void reserveFor(IdListing& l, int units)
+{
+    const auto n = static_cast<size_t>(std::max(units, 0)) + 2;  // and the notes
+    l.lines.reserve(n);
+    l.records.reserve(n);
+    l.crcOk.reserve(n);
+}
 
 void addRecord(IdListing& l, std::span<const uint8_t, 8> r, bool romId)
 {
@@ -73,12 +82,12 @@ std::string idHex(std::span<const uint8_t, 8> r, std::string_view after)
 {
     // By hand rather than by snprintf: a listing formats up to 512 of these.
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    s.reserve(r.size() * (2 + after.size()));
+    std::string s(r.size() * (2 + after.size()), '\0');
+    char* out = s.data();
     for (uint8_t b : r) {
-        s += kDigits[b >> 4];
-        s += kDigits[b & 0x0F];
-        s += after;
+        *out++ = kDigits[b >> 4];
+        *out++ = kDigits[b & 0x0F];
+        out = std::copy(after.begin(), after.end(), out);
     }
     return s;
 }
@@ -105,6 +114,7 @@ IdListing decodeChannelIds(const ModuleRecord& m, int c, int replyOffset, std::s
             t.allSensorKind[at(i)] = kItuThKind;
 
     IdListing l;
+    reserveFor(l, s.count);
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
         const bool thUnit = storage5786 && ((c == 1 || c == 2) || (c == kAllChannels && i >= channel0));
@@ -152,6 +162,7 @@ IdListing decodeItuIds(const ModuleRecord& m, int slot, int c, int replyOffset, 
     const UnitSpan s = channelReplyUnits(m, c, kIdRecordSize, replyOffset, reply);
     const bool keepVersions = isMixedModule(m) && slot >= 0 && slot < kMaxModules;
     IdListing l;
+    reserveFor(l, s.count);
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
         addRecord(l, r, false);
@@ -179,6 +190,7 @@ IdListing decodeMixedIds(const ModuleRecord& m, int replyOffset, std::span<const
         return refusal();
     const UnitSpan s = channelReplyUnits(m, kAllChannels, kIdRecordSize, replyOffset, reply);
     IdListing l;
+    reserveFor(l, s.count);
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
         bool sensor = false;

@@ -1,5 +1,7 @@
 #include "sensordata/value_records.h"
 
+#include <algorithm>
+
 #include "link/commands.h"
 #include "modules/format_text.h"
 #include "sensordata/id_records.h"
@@ -44,6 +46,7 @@ ValueListing decodeValueReply(ValueReader reader, const ModuleRecord& m, int c, 
     const UnitSpan s = channelReplyUnits(m, c, kValueRecordSize, replyOffset, reply);
     const int channel0 = m.channelSensorCount[0];
 
+    l.units.reserve(static_cast<size_t>(std::max(s.count, 0)));
     for (int i = 0; i < s.count; ++i) {
         ValueLine u;
         const size_t base = static_cast<size_t>(kReplyHeader + kValueRecordSize * i);

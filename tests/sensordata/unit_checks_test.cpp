@@ -2,6 +2,7 @@
 // ROM ID, the reply's form, and whether a value is one the sensor's family can give.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "sensordata/id_records.h"
@@ -31,6 +32,25 @@ TEST(OnewireCrc, EveryBitFlippedInAnIdIsCaught)
     for (int byte = 0; byte < 8; ++byte)
         for (int bit = 0; bit < 8; ++bit)
             EXPECT_FALSE(romIdCrcOk(flipped(kGood, byte, bit))) << byte << "." << bit;
+}
+
+// The CRC as the 1-Wire bus defines it, bit by bit (x^8 + x^5 + x^4 + 1, least significant first).
+uint8_t bitwiseCrc(std::span<const uint8_t> bytes)
+{
+    uint8_t crc = 0;
+    for (uint8_t byte : bytes)
+        for (int bit = 0; bit < 8; ++bit, byte >>= 1)
+            crc = static_cast<uint8_t>(((crc ^ byte) & 1) != 0 ? (crc >> 1) ^ 0x8C : crc >> 1);
+    return crc;
+}
+
+TEST(OnewireCrc, AgreesWithTheBitwiseDefinitionForEveryStateAndByte)
+{
+    for (int first = 0; first < 256; ++first)
+        for (int second = 0; second < 256; ++second) {
+            const uint8_t two[] = {static_cast<uint8_t>(first), static_cast<uint8_t>(second)};
+            ASSERT_EQ(onewireCrc8(two), bitwiseCrc(two)) << first << ", " << second;
+        }
 }
 
 Bytes listReply(const std::vector<Record>& records)
