@@ -3,7 +3,8 @@
 // (paramReplyInForm, by model and echo), the type codes as two agreeing reads, the numbering as the
 // listings are checked; then the configuration, work mode and reset confirmations. Whatever is
 // taken must be in form when looked at again; the results are the documented ones; the reply
-// offset is the short frames' afterwards. Layout: flags byte (bit 0: echo, bit 1: end rule), the module as
+// offset is the short frames' afterwards. Layout: flags byte (bit 0: echo, bit 1: end rule, bits 2..4: the baud rate,
+// fastest first: a text reply is looked at once a byte), the module as
 // in fuzz_unit_listing, then the answers: a delay in ms and a piece each. The run ends at the first
 // step that would begin with no answer left.
 #include <cstddef>
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     module.address = 0x32;
 
     fuzz::InputSerialLink serial(input, flags & 1, 64);
+    serial.settings.baudIndex = static_cast<int>(rxq::kBaudRates.size()) - 1 - (flags >> 2) % 5;
     rxq::LinkState& state = serial.state;
     if (rxq::openSerialLink(serial.link) != 1)
         return 0;
