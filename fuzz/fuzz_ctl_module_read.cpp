@@ -5,8 +5,8 @@
 // taken must be in form when looked at again; the results are the documented ones; the reply
 // offset is the short frames' afterwards. Layout: flags byte (bit 0: echo, bit 1: end rule, bits 2..4: the baud rate,
 // fastest first: a text reply is looked at once a byte), the module as
-// in fuzz_unit_listing, then the answers: a delay in ms and a piece each. The run ends at the first
-// step that would begin with no answer left.
+// in fuzz_unit_listing, then the answers: a delay in ms and a piece each. Each read and step
+// begins only while answers are left (whileInputLasts).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,15 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     state.replyOffset = rxq::shortFrameOffset(state);
     const int normalOffset = state.replyOffset;
 
-    // Each step begins only while answers are left: past the input's end every exchange is the
-    // same silent retry ladder, which an input still reaches by ending inside the step.
-    const auto done = [&] {
-        rxq::closeSerialLink(serial.link);
-        return 0;
-    };
-    for (const rxq::ParamRead& read : rxq::paramReads()) {
-        if (input.empty())
-            return done();
+    const auto paramRead = [&](const rxq::ParamRead& read) {
         const auto form = [&](const rxq::ReplyView& reply, int received) {
             return rxq::paramReplyInForm(read.which, reply, received, module, state.replyOffset);
         };
@@ -65,35 +57,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(got.outOfForm <= got.answered && got.answered <= rxq::kParamReads);
         if (got.bytes)
             check(form(rxq::ReplyView(*got.bytes), static_cast<int>(got.bytes->size())));
-    }
-    if (input.empty())
-        return done();
-    bool lost = false;
-    if (const auto codes = rxq::ctl::agreedTypeCodes(serial.link, module.address, lost))
-        check(codes->typeCode >= 0 && codes->typeCode <= 0xFF);
-    if (input.empty())
-        return done();
-    const rxq::CheckedNumbering numbers = rxq::checkedNumbering(serial.link, module, rxq::kChannels);
-    check(numbers.failedChannel < rxq::kChannels);
-    check(state.replyOffset == normalOffset);
-    for (size_t ch = 0; ch < module.numbersRead.size(); ++ch)
-        check(module.numbersRead[ch] <= module.sensorNumbers[ch].size());
+    };
+    const auto paramReads = [&] {
+        for (const rxq::ParamRead& read : rxq::paramReads())
+            fuzz::whileInputLasts(input, [&] { paramRead(read); });
+    };
+    const auto typeCodes = [&] {
+        bool lost = false;
+        if (const auto codes = rxq::ctl::agreedTypeCodes(serial.link, module.address, lost))
+            check(codes->typeCode >= 0 && codes->typeCode <= 0xFF);
+    };
+    const auto numbering = [&] {
+        const rxq::CheckedNumbering numbers = rxq::checkedNumbering(serial.link, module, rxq::kChannels);
+        check(numbers.failedChannel < rxq::kChannels);
+        check(state.replyOffset == normalOffset);
+        for (size_t ch = 0; ch < module.numbersRead.size(); ++ch)
+            check(module.numbersRead[ch] <= module.sensorNumbers[ch].size());
+    };
     // The changes' confirmations: the configuration (old or new address), the work mode, the reset.
-    if (input.empty())
-        return done();
-    const int config = rxq::sendModuleConfig(serial.link, module, 0x05, 2);
-    check(config == rxq::kModuleAccepted || config == rxq::kModuleNoAnswer || config == rxq::kConfigWrongAnswer ||
-          config == rxq::kLinkLost);
-    check(state.replyOffset == normalOffset);
-    if (input.empty())
-        return done();
-    const int mode = rxq::setStorageMode(serial.link, module.address);
-    check(mode == 0 || mode == rxq::kModeNoAnswer || mode == rxq::kModeWrongAnswer || mode == rxq::kLinkLost);
-    if (input.empty())
-        return done();
-    const int reset = rxq::resetModule(serial.link, module.address);
-    check(reset == rxq::kModuleAccepted || reset == rxq::kModuleRefused || reset == rxq::kModuleNoAnswer ||
-          reset == rxq::kLinkLost);
-    check(state.replyOffset == normalOffset);
-    return done();
+    const auto config = [&] {
+        const int config = rxq::sendModuleConfig(serial.link, module, 0x05, 2);
+        check(config == rxq::kModuleAccepted || config == rxq::kModuleNoAnswer || config == rxq::kConfigWrongAnswer ||
+              config == rxq::kLinkLost);
+        check(state.replyOffset == normalOffset);
+    };
+    const auto mode = [&] {
+        const int mode = rxq::setStorageMode(serial.link, module.address);
+        check(mode == 0 || mode == rxq::kModeNoAnswer || mode == rxq::kModeWrongAnswer || mode == rxq::kLinkLost);
+    };
+    const auto reset = [&] {
+        const int reset = rxq::resetModule(serial.link, module.address);
+        check(reset == rxq::kModuleAccepted || reset == rxq::kModuleRefused || reset == rxq::kModuleNoAnswer ||
+              reset == rxq::kLinkLost);
+        check(state.replyOffset == normalOffset);
+    };
+    fuzz::whileInputLasts(input, paramReads, typeCodes, numbering, config, mode, reset);
+    rxq::closeSerialLink(serial.link);
+    return 0;
 }

@@ -4,7 +4,8 @@
 // A reply taken as whole never shows as cut short, and the echo offset is the short frames' again
 // after each exchange. Layout: flags byte (bit 0: echo, bit 1: end rule, bits 2..4: the baud rate,
 // fastest first: long replies arrive in fewer reads), the module as in
-// fuzz_unit_listing, channel byte (0..8), then the answers: a delay in ms and a piece each.
+// fuzz_unit_listing, channel byte (0..8), then the answers: a delay in ms and a piece each. Each
+// call begins only while answers are left (whileInputLasts).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "check.h"
+#include "fresh_each_run.h"
 #include "byte_reader.h"
 #include "input_serial_link.h"
 #include "link/commands.h"
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::ByteReader input({data, size});
     const uint8_t flags = input.byte();
-    auto table = std::make_unique<rxq::ModuleTable>();
+    rxq::ModuleTable* const table = &fuzz::freshEachRun<rxq::ModuleTable>();
     table->slots[0] = fuzz::unitModule(input);
     table->slots[0].address = 0x01;
     table->moduleCount = 1;
@@ -75,43 +77,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     state.replyOffset = rxq::shortFrameOffset(state);
     const int normalOffset = state.replyOffset;
 
-    // Each call begins only while answers are left: past the input's end every exchange is the
-    // same silent retry ladder, which an input still reaches by ending inside the call.
-    const auto done = [&] {
-        rxq::closeSerialLink(serial.link);
-        return 0;
-    };
-    auto units = std::make_unique<rxq::SensorTables>();
+    rxq::SensorTables* const units = &fuzz::freshEachRun<rxq::SensorTables>();
     rxq::SensorDataContext cx{serial.link, *table, *units, nullptr};
-    rxq::IdListing ids;
-    if (input.empty())
-        return done();
-    checkIds(rxq::listChannelIds(cx, channel, nullptr, &ids), ids);
-    check(state.replyOffset == normalOffset);
-    ids = {};
-    if (input.empty())
-        return done();
-    checkIds(rxq::listItuIds(cx, channel, nullptr, &ids), ids);
-    check(state.replyOffset == normalOffset);
-    ids = {};
-    if (input.empty())
-        return done();
-    checkIds(rxq::listMixedIds(cx, nullptr, &ids), ids);
-    check(state.replyOffset == normalOffset);
-    rxq::ValueListing values;
-    if (input.empty())
-        return done();
-    checkValues(rxq::readSensorValues(cx, channel, nullptr, nullptr, &values), values);
-    check(state.replyOffset == normalOffset);
-    values = {};
-    if (input.empty())
-        return done();
-    checkValues(rxq::readItuValues(cx, channel, nullptr, nullptr, &values), values);
-    check(state.replyOffset == normalOffset);
-    values = {};
-    if (input.empty())
-        return done();
-    checkValues(rxq::readMixedValues(cx, nullptr, nullptr, &values), values);
-    check(state.replyOffset == normalOffset);
-    return done();
+    const auto listing = [&](auto list) {
+        return [&, list] {
+            rxq::IdListing ids;
+            checkIds(list(ids), ids);
+            check(state.replyOffset == normalOffset);
+        };
+    };
+    const auto reading = [&](auto read) {
+        return [&, read] {
+            rxq::ValueListing values;
+            checkValues(read(values), values);
+            check(state.replyOffset == normalOffset);
+        };
+    };
+    fuzz::whileInputLasts(
+        input, listing([&](rxq::IdListing& l) { return rxq::listChannelIds(cx, channel, nullptr, &l); }),
+        listing([&](rxq::IdListing& l) { return rxq::listItuIds(cx, channel, nullptr, &l); }),
+        listing([&](rxq::IdListing& l) { return rxq::listMixedIds(cx, nullptr, &l); }),
+        reading([&](rxq::ValueListing& l) { return rxq::readSensorValues(cx, channel, nullptr, nullptr, &l); }),
+        reading([&](rxq::ValueListing& l) { return rxq::readItuValues(cx, channel, nullptr, nullptr, &l); }),
+        reading([&](rxq::ValueListing& l) { return rxq::readMixedValues(cx, nullptr, nullptr, &l); }));
+    rxq::closeSerialLink(serial.link);
+    return 0;
 }
