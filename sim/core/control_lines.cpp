@@ -1,7 +1,5 @@
 #include "core/control_lines.h"
 
-#include <utility>
-
 namespace sim {
 
 std::vector<std::string> takeControlLines(std::string& pending, std::string_view chunk)
@@ -11,8 +9,8 @@ std::vector<std::string> takeControlLines(std::string& pending, std::string_view
     std::vector<std::string> lines;
     for (size_t eol = chunk.find('\n'); eol != std::string_view::npos; eol = chunk.find('\n')) {
         pending += chunk.substr(0, eol);
-        lines.push_back(std::move(pending));
-        pending.clear();
+        lines.push_back(pending);
+        pending.clear();  // keeps its room for the next line
         chunk.remove_prefix(eol + 1);
     }
     pending += chunk;

@@ -1,6 +1,7 @@
 #include "core/module.h"
 
 #include <algorithm>
+#include <bitset>
 
 namespace sim {
 
@@ -74,7 +75,7 @@ uint8_t Module::warningChannels() const
 {
     uint8_t mask = forcedWarnings;
     for (int ch = 0; ch < 8; ++ch) {
-        std::array<bool, 256> seen{};
+        std::bitset<256> seen;
         for (const Unit& u : channels[ch].units) {
             if (!u.listed)
                 continue;
@@ -112,12 +113,6 @@ void Module::restart()
             }
         }
     }
-}
-
-void Module::tick(int64_t busMs)
-{
-    if (restartPending && busMs >= silentUntilMs)
-        restart();
 }
 
 int64_t resetPauseMs(const Module& module) { return 3000 + 40LL * module.unitTotal(); }

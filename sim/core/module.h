@@ -101,7 +101,11 @@ struct Module {
     // Apply what a restart applies: downloaded numbers and ITU settings, the unit lists.
     void restart();
     // Catch up with time: a finished pause ends and applies its restart.
-    void tick(int64_t busMs);
+    void tick(int64_t busMs)
+    {
+        if (restartPending && busMs >= silentUntilMs)
+            restart();
+    }
 
     // The same identity, configuration, units and state, field by field.
     bool operator==(const Module&) const = default;
