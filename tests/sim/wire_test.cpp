@@ -250,6 +250,24 @@ TEST(Control, NumbersInCNotationAndWordsAtAnyBlank)
     }
 }
 
+// A line names the module it is about and changes no other: what lets a caller look only there.
+TEST(Control, ALineChangesOnlyTheModuleItNames)
+{
+    simtest::BusFixture bus(R"({"modules": [
+        {"address": 1, "model": 6184, "channels": [{"units": [{}], "ioUnits": [{}]}]},
+        {"address": 2, "model": 6184, "channels": [{"units": [{}], "ioUnits": [{}]}]}]})");
+    sim::Bus& b = bus.simulation.bus();
+    const sim::Module other = *b.module(2);
+    for (const char* line : {"temp 1 0 0 30", "hum 1 0 0 40", "unplug 1 0 0", "plug 1 0 0", "unplug 1 0 0 io",
+                             "silence 1", "wake 1", "inputs 1 5", "outputs 1", "refuse 1 3", "fault 1 drop 0.5",
+                             "fault 1 delay 9 #AA0", "fault 1 clear", "swap 1 0 0 0x1234", "temp 1 9 9 1"}) {
+        EXPECT_EQ(sim::applyControlLine(b, line).address, std::optional<uint8_t>(1)) << line;
+        EXPECT_TRUE(*b.module(2) == other) << line;
+    }
+    for (const char* line : {"temp 3 0 0 1", "temp x", "quit", ""})
+        EXPECT_EQ(sim::applyControlLine(b, line).address, std::nullopt) << line;
+}
+
 TEST(Control, SwapPutsAnotherSensorOfTheFamilyInThePlace)
 {
     simtest::BusFixture bus(kOne);
