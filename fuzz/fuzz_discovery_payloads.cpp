@@ -108,7 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 object = message.topic.substr(head.size(), message.topic.size() - head.size() - 7);
         check(!object.empty() && idCharacters(object));
     }
+    // A failed reading offers no value (the pass does not ask it for any).
     pass.front().failed = true;
+    check(rxq::watch::discoveredValues(pass.front(), module, options, shared).empty());
     for (const rxq::watch::RetainedMessage& message : discovery.pass(pass))
         checkMessage(message);
     return 0;
