@@ -45,7 +45,8 @@ void FakeSerialLine::purge()
     for (Run& run : incoming_)
         run.next = run.arrivedBy(now);
     std::erase_if(incoming_, [](const Run& run) { return run.next >= run.bytes.size(); });
-    countedAtMs_ = -1;
+    countedAtMs_ = clock_.nowMs();
+    counted_ = 0;  // what had arrived is gone
 }
 
 size_t FakeSerialLine::Run::arrivedBy(double nowMs) const
@@ -155,7 +156,7 @@ int FakeSerialLine::read(uint8_t* buffer, int n)
             break;
     }
     std::erase_if(incoming_, [](const Run& run) { return run.left() == 0; });
-    countedAtMs_ = -1;
+    counted_ -= count;  // arrivedCount() counted them this millisecond
     return count;
 }
 
@@ -188,47 +189,57 @@ void FakeSerialLine::queue(double firstLeavesMs, std::span<const uint8_t> bytes)
 {
     if (bytes.empty())
         return;
-    countedAtMs_ = -1;
     Run run{firstLeavesMs, wireTimeMs(baud_, 1), std::vector<uint8_t>(bytes.begin(), bytes.end()), {}, 0};
     // The queued runs this one overlaps: those whose last byte comes after its first.
     const double first = run.atMs(0);
+    if (first <= static_cast<double>(clock_.nowMs()))
+        countedAtMs_ = -1;  // some of it has arrived already
     const double last = run.atMs(run.bytes.size() - 1);
     size_t from = incoming_.size();
     while (from > 0 && incoming_[from - 1].atMs(incoming_[from - 1].bytes.size() - 1) > first)
         --from;
     // Of theirs, the bytes that arrive by its last one are merged with it; the later ones stay
     // where they are, behind it.
-    Run earlier;
     size_t to = from;
+    size_t taken = 0;
     for (; to < incoming_.size(); ++to) {
-        Run& queued = incoming_[to];
-        for (; queued.next < queued.bytes.size() && queued.atMs(queued.next) <= last; ++queued.next) {
-            earlier.arrivals.push_back(queued.atMs(queued.next));
-            earlier.bytes.push_back(queued.bytes[queued.next]);
-        }
-        if (queued.next < queued.bytes.size())
+        const size_t by = incoming_[to].arrivedBy(last);
+        taken += by - incoming_[to].next;
+        if (by < incoming_[to].bytes.size())
             break;
     }
     const auto at = incoming_.begin() + static_cast<long>(from);
-    if (earlier.bytes.empty()) {
+    if (taken == 0) {
         incoming_.insert(at, std::move(run));
         return;
     }
-    // Of two bytes arriving together the one queued first goes first.
-    Run merged;
-    const size_t total = earlier.bytes.size() + run.bytes.size();
-    merged.arrivals.reserve(total);
-    merged.bytes.reserve(total);
-    size_t e = 0;
-    size_t i = 0;
-    while (e < earlier.bytes.size() || i < run.bytes.size()) {
-        if (i == run.bytes.size() || (e < earlier.bytes.size() && earlier.arrivals[e] <= run.atMs(i))) {
-            merged.arrivals.push_back(earlier.arrivals[e]);
-            merged.bytes.push_back(earlier.bytes[e++]);
-        } else {
-            merged.arrivals.push_back(run.atMs(i));
-            merged.bytes.push_back(run.bytes[i++]);
+    // Theirs in arrival order, then its own, each byte with its arrival; then the two merged, the
+    // one queued first first where two arrive together.
+    const size_t total = taken + run.bytes.size();
+    std::vector<double> times(total);
+    std::vector<uint8_t> order(total);
+    size_t k = 0;
+    for (size_t r = from; k < taken; ++r) {
+        Run& queued = incoming_[r];
+        const size_t by = queued.arrivedBy(last);
+        for (; queued.next < by; ++queued.next, ++k) {
+            times[k] = queued.atMs(queued.next);
+            order[k] = queued.bytes[queued.next];
         }
+    }
+    for (size_t j = 0; j < run.bytes.size(); ++j, ++k) {
+        times[k] = run.firstLeavesMs + run.perByteMs * static_cast<double>(j + 1);
+        order[k] = run.bytes[j];
+    }
+    Run merged;
+    merged.arrivals.resize(total);
+    merged.bytes.resize(total);
+    size_t e = 0;
+    size_t i = taken;
+    for (size_t m = 0; m < total; ++m) {
+        const size_t pick = i == total || (e < taken && times[e] <= times[i]) ? e++ : i++;
+        merged.arrivals[m] = times[pick];
+        merged.bytes[m] = order[pick];
     }
     // The runs used up by the merge give way to it.
     incoming_.insert(incoming_.erase(at, incoming_.begin() + static_cast<long>(to)), std::move(merged));
