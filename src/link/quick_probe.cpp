@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "link/commands.h"
 #include "link/exchange.h"
 #include "link/gateway_link.h"
 #include "link/serial_port.h"
@@ -32,7 +33,7 @@ void keep(LinkContext& link, std::vector<uint8_t>& heard, std::span<const uint8_
 }
 
 // What is queued now, serial or gateway. 0, or kLinkLost / kGatewayClosed.
-int take(LinkContext& link, std::vector<uint8_t>& heard)
+int take(LinkContext& link, std::vector<uint8_t>& heard, size_t* took = nullptr)
 {
     LinkState& state = link.state;
     std::array<uint8_t, kRxBufferSize> chunk;  // only what a read filled is looked at
@@ -46,6 +47,8 @@ int take(LinkContext& link, std::vector<uint8_t>& heard)
             if (got < 0)
                 break;
             keep(link, heard, std::span(chunk.data(), static_cast<size_t>(got)));
+            if (took)
+                *took += static_cast<size_t>(got);
         }
         state.netDataReady = false;
         return 0;
@@ -56,8 +59,11 @@ int take(LinkContext& link, std::vector<uint8_t>& heard)
     const int got = readSerial(state.serialHandle.get(), chunk.data(), std::min(queued, kRxBufferSize));
     if (got == platform::kSerialDeviceGone)
         return kLinkLost;
-    if (got > 0)
+    if (got > 0) {
         keep(link, heard, std::span(chunk.data(), static_cast<size_t>(got)));
+        if (took)
+            *took += static_cast<size_t>(got);
+    }
     return 0;
 }
 
@@ -118,12 +124,17 @@ int quickSend(LinkContext& link, const uint8_t* frame, int n, std::vector<uint8_
     return 0;
 }
 
-int quickListen(LinkContext& link, std::vector<uint8_t>& heard, int64_t untilUs)
+int quickListen(LinkContext& link, std::vector<uint8_t>& heard, int64_t untilUs, bool untilLineEnd)
 {
     LinkState& state = link.state;
     for (;;) {
-        if (const int taken = take(link, heard); taken != 0)
+        size_t took = 0;
+        if (const int taken = take(link, heard, &took); taken != 0)
             return taken;
+        // What came may have pushed the oldest bytes out: look at no more than what is there.
+        const size_t fresh = std::min(took, heard.size());
+        if (untilLineEnd && std::find(heard.end() - static_cast<std::ptrdiff_t>(fresh), heard.end(), kCarriageReturn) != heard.end())
+            return 0;
         const int64_t left = untilUs - link.clock.nowUs();
         if (left <= 0)
             return 0;

@@ -40,8 +40,9 @@ int quickCarefulWaitMs(ConverterKind kind, int baudIndex, int probeLength);
 // `heard` what had come. 0, or kLinkLost (also for a link not open) / the gateway's code.
 int quickSend(LinkContext& link, const uint8_t* frame, int n, std::vector<uint8_t>& heard);
 
-// Adds what arrives to `heard` until the clock reaches untilUs. `heard` never holds more than the
-// receive buffer: the oldest bytes give way. 0, or kLinkLost / kGatewayClosed.
-int quickListen(LinkContext& link, std::vector<uint8_t>& heard, int64_t untilUs);
+// Adds what arrives to `heard` until the clock reaches untilUs, or (untilLineEnd) until a CR has
+// come with it. `heard` never holds more than the receive buffer: the oldest bytes give way. 0, or
+// kLinkLost / kGatewayClosed.
+int quickListen(LinkContext& link, std::vector<uint8_t>& heard, int64_t untilUs, bool untilLineEnd = false);
 
 }  // namespace rxq

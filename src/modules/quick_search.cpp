@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "link/commands.h"
@@ -107,8 +108,9 @@ private:
     bool listen(int64_t untilUs, int address, bool careful)
     {
         const int64_t limit = link_.clock.nowUs() + carefulUs_;
+        // A careful probe looks at what it heard each time a line has ended, for its own answer.
         for (int64_t now = link_.clock.nowUs(); now < untilUs; now = link_.clock.nowUs()) {
-            if (lost(quickListen(link_, heard_, careful ? std::min(untilUs, now + 1000) : untilUs), address))
+            if (lost(quickListen(link_, heard_, untilUs, careful), address))
                 return false;
             if (careful && answeredBy(address))
                 break;
@@ -135,8 +137,16 @@ private:
         return paramReplyInForm(Command::Name, ReplyView(reply), static_cast<int>(reply.size()), module);
     }
 
+    // Noise without a CR can fill the buffer; it is looked through only once a line has ended.
+    bool lineEnded() const
+    {
+        return !heard_.empty() && std::memchr(heard_.data(), kCarriageReturn, heard_.size()) != nullptr;
+    }
+
     bool answeredBy(int address) const
     {
+        if (!lineEnded())
+            return false;
         const ProbeScan scan = scanProbeStream(heard_);
         return std::find(scan.answered.begin(), scan.answered.end(), address) != scan.answered.end();
     }
@@ -145,6 +155,8 @@ private:
     // the half-duplex bus. Noise: two drivers at once, the probes of the last window are in doubt.
     void read(int current, bool careful)
     {
+        if (!lineEnded())
+            return;
         const ProbeScan scan = scanProbeStream(heard_);
         for (size_t i = 0; i < scan.answered.size(); ++i) {
             const uint8_t a = scan.answered[i];
@@ -152,6 +164,7 @@ private:
                 doubt(current - window_, current, careful);
                 continue;
             }
+            foundCount_ += found_[a] ? 0 : 1;
             found_[a] = true;
             doubt(a + 1, current, careful);
             // The probe is the name read itself: an answer that met nothing on the bus (the module's
@@ -176,8 +189,7 @@ private:
     {
         if (!options_.onProgress)
             return;
-        const int count = static_cast<int>(std::count(found_.begin(), found_.end(), true));
-        options_.onProgress({pass, address, count, count > kMaxModules});
+        options_.onProgress({pass, address, foundCount_, foundCount_ > kMaxModules});
     }
 
     LinkContext& link_;
@@ -191,6 +203,7 @@ private:
     std::vector<uint8_t> heard_;
     std::array<bool, kLastSearchAddress + 1> found_{};
     std::array<bool, kLastSearchAddress + 1> suspect_{};
+    int foundCount_ = 0;  // of found_, for the progress after every probe
     std::array<std::vector<uint8_t>, kLastSearchAddress + 1> names_;
     int lostAt_ = -1;
 };
