@@ -1,19 +1,13 @@
 #include "backup/backup_diff.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
+
+#include "link/commands.h"
 
 namespace rxq::backup {
 
 namespace {
-
-std::string hex2(int v)
-{
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
-    return text;
-}
 
 std::string numberText(const std::optional<int>& n) { return n ? std::to_string(*n) : "--"; }
 
@@ -29,7 +23,7 @@ std::set<UnitId> sensorIds(const ModuleBackup& m)
 
 std::string unitText(const UnitBackup& u)
 {
-    return idText(u.id) + " kind " + hex2(u.kind) + " number " + numberText(u.number);
+    return idText(u.id) + " kind " + hexByteText(u.kind) + " number " + numberText(u.number);
 }
 
 void compareField(std::vector<FieldChange>& out, const char* field, const std::string& was, const std::string& now)
@@ -61,14 +55,14 @@ ModuleDiff diffModule(const ModuleBackup& file, const ModuleBackup& live)
     d.name = live.name;
     compareField(d.fields, "name", file.name, live.name);
     compareField(d.fields, "modelCode", std::to_string(file.modelCode), std::to_string(live.modelCode));
-    compareField(d.fields, "typeCode", hex2(file.typeCode), hex2(live.typeCode));
-    compareField(d.fields, "formatCode", hex2(file.formatCode), hex2(live.formatCode));
+    compareField(d.fields, "typeCode", hexByteText(file.typeCode), hexByteText(live.typeCode));
+    compareField(d.fields, "formatCode", hexByteText(file.formatCode), hexByteText(live.formatCode));
     compareField(d.fields, "baud", std::to_string(file.baud), std::to_string(live.baud));
     compareField(d.fields, "firmware", file.firmware, live.firmware);
     compareField(d.fields, "workMode", file.workMode, live.workMode);
-    compareField(d.fields, "channelMask", hex2(file.channelMask), hex2(live.channelMask));
-    compareField(d.fields, "sensorChannelMask", hex2(file.sensorChannelMask), hex2(live.sensorChannelMask));
-    compareField(d.fields, "ituChannelMask", hex2(file.ituChannelMask), hex2(live.ituChannelMask));
+    compareField(d.fields, "channelMask", hexByteText(file.channelMask), hexByteText(live.channelMask));
+    compareField(d.fields, "sensorChannelMask", hexByteText(file.sensorChannelMask), hexByteText(live.sensorChannelMask));
+    compareField(d.fields, "ituChannelMask", hexByteText(file.ituChannelMask), hexByteText(live.ituChannelMask));
 
     // Sensors by their ID, wherever they sit on the module.
     for (const ChannelBackup& c : file.channels)
@@ -230,9 +224,9 @@ std::string heading(const ModuleDiff& d)
 {
     std::string where;
     if (d.fileAddress && d.liveAddress && *d.fileAddress != *d.liveAddress)
-        where = hex2(*d.fileAddress) + "H -> " + hex2(*d.liveAddress) + "H";
+        where = hexByteText(*d.fileAddress) + "H -> " + hexByteText(*d.liveAddress) + "H";
     else
-        where = hex2(d.fileAddress.value_or(d.liveAddress.value_or(0))) + "H";
+        where = hexByteText(d.fileAddress.value_or(d.liveAddress.value_or(0))) + "H";
     return "module " + where + (d.name.empty() ? "" : " " + d.name) + ": " + statusText(d.status);
 }
 
@@ -262,7 +256,7 @@ nlohmann::json placeJson(const std::optional<std::pair<int, int>>& p)
 }
 
 nlohmann::json optionalJson(const std::optional<int>& v) { return v ? nlohmann::json(*v) : nlohmann::json(nullptr); }
-nlohmann::json addressJson(const std::optional<int>& v) { return v ? nlohmann::json(hex2(*v)) : nlohmann::json(nullptr); }
+nlohmann::json addressJson(const std::optional<int>& v) { return v ? nlohmann::json(hexByteText(*v)) : nlohmann::json(nullptr); }
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "backup/backup_json.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <span>
 
+#include "link/commands.h"
 #include "sensordata/onewire_crc.h"
 
 namespace rxq::backup {
@@ -13,18 +13,11 @@ using nlohmann::json;
 
 namespace {
 
-std::string hexByte(int v)
-{
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
-    return text;
-}
-
 json unitJson(const UnitBackup& u)
 {
     json j{{"id", idText(u.id)},
            {"crcOk", u.crcOk ? json(*u.crcOk) : json(nullptr)},
-           {"kind", hexByte(u.kind)},
+           {"kind", hexByteText(u.kind)},
            {"number", u.number ? json(*u.number) : json(nullptr)}};
     return j;
 }
@@ -33,7 +26,7 @@ json unitJson(const UnitBackup& u)
 
 json moduleJson(const ModuleBackup& m)
 {
-    json j{{"address", hexByte(m.address)}, {"answered", m.answered}};
+    json j{{"address", hexByteText(m.address)}, {"answered", m.answered}};
     if (!m.answered) {
         j["problem"] = m.problem;
         return j;
@@ -249,7 +242,7 @@ BusBackup backupOf(const json& doc)
         const std::string at = "modules[" + std::to_string(i) + "]";
         ModuleBackup m = moduleOf(modules[i], at);
         if (!addresses.insert(m.address).second)
-            refuse(at + ".address", "module " + hexByte(m.address) + "H is there twice");
+            refuse(at + ".address", "module " + hexByteText(m.address) + "H is there twice");
         for (const ChannelBackup& ch : m.channels)
             for (const UnitBackup& u : ch.units)
                 if (u.romId() && !ids.insert(u.id).second)

@@ -1,18 +1,12 @@
 #include "backup/restore_plan.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "link/commands.h"
 
 namespace rxq::backup {
 
 namespace {
-
-std::string hex2(int v)
-{
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
-    return text;
-}
 
 std::string numberText(const std::optional<int>& n) { return n ? std::to_string(*n) : "--"; }
 
@@ -42,7 +36,7 @@ RestorePlan planRestore(const ModuleBackup& live, const ModuleBackup& file)
         plan.warnings.push_back("the module is a " + std::to_string(live.modelCode) + ", the file has a " +
                                 std::to_string(file.modelCode));
     if (live.typeCode != file.typeCode)
-        plan.warnings.push_back("type code " + hex2(live.typeCode) + " stays (the file has " + hex2(file.typeCode) + ")");
+        plan.warnings.push_back("type code " + hexByteText(live.typeCode) + " stays (the file has " + hexByteText(file.typeCode) + ")");
     for (const ChannelBackup& c : live.channels)
         for (size_t i = 0; i < c.units.size(); ++i) {
             const UnitBackup& u = c.units[i];
@@ -73,13 +67,13 @@ RestorePlan planRestore(const ModuleBackup& live, const ModuleBackup& file)
 std::vector<std::string> planLines(const RestorePlan& p)
 {
     std::vector<std::string> lines;
-    lines.push_back("module " + hex2(p.address) + "H:");
+    lines.push_back("module " + hexByteText(p.address) + "H:");
     if (p.newAddress != p.address)
-        lines.push_back("  address " + hex2(p.address) + "H -> " + hex2(p.newAddress) + "H");
+        lines.push_back("  address " + hexByteText(p.address) + "H -> " + hexByteText(p.newAddress) + "H");
     if (p.newBaud != p.baud)
         lines.push_back("  baud " + std::to_string(p.baud) + " -> " + std::to_string(p.newBaud));
     if (p.newFormatCode != p.formatCode)
-        lines.push_back("  format code " + hex2(p.formatCode) + " -> " + hex2(p.newFormatCode));
+        lines.push_back("  format code " + hexByteText(p.formatCode) + " -> " + hexByteText(p.newFormatCode));
     for (const NumberStep& s : p.numbers)
         if (s.changes())
             lines.push_back("  sensor " + idText(s.id) + " at " + place(s.channel, s.index) + ": number " +

@@ -6,14 +6,10 @@
 
 #include "ctl/escape_text.h"
 #include "ctl/json_style.h"
+#include "link/commands.h"
 
 namespace rxq::ctl {
-std::string hex2(int value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
+std::string hex2(int value) { return hexByteText(value); }
 
 std::string workModeName(uint8_t workMode)
 {

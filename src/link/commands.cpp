@@ -52,6 +52,12 @@ std::array<char, 2> formatAddressDigits(uint8_t address)
     return {kHexDigits[address >> 4], kHexDigits[address & 0x0F]};
 }
 
+std::string hexByteText(int value)
+{
+    const auto digits = formatAddressDigits(static_cast<uint8_t>(value & 0xFF));
+    return std::string(digits.begin(), digits.end());
+}
+
 uint8_t hexPairValue(char high, char low)
 {
     return static_cast<uint8_t>(digitValue(high) * 16 + digitValue(low));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "link/link_state.h"
@@ -19,6 +20,8 @@ inline constexpr int kMaxFrameLength = 16;
 
 // The two characters "%02X" of an address.
 std::array<char, 2> formatAddressDigits(uint8_t address);
+// The same as text, for any value's low byte: addresses, kinds and codes in names, files and logs.
+std::string hexByteText(int value);
 
 // Two characters read as one byte, high digit first: up to '9' counts from '0', anything else
 // from 55, so 'A'..'F' give 10..15 and lower-case letters give other values. Reduced to a byte.

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <optional>
 #include <set>
 
+#include "link/commands.h"
 #include "watch/json_text.h"
 
 namespace rxq::watch {
@@ -27,13 +27,6 @@ DigitalLayout digitalLayout(const ModuleInfo& module, int kind)
     if (kind == 6)
         return {4, false};
     return {};
-}
-
-std::string hex2(int v)
-{
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
-    return text;
 }
 
 // Node and object ids allow letters, digits, _ and - only.
@@ -82,11 +75,11 @@ constexpr const char* kReadingAvailable = "{{ 'offline' if value_json.failed els
 
 }  // namespace
 
-std::string discoveryNode(const std::string& bus, int address) { return idText("rxq5300_" + bus + "_" + hex2(address)); }
+std::string discoveryNode(const std::string& bus, int address) { return idText("rxq5300_" + bus + "_" + hexByteText(address)); }
 
 std::string moduleAvailabilityTopic(const std::string& topicPrefix, const std::string& bus, int address)
 {
-    return topicPrefix + "/" + bus + "/" + hex2(address) + "/availability";
+    return topicPrefix + "/" + bus + "/" + hexByteText(address) + "/availability";
 }
 
 std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo& module,
@@ -102,7 +95,7 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
                                   ? "channel " + std::to_string(r.channel) + " unit " + std::to_string(r.index)
                                   : r.unitId;
     const std::string device = jsonText({{"identifiers", nlohmann::json::array({node})},
-                                         {"name", module.name + " " + hex2(r.address) + "H (" + r.bus + ")"},
+                                         {"name", module.name + " " + hexByteText(r.address) + "H (" + r.bus + ")"},
                                          {"model", module.name},
                                          {"sw_version", module.firmware}});
     const std::string stateTopic = readingTopic(options.topicPrefix, r);

@@ -5,17 +5,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "link/commands.h"
 #include "watch/json_text.h"
 
 namespace rxq::watch {
 namespace {
-
-std::string hexByte(int v)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
-    return text;
-}
 
 std::string csvNumber(const std::optional<double>& v)
 {
@@ -86,12 +80,12 @@ std::string csvHeader()
 
 std::string csvRow(const Reading& r)
 {
-    const std::string where = isoLocalTime(r.timeMs) + "," + hexByte(r.address) + "," + std::to_string(r.channel) +
+    const std::string where = isoLocalTime(r.timeMs) + "," + hexByteText(r.address) + "," + std::to_string(r.channel) +
                               "," + std::to_string(r.index) + "," + r.unitId + ",";
     const std::string status = std::string(r.failed ? "1," : "0,") + r.raw + "," + std::to_string(r.pass) + "," +
                                (r.complete ? "1" : "0") + "\n";
     // A failed reading has no values; its text says why.
-    const std::string kind = noAnswer(r) ? std::string() : hexByte(r.kind);
+    const std::string kind = noAnswer(r) ? std::string() : hexByteText(r.kind);
     const std::string text = r.failed && r.text.empty() ? std::string("no answer") : r.text;
     if (r.failed)
         return where + kind + "," + csvQuoted(text) + ",,,,,," + "," + status;
@@ -102,7 +96,7 @@ std::string csvRow(const Reading& r)
 
 std::string readingTopic(const std::string& prefix, const Reading& r)
 {
-    return prefix + "/" + r.bus + "/" + hexByte(r.address) + "/" + std::to_string(r.channel) + "/" +
+    return prefix + "/" + r.bus + "/" + hexByteText(r.address) + "/" + std::to_string(r.channel) + "/" +
            (r.unitId.empty() ? std::to_string(r.index) : r.sharedId ? r.unitId + "_" + std::to_string(r.index) : r.unitId);
 }
 
@@ -110,7 +104,7 @@ std::string readingPayload(const Reading& r)
 {
     // Written for every reading a broker takes: put together from its members' texts.
     std::vector<std::pair<std::string_view, std::string>> texts = {{"time", jsonText(isoUtcTime(r.timeMs))},
-                                                                   {"address", jsonText(hexByte(r.address))},
+                                                                   {"address", jsonText(hexByteText(r.address))},
                                                                    {"channel", jsonText(r.channel)},
                                                                    {"index", jsonText(r.index)},
                                                                    {"id", r.unitId.empty() ? "null" : jsonText(r.unitId)},
@@ -122,7 +116,7 @@ std::string readingPayload(const Reading& r)
     if (r.failed)
         texts.emplace_back("reason", jsonText(r.text.empty() ? std::string("no answer") : r.text));
     if (!r.failed) {
-        texts.emplace_back("kind", jsonText(hexByte(r.kind)));
+        texts.emplace_back("kind", jsonText(hexByteText(r.kind)));
         texts.emplace_back("text", jsonText(r.text));
         texts.emplace_back("temperature", jsonText(orNull(r.temperature)));
         texts.emplace_back("humidity", jsonText(orNull(r.humidity)));
