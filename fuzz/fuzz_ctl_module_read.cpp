@@ -38,11 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::InputSerialLink serial(input, flags & 1, 64);
     serial.settings.baudIndex = static_cast<int>(rxq::kBaudRates.size()) - 1 - (flags >> 2) % 5;
     rxq::LinkState& state = serial.state;
-    if (rxq::openSerialLink(serial.link) != 1)
+    if (!serial.open(flags & 1, flags & 2))
         return 0;
-    state.echoPresent = flags & 1;
-    state.replyEndRule = flags & 2;
-    state.replyOffset = rxq::shortFrameOffset(state);
     const int normalOffset = state.replyOffset;
 
     const auto paramRead = [&](const rxq::ParamRead& read) {

@@ -54,11 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     fuzz::InputSerialLink serial(answerReader, flags & 1, kLongestPiece);
     rxq::LinkState& state = serial.state;
-    if (rxq::openSerialLink(serial.link) != 1)
+    if (!serial.open(flags & 1, flags & 2))
         return 0;
-    state.echoPresent = flags & 1;
-    state.replyEndRule = flags & 2;
-    state.replyOffset = rxq::shortFrameOffset(state);
     const int normalOffset = state.replyOffset;
 
     if (flags & 4) {

@@ -90,12 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     fuzz::InputSerialLink serial(input, flags & 1, 600);
-    rxq::LinkState& state = serial.state;
-    if (rxq::openSerialLink(serial.link) != 1)
+    if (!serial.open(flags & 1, flags & 2))
         return 0;
-    state.echoPresent = flags & 1;
-    state.replyEndRule = flags & 2;
-    state.replyOffset = rxq::shortFrameOffset(state);
 
     rxq::RealTimeView& view = fuzz::freshEachRun<rxq::RealTimeView>();
     bool realTimeMode = true;

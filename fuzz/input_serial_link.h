@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "link/commands.h"
 #include "link/link_state.h"
 #include "link/serial_port.h"
 #include "platform/clock.h"
@@ -43,6 +44,18 @@ struct InputSerialLink {
         link.env = [](std::string_view name) -> std::optional<std::string> {
             return name == "RXQ5300_COM1" ? std::optional<std::string>("/fuzz/com1") : std::nullopt;
         };
+    }
+
+    // Opens the link as the program does, then takes the converter's echo and the end rule from
+    // the input, the reply offset the short frames'; false when it does not open.
+    bool open(bool echo, bool endRule)
+    {
+        if (rxq::openSerialLink(link) != 1)
+            return false;
+        state.echoPresent = echo;
+        state.replyEndRule = endRule;
+        state.replyOffset = rxq::shortFrameOffset(state);
+        return true;
     }
 
     platform::VirtualClock clock;
