@@ -10,9 +10,6 @@
 // start to its exit. Prints; never fails.
 //
 //   bench_ctl_runs [path/to/rxqsim [path/to/demo.json]]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -28,10 +25,10 @@
 #include <vector>
 
 #include "bench_paths.h"
+#include "bench_process.h"
 #include "bench_scenarios.h"
 #include "support/sim_process.h"
 
-extern char** environ;
 
 namespace {
 
@@ -59,15 +56,6 @@ double localMs(std::chrono::system_clock::time_point when)
     std::tm local{};
     localtime_r(&seconds, &local);
     return local.tm_hour * 3600000.0 + local.tm_min * 60000.0 + local.tm_sec * 1000.0 + static_cast<double>(ms % 1000);
-}
-
-double timeOf(const std::string& line)
-{
-    const size_t t = line.find('T');
-    if (t == std::string::npos || line.size() < t + 13)
-        return 0;
-    return std::stoi(line.substr(t + 1, 2)) * 3600000.0 + std::stoi(line.substr(t + 4, 2)) * 60000.0 +
-           std::stod(line.substr(t + 7, 6)) * 1000.0;
 }
 
 struct Line {
@@ -113,26 +101,6 @@ Span spanOf(const std::vector<Line>& lines, size_t from, int baud, int reactionM
     s.wire = bytes * 10000.0 / baud;
     s.ideal = s.wire + exchanges * (reactionMs + kConverterMs);
     return s;
-}
-
-int runProgram(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct Figures {

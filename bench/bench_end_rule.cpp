@@ -6,9 +6,6 @@
 // never fails.
 //
 //   bench_end_rule [path/to/rxqsim [path/to/demo.json]]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -23,11 +20,10 @@
 
 #include "bench_links.h"
 #include "bench_paths.h"
+#include "bench_process.h"
 #include "bench_scenarios.h"
 #include "link/commands.h"
 #include "support/sim_process.h"
-
-extern char** environ;
 
 namespace {
 
@@ -85,36 +81,6 @@ void channelRead(const std::string& pty, int baud, bool endRule)
     const Result r = bench::realSerial(pty, run);
     std::printf("channel read &010 + #010 at %5d baud, %-10s %7.1f ms, wire %5.1f ms: %5.2f times\n", baud,
                 endRule ? "end rule:" : "prescribed:", r.ms, r.wire, r.wire > 0 ? r.ms / r.wire : 0.0);
-}
-
-int runProgram(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Milliseconds since midnight of a traffic log line's ISO 8601 time.
-double timeOf(const std::string& line)
-{
-    const size_t t = line.find('T');
-    if (t == std::string::npos || line.size() < t + 13)
-        return 0;
-    return std::stoi(line.substr(t + 1, 2)) * 3600000.0 + std::stoi(line.substr(t + 4, 2)) * 60000.0 +
-           std::stod(line.substr(t + 7, 6)) * 1000.0;
 }
 
 // The last pass of a watch in its traffic log: from the first frame after the longest pause to the
