@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "integration/child_process.h"
+#include "integration/rxqctl_on_sim.h"
 #include "integration/json_schema_check.h"
 #include "support/sim_control_socket.h"
 #include "support/sim_process.h"
@@ -29,55 +30,17 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string fileText(const fs::path& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-class BackupAgainstRxqsim : public ::testing::Test {
+class BackupAgainstRxqsim : public RxqctlOnSim {
 protected:
+    BackupAgainstRxqsim() : RxqctlOnSim("backup", std::chrono::seconds(120)) {}
     void SetUp() override
     {
-        if (!fs::exists(built("sim/app/rxqsim")) || !fs::exists(built("src/ctl/rxqctl")))
-            GTEST_SKIP() << "rxqsim or rxqctl is not built";
-        dir = fs::temp_directory_path() / ("rxq-backup-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ptyLink = (dir / "com1").string();
-        control = (dir / "control.sock").string();
-        const char* source = std::getenv("RXQ_SOURCE_DIR");
-        sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
-            .args = {"-s", (fs::path(source ? source : ".") / "sim/scenarios/single.json").string(), "--pty", ptyLink,
-                     "--control-socket", control}});
-        ASSERT_TRUE(sim->ready()) << sim->error();
+        RxqctlOnSim::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         backupFile = (dir / "bus.json").string();
-    }
-    void TearDown() override
-    {
-        sim.reset();
-        if (!dir.empty())
-            fs::remove_all(dir);
-    }
-
-    struct Run {
-        int exitStatus = -1;
-        std::string out;
-        std::string err;
-    };
-    Run ctl(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), built("src/ctl/rxqctl").string());
-        args.insert(args.end(), {"--device", ptyLink});
-        const fs::path errors = dir / "stderr.txt";
-        Child child(args, errors.string());
-        Run run;
-        run.exitStatus = child.exitStatus(std::chrono::seconds(120));
-        run.out = child.output();
-        run.err = fileText(errors);
-        return run;
     }
     // The numbers of channel `ch` of the module at `address`, in list order.
     std::vector<int> numbers(const std::string& address, int ch)
@@ -105,11 +68,7 @@ protected:
         ASSERT_EQ(run.exitStatus, 0) << run.err;
     }
 
-    fs::path dir;
-    std::string ptyLink;
-    std::string control;
     std::string backupFile;
-    std::unique_ptr<support::SimProcess> sim;
 };
 
 TEST_F(BackupAgainstRxqsim, RoundTripScrambledNumbersComeBack)

@@ -23,6 +23,7 @@
 #include "platform/posix_serial.h"
 #include "sensordata/sensor_list_export.h"
 #include "integration/child_process.h"
+#include "integration/rxqctl_on_sim.h"
 #include "support/sim_process.h"
 #include "support/sim_control_socket.h"
 #include "json_schema_check.h"
@@ -32,60 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileText(const fs::path& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-class NumbersAgainstRxqsim : public ::testing::Test {
+class NumbersAgainstRxqsim : public RxqctlOnSim {
 protected:
-    void SetUp() override
-    {
-        if (!fs::exists(built("sim/app/rxqsim")) || !fs::exists(built("src/ctl/rxqctl")))
-            GTEST_SKIP() << "rxqsim or rxqctl is not built";
-        const std::string tag = std::to_string(::getpid());
-        dir = fs::temp_directory_path() / ("rxq-numbers-" + tag);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ptyLink = (dir / "com1").string();
-        control = (dir / "control.sock").string();
-        const char* source = std::getenv("RXQ_SOURCE_DIR");
-        sim = std::make_unique<support::SimProcess>(support::SimProcess::Launch{
-            .args = {"-s", (fs::path(source ? source : ".") / "sim/scenarios/single.json").string(), "--pty", ptyLink,
-                     "--control-socket", control}});
-        ASSERT_TRUE(sim->ready()) << sim->error();
-    }
-    void TearDown() override
-    {
-        sim.reset();
-        if (!dir.empty())
-            fs::remove_all(dir);
-    }
-
-    // rxqctl on the pty: its exit status, its standard output and its standard error.
-    struct Run {
-        int exitStatus = -1;
-        std::string out;
-        std::string err;
-    };
-    Run ctl(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), built("src/ctl/rxqctl").string());
-        args.insert(args.end(), {"--device", ptyLink});
-        const fs::path errors = dir / "stderr.txt";
-        Child child(args, errors.string());
-        Run run;
-        run.exitStatus = child.exitStatus(std::chrono::seconds(60));
-        run.out = child.output();
-        run.err = fileText(errors);
-        return run;
-    }
-
-    fs::path dir;
-    std::string ptyLink;
-    std::string control;
-    std::unique_ptr<support::SimProcess> sim;
+    NumbersAgainstRxqsim() : RxqctlOnSim("numbers", std::chrono::seconds(60)) {}
 };
 
 TEST_F(NumbersAgainstRxqsim, DownloadResetAndReadBack)
