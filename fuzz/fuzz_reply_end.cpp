@@ -1,6 +1,7 @@
 // The end rule over any frame, echo offset, expected length and received bytes: it must answer
 // without reading outside what it was given, and a full receive buffer is always complete; the
-// count it is looked for again at never lies past an end.
+// count it is looked for again at never lies past an end; looked for as the bytes come, it is found
+// where it is found in all of them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         if (notBefore - 1 <= received.size() &&
             rxq::replyEnd(frame, echoOffset, expected, std::span<const uint8_t>(received.data(), notBefore - 1)) != 0)
+            std::abort();
+    }
+    // The exchange's scan as the bytes come, a few at a time: the same end at every step.
+    rxq::ReplyEndScan scan(frame, echoOffset, expected);
+    const size_t step = frame.empty() ? 1 : frame[0] % 8 + 1;
+    for (size_t n = 0; n <= received.size(); n += step) {
+        const std::span<const uint8_t> prefix(received.data(), n);
+        const size_t at = rxq::replyEnd(frame, echoOffset, expected, prefix);
+        if (scan.at(prefix) != at ||
+            (at == 0 && scan.notBefore() != rxq::replyEndNotBefore(frame, echoOffset, expected, prefix)))
             std::abort();
     }
     (void)rxq::replyForm(frame);

@@ -132,9 +132,7 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
     const int64_t quietUs =
         (wireTimeMs(2, kBaudRates[static_cast<size_t>(std::clamp(link.settings.baudIndex, 0, 4))]) + 1) * 1000;
     int64_t lastByteAt = link.clock.nowUs();
-    size_t end = 0;
-    int examined = -1;  // the reply's end is looked for again only when bytes came,
-    size_t notBefore = 0;  // and not before it can be there
+    ReplyEndScan endScan(sent, state.replyOffset, replyLength, state.replyLayout);
     for (;;) {
         const int queued = queuedBytes(state);
         // A device that cannot tell what is queued gets one read of the rest, as prescribed.
@@ -152,13 +150,7 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
         const int64_t now = link.clock.nowUs();
         if (queued < 0 || got >= kRxBufferSize || now >= deadline)
             return keep();
-        const std::span<const uint8_t> received(stream.data(), static_cast<size_t>(got));
-        if (got != examined && static_cast<size_t>(got) >= notBefore) {
-            end = replyEnd(sent, state.replyOffset, replyLength, received, state.replyLayout);
-            if (end == 0)
-                notBefore = replyEndNotBefore(sent, state.replyOffset, replyLength, received, state.replyLayout);
-            examined = got;
-        }
+        const size_t end = endScan.at(std::span<const uint8_t>(stream.data(), static_cast<size_t>(got)));
         const bool clean = end != 0 && end == static_cast<size_t>(got) && stream[end - 1] == kCarriageReturn;
         if (end != 0 && (clean || now - lastByteAt >= quietUs))
             return keep();
@@ -167,7 +159,7 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
         if (end != 0)
             awaitMore(link, 0, deadline, lastByteAt + quietUs - now);
         else
-            awaitMore(link, std::min(static_cast<int>(notBefore) - got, kAwaitAheadBytes) - 1, deadline);
+            awaitMore(link, std::min(static_cast<int>(endScan.notBefore()) - got, kAwaitAheadBytes) - 1, deadline);
     }
 }
 

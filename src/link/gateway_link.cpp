@@ -159,15 +159,11 @@ int receiveWithin(LinkContext& link, uint8_t* buffer, std::span<const uint8_t> f
     // expected, garbage): gathered on until a wait step brings nothing more.
     int64_t quietUs = 0;
     size_t end = 0;
-    int examined = -1;  // the reply's end is looked for again only when bytes came
+    ReplyEndScan endScan(frame, state.replyOffset, expectedLength, state.replyLayout);
     auto done = [&] {
         if (received >= kRxBufferSize)
             return true;
-        if (received != examined) {
-            end = replyEnd(frame, state.replyOffset, expectedLength,
-                           std::span<const uint8_t>(buffer, static_cast<size_t>(received)), state.replyLayout);
-            examined = received;
-        }
+        end = endScan.at(std::span<const uint8_t>(buffer, static_cast<size_t>(received)));
         const bool clean = end != 0 && end == static_cast<size_t>(received) && buffer[end - 1] == kCarriageReturn;
         return end != 0 && (clean || quietUs >= int64_t{kGatewayWaitStepMs} * 1000);
     };

@@ -143,6 +143,40 @@ size_t replyEndNotBefore(std::span<const uint8_t> frame, int echoOffset, int exp
     return std::min(std::max(offset + length, received.size() + 1), static_cast<size_t>(kRxBufferSize));
 }
 
+ReplyEndScan::ReplyEndScan(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
+                           const ReplyLayout& layout)
+    : frame_(frame),
+      echoOffset_(echoOffset),
+      expectedLength_(expectedLength),
+      layout_(layout),
+      scanned_(static_cast<size_t>(std::max(echoOffset, 0)))
+{
+    const ReplyForm form = replyForm(frame, layout);
+    text_ = form == ReplyForm::Text || (form == ReplyForm::Counts && layout.countsLength > 0 && !layout.countsRaw);
+}
+
+size_t ReplyEndScan::at(std::span<const uint8_t> received)
+{
+    if (received.size() >= static_cast<size_t>(kRxBufferSize))
+        return received.size();
+    if (end_ != 0 || received.size() < notBefore_)
+        return end_;
+    if (text_) {
+        // As textEnd, from where the last call stopped.
+        for (; scanned_ < received.size() && end_ == 0; ++scanned_) {
+            if (!leadSeen_)
+                leadSeen_ = isLead(received[scanned_]);
+            else if (received[scanned_] == kCarriageReturn)
+                end_ = scanned_ + 1;
+        }
+    } else {
+        end_ = replyEnd(frame_, echoOffset_, expectedLength_, received, layout_);
+    }
+    if (end_ == 0)
+        notBefore_ = replyEndNotBefore(frame_, echoOffset_, expectedLength_, received, layout_);
+    return end_;
+}
+
 bool replyComplete(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
                    std::span<const uint8_t> received, const ReplyLayout& layout)
 {

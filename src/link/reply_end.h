@@ -47,6 +47,29 @@ size_t replyEnd(std::span<const uint8_t> frame, int echoOffset, int expectedLeng
 size_t replyEndNotBefore(std::span<const uint8_t> frame, int echoOffset, int expectedLength,
                          std::span<const uint8_t> received, const ReplyLayout& layout = {});
 
+// The end of one reply looked for as its bytes come: at() answers what replyEnd answers for the
+// bytes received so far, each call given the bytes of the call before and perhaps more. An end once
+// found stays (more bytes never move it); a reply of known length is looked at only once that
+// length is in, a text reply's new bytes only, so a long reply costs no more than its bytes.
+class ReplyEndScan {
+public:
+    ReplyEndScan(std::span<const uint8_t> frame, int echoOffset, int expectedLength, const ReplyLayout& layout = {});
+    size_t at(std::span<const uint8_t> received);
+    // While at() finds no end: replyEndNotBefore for the bytes it was last given.
+    size_t notBefore() const { return notBefore_; }
+
+private:
+    std::span<const uint8_t> frame_;
+    int echoOffset_;
+    int expectedLength_;
+    ReplyLayout layout_;
+    bool text_;             // ends at the CR after its lead
+    size_t end_ = 0;
+    size_t notBefore_ = 0;  // no end can be found in fewer bytes
+    size_t scanned_;        // a text reply's bytes looked at so far
+    bool leadSeen_ = false;
+};
+
 // The layout of the replies to the exchanges made while it lives; the default again afterwards.
 class ReplyLayoutGuard {
 public:

@@ -170,6 +170,30 @@ TEST(ReplyEnd, NotBeforeNeverPassesAnEnd)
     }
 }
 
+// The exchange's scan as the bytes come, a few at a time: at every step the end replyEnd finds in
+// all the bytes so far, and the same bound while there is none; with more bytes behind the reply
+// too (an end once found stays).
+TEST(ReplyEnd, TheScanAsBytesComeAgreesWithReplyEnd)
+{
+    for (const EndCase& c : endCases()) {
+        const std::string stream = c.received + "\r!01x\r" + std::string(4200, '\r');
+        const auto all = bytesOf(stream);
+        for (size_t step : {1, 2, 3, 7, 4200}) {
+            ReplyEndScan scan(bytesOf(c.frame), c.echoOffset, c.expectedLength, c.layout);
+            for (size_t n = 0; n <= all.size(); n = std::min(n + step, all.size() + 1)) {
+                const auto prefix = all.first(n);
+                const size_t end = replyEnd(bytesOf(c.frame), c.echoOffset, c.expectedLength, prefix, c.layout);
+                ASSERT_EQ(scan.at(prefix), end) << c.what << ", " << n << " bytes in steps of " << step;
+                if (end == 0) {
+                    ASSERT_EQ(scan.notBefore(),
+                              replyEndNotBefore(bytesOf(c.frame), c.echoOffset, c.expectedLength, prefix, c.layout))
+                        << c.what << ", " << n << " bytes";
+                }
+            }
+        }
+    }
+}
+
 // Where the form gives the reply's length, the bound is that length: a long binary reply is looked
 // at once when it is all in, not at every byte on the way.
 TEST(ReplyEnd, NotBeforeIsTheLengthTheFormGives)
