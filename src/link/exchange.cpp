@@ -46,12 +46,12 @@ int queuedBytes(LinkState& state)
 // How far ahead of the bytes read the end rule waits at most before it reads.
 constexpr int kAwaitAheadBytes = 256;
 
-// Waits for more than `queued` bytes, never past the deadline or limitUs from now. A real line
-// wakes the moment they come (the fake one after a millisecond); a device that cannot tell what is
-// queued is looked at again after one end-rule step.
-void awaitMore(LinkContext& link, int queued, int64_t deadlineUs, int64_t limitUs = INT64_MAX)
+// Waits for more than `queued` bytes, never past the deadline. A real line wakes the moment they
+// come (the fake one after a millisecond); a device that cannot tell what is queued is looked at
+// again after one end-rule step.
+void awaitMore(LinkContext& link, int queued, int64_t deadlineUs)
 {
-    const int64_t waitUs = std::min(deadlineUs - link.clock.nowUs(), limitUs);
+    const int64_t waitUs = deadlineUs - link.clock.nowUs();
     if (waitUs <= 0)
         return;
     if (link.state.serialHandle && queued >= 0)
@@ -155,9 +155,11 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
         if (end != 0 && (clean || now - lastByteAt >= quietUs))
             return keep();
         // An incomplete reply is waited on until the bytes it lacks at least are in (a few hundred
-        // at a time, well inside what a tty buffers); a complete one until the line is quiet.
+        // at a time, well inside what a tty buffers); a complete one until the line is quiet (a
+        // device that knows when its bytes come reads on to there in one call).
         if (end != 0)
-            awaitMore(link, 0, deadline, lastByteAt + quietUs - now);
+            got += state.serialHandle->awaitWhileComing(link.clock, stream.data() + got, kRxBufferSize - got, quietUs,
+                                                        deadline, lastByteAt);
         else
             awaitMore(link, std::min(static_cast<int>(endScan.notBefore()) - got, kAwaitAheadBytes) - 1, deadline);
     }

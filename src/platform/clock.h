@@ -38,6 +38,7 @@ public:
     // Total of every sleepMs/advance so far: what a test compares with the prescribed waits.
     int64_t slept() const { return slept_; }
     void onAdvance(std::function<void(int64_t nowMs)> observer) { observers_.push_back(std::move(observer)); }
+    bool observed() const { return !observers_.empty(); }
     // A fake device's wait for its next event at nextEventMs (INT64_MAX: none due) or timeoutMs,
     // whichever comes first, at least one millisecond. A caller that looked once a millisecond
     // would have seen nothing change before then, so with nobody watching time leaps there in one

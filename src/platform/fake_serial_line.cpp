@@ -49,30 +49,50 @@ void FakeSerialLine::purge()
     counted_ = 0;  // what had arrived is gone
 }
 
-size_t FakeSerialLine::Run::arrivedBy(double nowMs) const
+size_t FakeSerialLine::Run::arrivedBy(double nowMs, bool before) const
 {
-    if (arrivals.empty() && perByteMs > 0) {
+    const auto arrived = [&](size_t i) { return before ? atMs(i) < nowMs : atMs(i) <= nowMs; };
+    if (perByteMs > 0) {
         // Evenly spaced: the count from the time, then put right where rounding put it off by one.
         const double due = std::floor((nowMs - firstLeavesMs) / perByteMs);
         size_t i = due <= static_cast<double>(next)           ? next
                    : due >= static_cast<double>(bytes.size()) ? bytes.size()
                                                                 : static_cast<size_t>(due);
-        while (i > next && atMs(i - 1) > nowMs)
+        while (i > next && !arrived(i - 1))
             --i;
-        while (i < bytes.size() && atMs(i) <= nowMs)
+        while (i < bytes.size() && arrived(i))
             ++i;
         return i;
     }
-    size_t lo = next;
-    size_t hi = bytes.size();
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (atMs(mid) <= nowMs)
-            lo = mid + 1;
-        else
-            hi = mid;
+    size_t i = next;
+    while (i < bytes.size() && arrived(i))
+        ++i;
+    return i;
+}
+
+FakeSerialLine::Turn FakeSerialLine::nextTurn() const
+{
+    Turn turn;
+    bool found = false;
+    for (size_t r = 0; r < incoming_.size(); ++r) {
+        const Run& run = incoming_[r];
+        if (run.left() > 0 && (!found || run.atMs(run.next) < incoming_[turn.run].atMs(incoming_[turn.run].next))) {
+            turn.run = r;
+            found = true;
+        }
     }
-    return lo;
+    if (!found)
+        return turn;
+    // Its bytes up to the next byte of another run: one queued before it goes first on a tie.
+    const Run& first = incoming_[turn.run];
+    size_t upTo = first.bytes.size();
+    for (size_t r = 0; r < incoming_.size(); ++r) {
+        const Run& other = incoming_[r];
+        if (r != turn.run && other.left() > 0)
+            upTo = std::min(upTo, first.arrivedBy(other.atMs(other.next), r < turn.run));
+    }
+    turn.count = upTo - first.next;
+    return turn;
 }
 
 int FakeSerialLine::arrivedCount() const
@@ -82,12 +102,8 @@ int FakeSerialLine::arrivedCount() const
         return counted_;
     const double now = static_cast<double>(clock_.nowMs());
     size_t count = 0;
-    for (const Run& run : incoming_) {
-        const size_t arrived = run.arrivedBy(now);
-        count += arrived - run.next;
-        if (arrived < run.bytes.size())
-            break;  // the later runs arrive after this one's rest
-    }
+    for (const Run& run : incoming_)
+        count += run.arrivedBy(now) - run.next;
     countedAtMs_ = clock_.nowMs();
     counted_ = static_cast<int>(count);
     return counted_;
@@ -103,15 +119,38 @@ int FakeSerialLine::pendingBytes() const
 
 std::optional<double> FakeSerialLine::arrivalOf(int n) const
 {
-    if (n < 0)
+    if (n < 0 || n >= pendingBytes())
         return std::nullopt;
-    auto i = static_cast<size_t>(n);
-    for (const Run& run : incoming_) {
-        if (i < run.left())
-            return run.atMs(run.next + i);
-        i -= run.left();
+    const auto wanted = static_cast<size_t>(n) + 1;
+    if (incoming_.size() == 1)
+        return incoming_[0].atMs(incoming_[0].next + wanted - 1);
+    if (n == 0) {
+        const Run& first = incoming_[nextTurn().run];
+        return first.atMs(first.next);
     }
-    return std::nullopt;
+    // The earliest time by which `wanted` bytes have arrived: it is some run's byte, the first
+    // of that run by whose arrival enough have.
+    const auto arrivedBy = [&](double t) {
+        size_t count = 0;
+        for (const Run& run : incoming_)
+            count += run.arrivedBy(t) - run.next;
+        return count;
+    };
+    std::optional<double> at;
+    for (const Run& run : incoming_) {
+        size_t lo = run.next;
+        size_t hi = run.bytes.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (arrivedBy(run.atMs(mid)) >= wanted)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo < run.bytes.size() && (!at || run.atMs(lo) < *at))
+            at = run.atMs(lo);
+    }
+    return at;
 }
 
 int FakeSerialLine::queuedInput() { return gone_ ? -1 : arrivedCount(); }
@@ -130,6 +169,29 @@ int FakeSerialLine::awaitInput(int queued, int64_t timeoutUs)
     return queuedInput();
 }
 
+int FakeSerialLine::awaitWhileComing(Clock& clock, uint8_t* buffer, int room, int64_t quietUs, int64_t deadlineUs,
+                                     int64_t& lastReadUs)
+{
+    // Observers may queue bytes at any step, and a line that fails is the caller's to see.
+    if (&clock != &clock_ || clock_.observed() || gone_ || failReads_)
+        return SerialDevice::awaitWhileComing(clock, buffer, room, quietUs, deadlineUs, lastReadUs);
+    int got = 0;
+    for (;;) {
+        const int64_t waitUs = std::min(deadlineUs, lastReadUs + quietUs) - clock_.nowUs();
+        if (waitUs <= 0)
+            return got;
+        awaitInput(0, waitUs);
+        const int take = std::min(arrivedCount(), room - got);
+        if (take > 0) {
+            got += read(buffer + got, take);
+            lastReadUs = clock_.nowUs();
+        }
+        const int64_t now = clock_.nowUs();
+        if (got >= room || now >= deadlineUs || now - lastReadUs >= quietUs)
+            return got;
+    }
+}
+
 int FakeSerialLine::read(uint8_t* buffer, int n)
 {
     if (gone_)
@@ -146,14 +208,14 @@ int FakeSerialLine::read(uint8_t* buffer, int n)
         clock_.sleepMs(std::max<int64_t>(until - clock_.nowMs(), 1));
     }
     const int count = std::min(arrivedCount(), n);
-    auto copied = 0;
-    for (Run& run : incoming_) {
-        const auto take = static_cast<int>(std::min(run.left(), static_cast<size_t>(count - copied)));
+    auto copied = static_cast<size_t>(0);
+    while (copied < static_cast<size_t>(count)) {
+        const Turn turn = nextTurn();
+        Run& run = incoming_[turn.run];
+        const size_t take = std::min(turn.count, static_cast<size_t>(count) - copied);
         std::copy_n(run.bytes.begin() + static_cast<long>(run.next), take, buffer + copied);
-        run.next += static_cast<size_t>(take);
+        run.next += take;
         copied += take;
-        if (copied == count)
-            break;
     }
     std::erase_if(incoming_, [](const Run& run) { return run.left() == 0; });
     counted_ -= count;  // arrivedCount() counted them this millisecond
@@ -189,60 +251,10 @@ void FakeSerialLine::queue(double firstLeavesMs, std::span<const uint8_t> bytes)
 {
     if (bytes.empty())
         return;
-    Run run{firstLeavesMs, wireTimeMs(baud_, 1), std::vector<uint8_t>(bytes.begin(), bytes.end()), {}, 0};
-    // The queued runs this one overlaps: those whose last byte comes after its first.
-    const double first = run.atMs(0);
-    if (first <= static_cast<double>(clock_.nowMs()))
+    Run run{firstLeavesMs, wireTimeMs(baud_, 1), std::vector<uint8_t>(bytes.begin(), bytes.end()), 0};
+    if (run.atMs(0) <= static_cast<double>(clock_.nowMs()))
         countedAtMs_ = -1;  // some of it has arrived already
-    const double last = run.atMs(run.bytes.size() - 1);
-    size_t from = incoming_.size();
-    while (from > 0 && incoming_[from - 1].atMs(incoming_[from - 1].bytes.size() - 1) > first)
-        --from;
-    // Of theirs, the bytes that arrive by its last one are merged with it; the later ones stay
-    // where they are, behind it.
-    size_t to = from;
-    size_t taken = 0;
-    for (; to < incoming_.size(); ++to) {
-        const size_t by = incoming_[to].arrivedBy(last);
-        taken += by - incoming_[to].next;
-        if (by < incoming_[to].bytes.size())
-            break;
-    }
-    const auto at = incoming_.begin() + static_cast<long>(from);
-    if (taken == 0) {
-        incoming_.insert(at, std::move(run));
-        return;
-    }
-    // Theirs in arrival order, then its own, each byte with its arrival; then the two merged, the
-    // one queued first first where two arrive together.
-    const size_t total = taken + run.bytes.size();
-    std::vector<double> times(total);
-    std::vector<uint8_t> order(total);
-    size_t k = 0;
-    for (size_t r = from; k < taken; ++r) {
-        Run& queued = incoming_[r];
-        const size_t by = queued.arrivedBy(last);
-        for (; queued.next < by; ++queued.next, ++k) {
-            times[k] = queued.atMs(queued.next);
-            order[k] = queued.bytes[queued.next];
-        }
-    }
-    for (size_t j = 0; j < run.bytes.size(); ++j, ++k) {
-        times[k] = run.firstLeavesMs + run.perByteMs * static_cast<double>(j + 1);
-        order[k] = run.bytes[j];
-    }
-    Run merged;
-    merged.arrivals.resize(total);
-    merged.bytes.resize(total);
-    size_t e = 0;
-    size_t i = taken;
-    for (size_t m = 0; m < total; ++m) {
-        const size_t pick = i == total || (e < taken && times[e] <= times[i]) ? e++ : i++;
-        merged.arrivals[m] = times[pick];
-        merged.bytes[m] = order[pick];
-    }
-    // The runs used up by the merge give way to it.
-    incoming_.insert(incoming_.erase(at, incoming_.begin() + static_cast<long>(to)), std::move(merged));
+    incoming_.push_back(std::move(run));
 }
 
 namespace {
@@ -258,6 +270,11 @@ public:
     void purge() override { line_.purge(); }
     int queuedInput() override { return line_.queuedInput(); }
     int awaitInput(int queued, int64_t timeoutUs) override { return line_.awaitInput(queued, timeoutUs); }
+    int awaitWhileComing(Clock& clock, uint8_t* buffer, int room, int64_t quietUs, int64_t deadlineUs,
+                         int64_t& lastReadUs) override
+    {
+        return line_.awaitWhileComing(clock, buffer, room, quietUs, deadlineUs, lastReadUs);
+    }
     int read(uint8_t* buffer, int n) override { return line_.read(buffer, n); }
     int write(const uint8_t* data, int n) override { return line_.write(data, n); }
     std::string setKernelRs485(bool on) override { return line_.setKernelRs485(on); }

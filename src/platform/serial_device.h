@@ -2,11 +2,13 @@
 // The serial port as the device link uses it: an exclusive, raw 8N1 line with program-driven RTS
 // and DTR, purge, a count of queued input, reads with a total timeout and writes that return only
 // when the last bit has left. Real: POSIX termios (posix_serial.h). Test: FakeSerialLine.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/serial_inventory.h"
 
 namespace platform {
@@ -31,6 +33,22 @@ public:
     // queuedInput() returns then. A real line returns the moment the bytes are there; the fake line
     // looks after one millisecond of its virtual clock, so callers wait in a loop to their deadline.
     virtual int awaitInput(int queued, int64_t timeoutUs) = 0;
+    // For a caller reading a reply that goes on after its end until the line has been quiet for
+    // quietUs after lastReadUs (when it last read bytes), or until deadlineUs on `clock`: waits as
+    // awaitInput(0, ...) does, and returns 0. A device that knows when its bytes will come may
+    // instead go on through that caller's steps itself (read what has come, wait again), reading
+    // at most `room` bytes into buffer and moving lastReadUs to the last step that brought some,
+    // and stop at the step after which the caller would stop; it returns the count it read.
+    virtual int awaitWhileComing(Clock& clock, uint8_t* buffer, int room, int64_t quietUs, int64_t deadlineUs,
+                                 int64_t& lastReadUs)
+    {
+        (void)buffer;
+        (void)room;
+        const int64_t waitUs = std::min(deadlineUs, lastReadUs + quietUs) - clock.nowUs();
+        if (waitUs > 0)
+            awaitInput(0, waitUs);
+        return 0;
+    }
     // Reads up to n bytes; returns when n have arrived or after the total timeout 3n + 10 ms.
     // The count read (0..n), -1 on a device error, kSerialDeviceGone when the device has gone.
     virtual int read(uint8_t* buffer, int n) = 0;

@@ -169,6 +169,103 @@ TEST(FakeSerialLine, OverlappingRunsArriveInArrivalOrder)
             EXPECT_EQ(got[k], expected[k].byte) << c.what << ", byte " << k;
             EXPECT_EQ(seenAt[k], static_cast<int64_t>(std::ceil(expected[k].atMs))) << c.what << ", byte " << k;
         }
+
+        // A read of k bytes with every run queued at the start returns the millisecond the k-th
+        // has arrived, with the first k in arrival order.
+        if (std::any_of(c.runs.begin(), c.runs.end(), [](const Queued& q) { return q.atMs != 0; }))
+            continue;
+        for (size_t k = 1; k <= expected.size(); ++k) {
+            const auto arrivedMs = static_cast<int64_t>(std::ceil(expected[k - 1].atMs));
+            if (arrivedMs > 3 * static_cast<int64_t>(k) + 10)
+                continue;  // past the read's timeout
+            Line fresh;
+            fresh.line.setFarEnd(nullptr);
+            for (const Queued& q : c.runs) {
+                ASSERT_TRUE(fresh.line.configure(q.baud));
+                fresh.line.inject({q.startMs, std::vector<uint8_t>(q.bytes.begin(), q.bytes.end())});
+            }
+            std::vector<uint8_t> buffer(k);
+            ASSERT_EQ(fresh.line.read(buffer.data(), static_cast<int>(k)), static_cast<int>(k)) << c.what << ", " << k;
+            EXPECT_EQ(fresh.clock.nowMs(), arrivedMs) << c.what << ", " << k << " bytes";
+            for (size_t i = 0; i < k; ++i)
+                EXPECT_EQ(static_cast<char>(buffer[i]), expected[i].byte) << c.what << ", " << k << " bytes";
+        }
+    }
+}
+
+// A reply read on until the line is quiet: the fake line going through the caller's steps in one
+// call ends where a caller waiting and reading by turns ends, with the same bytes at the same time.
+TEST(FakeSerialLine, ReadingOnUntilQuietInOneCallEndsWhereStepByStepEnds)
+{
+    struct Run {
+        int64_t startMs;
+        int length;
+        int baud;
+    };
+    struct Case {
+        const char* what;
+        int baud;  // of the quiet window
+        std::vector<Run> runs;
+        int room;
+        int64_t deadlineMs;
+    };
+    const Case cases[] = {
+        {"to the end of the stream", 9600, {{0, 300, 9600}}, 4200, 5000},
+        {"fast: several bytes a millisecond", 38400, {{0, 900, 38400}}, 4200, 5000},
+        {"slow: a byte every four milliseconds", 2400, {{0, 200, 2400}}, 4200, 5000},
+        {"the deadline first", 2400, {{0, 4000, 2400}}, 4200, 700},
+        {"the room first", 38400, {{0, 900, 38400}}, 100, 5000},
+        {"a pause shorter than quiet", 9600, {{0, 20, 9600}, {23, 20, 9600}}, 4200, 5000},
+        {"a pause longer than quiet", 9600, {{0, 20, 9600}, {30, 20, 9600}}, 4200, 5000},
+        {"overlapping runs", 9600, {{0, 100, 9600}, {10, 100, 19200}, {150, 5, 2400}}, 4200, 5000},
+    };
+    for (const Case& c : cases) {
+        const int64_t quietUs = static_cast<int64_t>((wireTimeMs(c.baud, 2) + 1) * 1000);
+        struct Outcome {
+            std::string bytes;
+            int64_t endMs = 0;
+            int64_t lastReadUs = 0;
+        };
+        auto readOn = [&](bool inOneCall) {
+            Line l;
+            l.line.setFarEnd(nullptr);
+            uint8_t x = 0;
+            for (const Run& r : c.runs) {
+                std::vector<uint8_t> bytes(static_cast<size_t>(r.length));
+                for (uint8_t& b : bytes)
+                    b = x++;
+                EXPECT_TRUE(l.line.configure(r.baud));
+                l.line.inject({r.startMs, bytes});
+            }
+            Outcome o;
+            std::vector<uint8_t> buffer(static_cast<size_t>(c.room));
+            int got = 0;
+            const int64_t deadlineUs = c.deadlineMs * 1000;
+            for (;;) {
+                SerialDevice& device = l.line;
+                got += inOneCall ? device.awaitWhileComing(l.clock, buffer.data() + got, c.room - got, quietUs,
+                                                           deadlineUs, o.lastReadUs)
+                                 : device.SerialDevice::awaitWhileComing(l.clock, buffer.data() + got, c.room - got,
+                                                                         quietUs, deadlineUs, o.lastReadUs);
+                const int take = std::min(l.line.queuedInput(), c.room - got);
+                if (take > 0) {
+                    got += l.line.read(buffer.data() + got, take);
+                    o.lastReadUs = l.clock.nowUs();
+                }
+                const int64_t now = l.clock.nowUs();
+                if (got >= c.room || now >= deadlineUs || now - o.lastReadUs >= quietUs)
+                    break;
+            }
+            o.bytes.assign(buffer.begin(), buffer.begin() + got);
+            o.endMs = l.clock.nowMs();
+            return o;
+        };
+        const Outcome byTurns = readOn(false);
+        const Outcome inOneCall = readOn(true);
+        EXPECT_EQ(inOneCall.bytes, byTurns.bytes) << c.what;
+        EXPECT_EQ(inOneCall.endMs, byTurns.endMs) << c.what;
+        EXPECT_EQ(inOneCall.lastReadUs, byTurns.lastReadUs) << c.what;
+        EXPECT_GT(byTurns.bytes.size(), 0u) << c.what;
     }
 }
 
