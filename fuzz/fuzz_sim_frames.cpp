@@ -7,15 +7,16 @@
 
 #include "byte_reader.h"
 #include "core/scenario.h"
+#include "simulation_at_start.h"
 
 namespace {
 
 constexpr std::array<int, 6> kBauds{2400, 4800, 9600, 19200, 38400, 1200};
 
-const sim::Scenario& demo()
+fuzz::SimulationAtStart& demo()
 {
-    static const sim::Scenario scenario = sim::loadScenarioFile(RXQ_SOURCE_DIR "/sim/scenarios/demo.json");
-    return scenario;
+    static auto* const kept = new fuzz::SimulationAtStart(sim::loadScenarioFile(RXQ_SOURCE_DIR "/sim/scenarios/demo.json"));
+    return *kept;
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Chunks: a control byte (bits 0-1 the way in: serial, gateway, bus; bits 2-4 the rate), a
     // pause in ms, then a piece.
     fuzz::ByteReader input({data, size});
-    sim::Simulation simulation(demo());
+    sim::Simulation& simulation = demo().simulation();
     int64_t nowMs = 0;
     while (!input.empty()) {
         const uint8_t control = input.byte();
@@ -38,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         default: (void)simulation.bus().hear(bytes, baud, nowMs, "fuzz"); break;
         }
     }
+    demo().restart();
     return 0;
 }

@@ -31,23 +31,23 @@ std::vector<Emission> SerialEndpoint::receive(std::span<const uint8_t> bytes, in
     std::vector<Emission> out;
     if (converter_.echo && !bytes.empty())
         out.push_back({nowMs - wireMs(baud, static_cast<int>(bytes.size())), {bytes.begin(), bytes.end()}});
-    for (const auto& frame : framer_.feed(bytes, nowMs)) {
+    framer_.feed(bytes, nowMs, [&](std::span<const uint8_t> frame) {
         if (auto reply = bus_.hear(frame, baud, nowMs, transport_))
             out.push_back({nowMs + reply->delayMs + converterLatencyMs(converter_.kind), std::move(reply->bytes)});
-    }
+    });
     return out;
 }
 
 std::vector<Emission> GatewayEndpoint::receive(std::span<const uint8_t> bytes, int64_t nowMs)
 {
     std::vector<Emission> out;
-    for (const auto& frame : framer_.feed(bytes, nowMs)) {
+    framer_.feed(bytes, nowMs, [&](std::span<const uint8_t> frame) {
         // The gateway puts the frame on the bus at its own rate and sends the reply once complete.
         const int baud = config_.baud();
         const int64_t onBus = nowMs + wireMs(baud, static_cast<int>(frame.size()));
-        auto reply = bus_.hear(frame, baud, onBus, "tcp");
+        auto reply = bus_.hear(frame, baud, onBus, transport_);
         if (!reply)
-            continue;
+            return;
         const int64_t done = onBus + reply->delayMs + wireMs(baud, static_cast<int>(reply->bytes.size()));
         const int parts = std::clamp(settings_.replySegments, 1, static_cast<int>(reply->bytes.size()));
         const size_t size = reply->bytes.size();
@@ -57,7 +57,7 @@ std::vector<Emission> GatewayEndpoint::receive(std::span<const uint8_t> bytes, i
             out.push_back({done + static_cast<int64_t>(p) * settings_.segmentGapMs,
                            {reply->bytes.begin() + static_cast<long>(from), reply->bytes.begin() + static_cast<long>(to)}});
         }
-    }
+    });
     return out;
 }
 

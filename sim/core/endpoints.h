@@ -36,6 +36,15 @@ class SerialEndpoint {
 public:
     SerialEndpoint(Bus& bus, Converter converter, std::string transport = "serial")
         : bus_(bus), converter_(converter), transport_(std::move(transport)) {}
+    SerialEndpoint(const SerialEndpoint&) = delete;
+    // Takes the other's converter and partial frame; this one stays on its own bus.
+    SerialEndpoint& operator=(const SerialEndpoint& other)
+    {
+        converter_ = other.converter_;
+        transport_ = other.transport_;
+        framer_ = other.framer_;
+        return *this;
+    }
 
     // `bytes` written by the host at `baud` have fully arrived at nowMs.
     std::vector<Emission> receive(std::span<const uint8_t> bytes, int baud, int64_t nowMs);
@@ -62,6 +71,14 @@ class GatewayEndpoint {
 public:
     GatewayEndpoint(Bus& bus, const GatewayConfig& config, GatewaySettings settings)
         : bus_(bus), config_(config), settings_(settings) {}
+    GatewayEndpoint(const GatewayEndpoint&) = delete;
+    // Takes the other's settings and partial frame; this one stays on its own bus and configuration.
+    GatewayEndpoint& operator=(const GatewayEndpoint& other)
+    {
+        settings_ = other.settings_;
+        framer_ = other.framer_;
+        return *this;
+    }
     // TCP data from a client at nowMs; the replies as TCP segments with their send times.
     std::vector<Emission> receive(std::span<const uint8_t> bytes, int64_t nowMs);
     GatewaySettings& settings() { return settings_; }
@@ -70,6 +87,7 @@ private:
     Bus& bus_;
     const GatewayConfig& config_;
     GatewaySettings settings_;
+    const std::string transport_ = "tcp";
     Framer framer_{200};
 };
 

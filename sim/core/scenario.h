@@ -32,12 +32,15 @@ public:
 Scenario parseScenario(const std::string& jsonText, const std::string& sourceName);
 Scenario loadScenarioFile(const std::string& path);
 
-// A running bus with its two ways in. Not copyable: the endpoints refer to the bus.
+// A running bus with its two ways in. Not copy-constructible: the endpoints refer to the bus.
 class Simulation {
 public:
     explicit Simulation(Scenario scenario, int64_t epochMs = 0);
     Simulation(const Simulation&) = delete;
-    Simulation& operator=(const Simulation&) = delete;
+    // Takes on the other's whole state in place (bus, modules, log, gateway configuration, partial
+    // frames), its endpoints staying on this bus; the storage already held is reused, so that
+    // starting again from a scenario's state builds nothing.
+    Simulation& operator=(const Simulation&) = default;
 
     Bus& bus() { return bus_; }
     SerialEndpoint& serial() { return serial_; }

@@ -72,4 +72,45 @@ TEST(Scenario, DemoBusNamesEveryModuleWithItsModelCode)
     }
 }
 
+TEST(Scenario, ASimulationAssignedItsStartGoesOnAsANewOne)
+{
+    sim::Scenario scenario = support::loadScenario("demo");
+    scenario.faults.dropProbability = 0.2;  // the seeded generator's draws must start again too
+    scenario.faults.corruptProbability = 0.2;
+    // Every module moved, reset and read on both ways in; a partial frame left on each, which a new
+    // simulation's framers do not have: the first piece completes it only on a used one.
+    auto drive = [&](sim::Simulation& s) {
+        std::vector<std::string> heard;
+        auto note = [&](const std::vector<sim::Emission>& out) {
+            for (const sim::Emission& e : out)
+                heard.push_back(std::to_string(e.startMs) + " " + std::string(e.bytes.begin(), e.bytes.end()));
+        };
+        note(s.serial().receive(simtest::bytes("M\r"), 9600, 0));
+        note(s.gateway().receive(simtest::bytes("M\r"), 0));
+        int64_t t = 100;
+        for (const sim::Module& m : scenario.modules) {
+            const std::string aa = sim::hex2(m.address);
+            for (const std::string& frame : {"$" + aa + "M\r", "#" + aa + "0\r", "$" + aa + "6\r", "&" + aa + "9\r"}) {
+                note(s.serial().receive(simtest::bytes(frame), 9600, t += 100));
+                note(s.gateway().receive(simtest::bytes(frame), t += 100));
+            }
+        }
+        note(s.serial().receive(simtest::bytes("%0102800600\r"), 9600, t += 100));
+        note(s.serial().receive(simtest::bytes("$02M\r"), 9600, t += 100));
+        note(s.serial().receive(simtest::bytes("$01"), 9600, 0));
+        note(s.gateway().receive(simtest::bytes("$01"), 0));
+        heard.push_back(std::to_string(s.bus().log().entries().size()));
+        return heard;
+    };
+    sim::Simulation fresh(scenario);
+    const std::vector<std::string> expected = drive(fresh);
+    sim::Simulation used(scenario);
+    drive(used);
+    ASSERT_NE(used.bus().modules, sim::Simulation(scenario).bus().modules);
+    used = sim::Simulation(scenario);
+    EXPECT_EQ(drive(used), expected);
+    EXPECT_EQ(used.bus().modules, fresh.bus().modules);
+    EXPECT_EQ(used.bus().log().heardFrames(), fresh.bus().log().heardFrames());
+}
+
 }  // namespace

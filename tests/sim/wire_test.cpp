@@ -21,11 +21,16 @@ TEST(Framer, CutsFramesSkipsNoiseAndKeepsRawCarriageReturns)
 {
     sim::Framer framer;
     using Frames = std::vector<std::vector<uint8_t>>;
-    EXPECT_EQ(framer.feed(simtest::bytes("ABC\xFF$01"), 0), Frames{});
-    EXPECT_EQ(framer.feed(simtest::bytes("M\r#010\r"), 5), (Frames{simtest::bytes("$01M\r"), simtest::bytes("#010\r")}));
-    EXPECT_EQ(framer.feed(simtest::bytes("/56\r\r"), 10), Frames{simtest::bytes("/56\r\r")});
-    EXPECT_EQ(framer.feed(simtest::bytes("$01"), 20), Frames{});
-    EXPECT_EQ(framer.feed(simtest::bytes("M\r"), 100), Frames{});  // the pause dropped the start
+    auto feed = [&](std::string_view text, int64_t atMs) {
+        Frames frames;
+        framer.feed(simtest::bytes(text), atMs, [&](std::span<const uint8_t> f) { frames.emplace_back(f.begin(), f.end()); });
+        return frames;
+    };
+    EXPECT_EQ(feed("ABC\xFF$01", 0), Frames{});
+    EXPECT_EQ(feed("M\r#010\r", 5), (Frames{simtest::bytes("$01M\r"), simtest::bytes("#010\r")}));
+    EXPECT_EQ(feed("/56\r\r", 10), Frames{simtest::bytes("/56\r\r")});
+    EXPECT_EQ(feed("$01", 20), Frames{});
+    EXPECT_EQ(feed("M\r", 100), Frames{});  // the pause dropped the start
 }
 
 TEST(Faults, SeededFaultsRepeatAndSilentAfterCounts)
