@@ -1,6 +1,7 @@
 #include "json_check.h"
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 namespace fuzz {
 namespace {
@@ -79,7 +80,17 @@ private:
 
 }  // namespace
 
-bool validJson(const std::string& text) { return nlohmann::json::accept(text); }
+// A validating parser many times the speed of the JSON library's (a payload of a few kilobytes is
+// checked at every run), kept for the process. Stricter in one way: a NUL byte is no end of the
+// text. Numbers it does not hold (beyond 64 bits) are left to the JSON library's judgement.
+bool validJson(const std::string& text)
+{
+    static simdjson::dom::parser parser;
+    const simdjson::error_code error = parser.parse(text.data(), text.size(), true).error();
+    if (error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE)
+        return nlohmann::json::accept(text);
+    return error == simdjson::SUCCESS;
+}
 
 TopMembers topMembers(const std::string& text)
 {
