@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -22,7 +23,7 @@ using fuzz::check;
 
 namespace {
 
-bool idCharacters(const std::string& id)
+bool idCharacters(std::string_view id)
 {
     for (char c : id)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
@@ -92,20 +93,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rxq::watch::Discovery discovery(options);
     discovery.addModule(module);
     r.sharedId = shared;
-    rxq::watch::Pass pass{r};
+    rxq::watch::Pass pass;
+    pass.reserve(2);
+    pass.push_back(r);
     if (shared) {
-        pass.push_back(r);
+        pass.push_back(std::move(r));
         pass.back().index ^= 1;
     }
+    // homeassistant/<component>/<node>/<object>/config, the object of the characters ids allow
+    const std::string heads[] = {"homeassistant/sensor/" + node + "/", "homeassistant/binary_sensor/" + node + "/"};
     for (const rxq::watch::RetainedMessage& message : discovery.pass(pass)) {
         checkMessage(message);
-        // homeassistant/<component>/<node>/<object>/config, the object of the characters ids allow
         if (!message.topic.ends_with("/config"))
             continue;
-        std::string object;
-        for (const std::string component : {"sensor", "binary_sensor"})
-            if (const std::string head = "homeassistant/" + component + "/" + node + "/"; message.topic.starts_with(head))
-                object = message.topic.substr(head.size(), message.topic.size() - head.size() - 7);
+        std::string_view object;
+        for (const std::string& head : heads)
+            if (message.topic.starts_with(head))
+                object = std::string_view(message.topic).substr(head.size(), message.topic.size() - head.size() - 7);
         check(!object.empty() && idCharacters(object));
     }
     // A failed reading offers no value (the pass does not ask it for any).

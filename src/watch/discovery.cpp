@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <iterator>
+#include <memory>
 #include <optional>
-#include <set>
+#include <utility>
 
 #include "link/commands.h"
 #include "watch/json_text.h"
@@ -30,13 +33,12 @@ DigitalLayout digitalLayout(const ModuleInfo& module, int kind)
 }
 
 // Node and object ids allow letters, digits, _ and - only.
-std::string idText(const std::string& text)
+std::string idText(std::string text)
 {
-    std::string out = text;
-    for (char& c : out)
+    for (char& c : text)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
             c = '_';
-    return out;
+    return text;
 }
 
 struct Measure {
@@ -75,12 +77,74 @@ constexpr const char* kReadingAvailable = "{{ 'offline' if value_json.failed els
 
 }  // namespace
 
-std::string discoveryNode(const std::string& bus, int address) { return idText("rxq5300_" + bus + "_" + hexByteText(address)); }
+std::string discoveryNode(const std::string& bus, int address)
+{
+    return idText(joinedText({"rxq5300_", bus, "_", hexByteText(address)}));
+}
 
 std::string moduleAvailabilityTopic(const std::string& topicPrefix, const std::string& bus, int address)
 {
-    return topicPrefix + "/" + bus + "/" + hexByteText(address) + "/availability";
+    return joinedText({topicPrefix, "/", bus, "/", hexByteText(address), "/availability"});
 }
+
+namespace {
+
+// The parts of a value's config that follow from the value alone (its words, unit, class and
+// template), written once for the process. A config's members are in the JSON library's key order
+// (by name); these parts sit between those of the reading:
+//   {"availability":…,"availability_mode":"all","default_entity_id":"<component>.<node>_<object>",
+//    "device":… MIDDLE <label> NAME_END ,"state_topic":…,"unique_id":"<node>_<object> TAIL
+struct ValueParts {
+    std::string suffix;   // of the object id: "_temperature", "_input3"
+    std::string middle;   // ,"device_class":"temperature","name":   (the label's text follows)
+    std::string nameEnd;  //  temperature","state_class":"measurement"
+    std::string tail;     // ","unit_of_measurement":"°C","value_template":"…"}
+};
+
+const std::array<ValueParts, std::size(kMeasures)>& measureParts()
+{
+    static const auto parts = [] {
+        std::array<ValueParts, std::size(kMeasures)> out;
+        for (size_t i = 0; i < std::size(kMeasures); ++i) {
+            const Measure& m = kMeasures[i];
+            out[i] = {std::string("_") + m.field, std::string(",\"device_class\":") + jsonText(m.deviceClass) + ",\"name\":",
+                      std::string(" ") + m.label + "\",\"state_class\":" + jsonText("measurement"),
+                      "\",\"unit_of_measurement\":" + jsonText(m.unit) + ",\"value_template\":" +
+                          jsonText(valueTemplate("value_json." + std::string(m.field))) + "}"};
+        }
+        return out;
+    }();
+    return parts;
+}
+
+// By active low, field and bit.
+using BitParts = std::array<std::array<std::array<ValueParts, 8>, std::size(kDigitals)>, 2>;
+const BitParts& bitParts()
+{
+    static const auto parts = [] {
+        auto out = std::make_unique<BitParts>();
+        for (int low = 0; low < 2; ++low)
+            for (size_t d = 0; d < std::size(kDigitals); ++d)
+                for (int bit = 0; bit < 8; ++bit) {
+                    const std::string field = kDigitals[d].field;
+                    const std::string digit = std::to_string(bit);
+                    const std::string set = low ? "'OFF'" : "'ON'";
+                    const std::string clear = low ? "'ON'" : "'OFF'";
+                    (*out)[low][d][bit] = {
+                        "_" + field.substr(0, field.size() - 1) + digit, ",\"name\":",
+                        std::string(" ") + kDigitals[d].label + " " + digit + "\",\"payload_off\":" + jsonText("OFF") +
+                            ",\"payload_on\":" + jsonText("ON"),
+                        "\",\"value_template\":" +
+                            jsonText(valueTemplate(set + " if (value_json." + field + " | int(0)) | bitwise_and(" +
+                                                   std::to_string(1 << bit) + ") else " + clear)) +
+                            "}"};
+                }
+        return out;
+    }();
+    return *parts;
+}
+
+}  // namespace
 
 std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo& module,
                                               const DiscoveryOptions& options, bool sharedId)
@@ -88,65 +152,52 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
     std::vector<DiscoveredValue> out;
     if (r.failed)
         return out;
+    const DigitalLayout layout = digitalLayout(module, r.kind);
+    size_t count = 0;
+    for (const Measure& m : kMeasures)
+        count += (r.*m.value).has_value();
+    for (const Digital& d : kDigitals)
+        count += (r.*d.value).has_value() ? static_cast<size_t>(layout.bits) : 0;
+    out.reserve(count);
     const std::string node = discoveryNode(r.bus, r.address);
     const std::string place = "c" + std::to_string(r.channel) + "u" + std::to_string(r.index);
-    const std::string unit = r.unitId.empty() ? place : sharedId ? r.unitId + "_" + place : r.unitId;
+    const std::string unit = idText(r.unitId.empty() ? place : sharedId ? r.unitId + "_" + place : r.unitId);
     const std::string label = r.unitId.empty() || sharedId
                                   ? "channel " + std::to_string(r.channel) + " unit " + std::to_string(r.index)
                                   : r.unitId;
-    const std::string device = jsonText({{"identifiers", nlohmann::json::array({node})},
-                                         {"name", module.name + " " + hexByteText(r.address) + "H (" + r.bus + ")"},
-                                         {"model", module.name},
-                                         {"sw_version", module.firmware}});
-    const std::string stateTopic = readingTopic(options.topicPrefix, r);
-    const std::string stateTopicText = jsonText(stateTopic);
-    const std::string availability = jsonText(nlohmann::json::array(
-        {{{"topic", options.statusTopic}},
-         {{"topic", moduleAvailabilityTopic(options.topicPrefix, r.bus, r.address)}},
-         {{"topic", stateTopic}, {"value_template", kReadingAvailable}}}));
-    const std::string all = jsonText("all");
-    // `config`: the component's own members, their texts kept by the caller.
-    auto add = [&](const char* component, const std::string& suffix, const std::string& name, JsonMembers config) {
-        const std::string object = idText(unit + "_" + suffix);
-        const std::string nameText = jsonText(name);
-        // Ids keep to letters, digits, _, - (and the component's "."): their JSON is the text in quotes.
-        const std::string uniqueId = "\"" + node + "_" + object + "\"";
-        const std::string entityId = "\"" + std::string(component) + "." + node + "_" + object + "\"";
-        config.insert(config.end(), {{"name", nameText},
-                                     {"unique_id", uniqueId},
-                                     {"default_entity_id", entityId},
-                                     {"state_topic", stateTopicText},
-                                     {"availability", availability},
-                                     {"availability_mode", all},
-                                     {"device", device}});
-        out.push_back({component, object, options.prefix + "/" + component + "/" + node + "/" + object + "/config",
-                       jsonObject(std::move(config))});
+    // The label's text before its closing quote: a value's name is the label and the value's own
+    // plain words, which need no escaping, so its text is this and those words.
+    std::string labelOpen = jsonStringText(label);
+    labelOpen.pop_back();
+    const std::string stateTopicText = jsonStringText(readingTopic(options.topicPrefix, r));
+    // The parts of the reading's configs around those of each value (see ValueParts).
+    static const std::string kAvailableText = jsonText(kReadingAvailable);
+    static const std::string kAllText = jsonText("all");
+    const std::string head = joinedText(
+        {"{\"availability\":[{\"topic\":", jsonStringText(options.statusTopic), "},{\"topic\":",
+         jsonStringText(moduleAvailabilityTopic(options.topicPrefix, r.bus, r.address)), "},{\"topic\":", stateTopicText,
+         ",\"value_template\":", kAvailableText, "}],\"availability_mode\":", kAllText,
+         ",\"default_entity_id\":\""});
+    const std::string device = joinedText(
+        {"\",\"device\":{\"identifiers\":[\"", node, "\"],\"model\":", jsonStringText(module.name),
+         ",\"name\":", jsonStringText(module.name + " " + hexByteText(r.address) + "H (" + r.bus + ")"),
+         ",\"sw_version\":", jsonStringText(module.firmware), "}"});
+    const std::string stateAndId = joinedText({",\"state_topic\":", stateTopicText, ",\"unique_id\":\""});
+    const std::string nodeUnder = node + "_";
+    auto add = [&](std::string_view component, const ValueParts& parts) {
+        std::string object = joinedText({unit, parts.suffix});
+        std::string payload = joinedText({head, component, ".", nodeUnder, object, device, parts.middle, labelOpen,
+                                          parts.nameEnd, stateAndId, nodeUnder, object, parts.tail});
+        std::string topic = joinedText({options.prefix, "/", component, "/", node, "/", object, "/config"});
+        out.push_back({std::string(component), std::move(object), std::move(topic), std::move(payload)});
     };
-    for (const Measure& m : kMeasures)
-        if (r.*m.value) {
-            const std::string texts[] = {jsonText(valueTemplate("value_json." + std::string(m.field))),
-                                         jsonText(m.unit), jsonText(m.deviceClass), jsonText("measurement")};
-            add("sensor", m.field, label + " " + m.label,
-                {{"value_template", texts[0]},
-                 {"unit_of_measurement", texts[1]},
-                 {"device_class", texts[2]},
-                 {"state_class", texts[3]}});
-        }
-    const DigitalLayout layout = digitalLayout(module, r.kind);
-    const std::string set = layout.activeLow ? "'OFF'" : "'ON'";
-    const std::string clear = layout.activeLow ? "'ON'" : "'OFF'";
-    const std::string on = jsonText("ON");
-    const std::string off = jsonText("OFF");
-    for (const Digital& d : kDigitals)
-        if (r.*d.value)
-            for (int bit = 0; bit < layout.bits; ++bit) {
-                const std::string state = jsonText(valueTemplate(set + " if (value_json." + std::string(d.field) +
-                                                                 " | int(0)) | bitwise_and(" + std::to_string(1 << bit) +
-                                                                 ") else " + clear));
-                add("binary_sensor", std::string(d.field, 0, std::string(d.field).size() - 1) + std::to_string(bit),
-                    label + " " + d.label + " " + std::to_string(bit),
-                    {{"value_template", state}, {"payload_on", on}, {"payload_off", off}});
-            }
+    for (size_t i = 0; i < std::size(kMeasures); ++i)
+        if (r.*kMeasures[i].value)
+            add("sensor", measureParts()[i]);
+    for (size_t d = 0; d < std::size(kDigitals); ++d)
+        if (r.*kDigitals[d].value)
+            for (int bit = 0; bit < layout.bits; ++bit)
+                add("binary_sensor", bitParts()[layout.activeLow][d][static_cast<size_t>(bit)]);
     return out;
 }
 
@@ -166,11 +217,23 @@ void Discovery::offer(const std::string& topic, int address, const std::string& 
     Known& k = values_[topic];
     k.address = address;
     k.missed = 0;
-    if (!k.published || k.payload != payload) {
+    k.seen = true;
+    if (!k.published || (k.payload != &payload && *k.payload != payload))
         configs.push_back({topic, payload});
-        k.payload = payload;
-    }
+    k.payload = &payload;
     k.published = true;
+}
+
+void Discovery::addModule(const ModuleInfo& module)
+{
+    modules_[module.address] = module;
+    // The configs are built again (the module may be named anew); each topic keeps what it sent.
+    for (auto& [topic, k] : values_)
+        if (k.payload && k.payload != &k.kept) {
+            k.kept = *k.payload;
+            k.payload = &k.kept;
+        }
+    offered_.clear();
 }
 
 std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
@@ -182,28 +245,29 @@ std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
         firstOf.emplace(r.address, &r);
         answered[r.address] = answered[r.address] || !noAnswer(r);
     }
-    std::set<std::string> seen;
     for (const Reading& r : pass) {
         if (r.failed)
             continue;  // offers no value
-        auto offered = offered_.find(shapeOf(r));
+        Shape shape = shapeOf(r);
+        auto offered = offered_.find(shape);
         if (offered == offered_.end()) {
             const auto module = modules_.find(r.address);
             const ModuleInfo info = module != modules_.end() ? module->second : ModuleInfo{r.address, 0, {}, {}};
+            std::vector<DiscoveredValue> discovered = discoveredValues(r, info, options_, r.sharedId);
             std::vector<std::pair<std::string, std::string>> values;
-            for (DiscoveredValue& v : discoveredValues(r, info, options_, r.sharedId))
+            values.reserve(discovered.size());
+            for (DiscoveredValue& v : discovered)
                 values.emplace_back(std::move(v.configTopic), std::move(v.payload));
-            offered = offered_.emplace(shapeOf(r), std::move(values)).first;
+            offered = offered_.emplace(std::move(shape), std::move(values)).first;
         }
-        for (const auto& [topic, payload] : offered->second) {
-            seen.insert(topic);
+        for (const auto& [topic, payload] : offered->second)
             offer(topic, r.address, payload, configs);
-        }
     }
     // A value is only missed where its module answered: a silent module says nothing of its units.
     for (auto& [topic, k] : values_) {
+        const bool seen = std::exchange(k.seen, false);
         const auto first = firstOf.find(k.address);
-        if (!k.published || seen.count(topic) || first == firstOf.end() || !answered[k.address])
+        if (!k.published || seen || first == firstOf.end() || !answered[k.address])
             continue;
         if (++k.missed >= options_.expirePasses) {
             configs.push_back({topic, {}});

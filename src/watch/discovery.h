@@ -57,11 +57,10 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
 class Discovery {
 public:
     explicit Discovery(DiscoveryOptions options) : options_(std::move(options)) {}
-    void addModule(const ModuleInfo& module)
-    {
-        modules_[module.address] = module;
-        offered_.clear();
-    }
+    // What a topic last sent points into the object's own maps.
+    Discovery(const Discovery&) = delete;
+    Discovery& operator=(const Discovery&) = delete;
+    void addModule(const ModuleInfo& module);
     // The retained messages one pass changes, configs before availability.
     std::vector<RetainedMessage> pass(const Pass& pass);
     // At the watch's end: the configs of values missing from the last pass are removed (nobody
@@ -71,9 +70,12 @@ public:
 private:
     struct Known {
         int address = 0;
-        std::string payload;
+        // The config last offered: one in offered_ (not copied), or `kept` once offered_ was cleared.
+        const std::string* payload = nullptr;
+        std::string kept;
         int missed = 0;
         bool published = false;
+        bool seen = false;  // offered by the pass going on
     };
     // What the configs of a reading follow from; a reading of the same shape offers the same.
     struct Shape {
@@ -88,13 +90,14 @@ private:
         auto operator<=>(const Shape&) const = default;
     };
     static Shape shapeOf(const Reading& r);
+    // `payload` lies in offered_.
     void offer(const std::string& topic, int address, const std::string& payload,
                std::vector<RetainedMessage>& configs);
 
     DiscoveryOptions options_;
     std::map<int, ModuleInfo> modules_;
     // By shape: the configs (topic, payload) its values offered, so that a pass of readings like
-    // the last builds no config again.
+    // the last builds no config again. Each entry stays unchanged until the map is cleared.
     std::map<Shape, std::vector<std::pair<std::string, std::string>>> offered_;
     std::map<std::string, Known> values_;     // by config topic
     std::map<int, std::string> availability_;  // by module address: the last state sent

@@ -96,28 +96,30 @@ std::string csvRow(const Reading& r)
 
 std::string readingTopic(const std::string& prefix, const Reading& r)
 {
-    return prefix + "/" + r.bus + "/" + hexByteText(r.address) + "/" + std::to_string(r.channel) + "/" +
-           (r.unitId.empty() ? std::to_string(r.index) : r.sharedId ? r.unitId + "_" + std::to_string(r.index) : r.unitId);
+    const std::string index = std::to_string(r.index);
+    const bool placed = !r.unitId.empty() && r.sharedId;  // another unit lists the same ID
+    return joinedText({prefix, "/", r.bus, "/", hexByteText(r.address), "/", std::to_string(r.channel), "/",
+                       r.unitId.empty() ? index : r.unitId, placed ? "_" : "", placed ? index : ""});
 }
 
 std::string readingPayload(const Reading& r)
 {
     // Written for every reading a broker takes: put together from its members' texts.
-    std::vector<std::pair<std::string_view, std::string>> texts = {{"time", jsonText(isoUtcTime(r.timeMs))},
-                                                                   {"address", jsonText(hexByteText(r.address))},
+    std::vector<std::pair<std::string_view, std::string>> texts = {{"time", jsonStringText(isoUtcTime(r.timeMs))},
+                                                                   {"address", jsonStringText(hexByteText(r.address))},
                                                                    {"channel", jsonText(r.channel)},
                                                                    {"index", jsonText(r.index)},
-                                                                   {"id", r.unitId.empty() ? "null" : jsonText(r.unitId)},
+                                                                   {"id", r.unitId.empty() ? "null" : jsonStringText(r.unitId)},
                                                                    {"failed", jsonText(r.failed)},
                                                                    {"pass", jsonText(r.pass)},
                                                                    {"complete", jsonText(r.complete)}};
     if (!r.raw.empty())
-        texts.emplace_back("raw", jsonText(r.raw));
+        texts.emplace_back("raw", jsonStringText(r.raw));
     if (r.failed)
-        texts.emplace_back("reason", jsonText(r.text.empty() ? std::string("no answer") : r.text));
+        texts.emplace_back("reason", jsonStringText(r.text.empty() ? std::string_view("no answer") : std::string_view(r.text)));
     if (!r.failed) {
-        texts.emplace_back("kind", jsonText(hexByteText(r.kind)));
-        texts.emplace_back("text", jsonText(r.text));
+        texts.emplace_back("kind", jsonStringText(hexByteText(r.kind)));
+        texts.emplace_back("text", jsonStringText(r.text));
         texts.emplace_back("temperature", jsonText(orNull(r.temperature)));
         texts.emplace_back("humidity", jsonText(orNull(r.humidity)));
         texts.emplace_back("volts", jsonText(orNull(r.volts)));

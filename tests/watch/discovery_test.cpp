@@ -141,6 +141,23 @@ TEST(DiscoveryConfig, UnitsSharingAnIdAreToldApartByPlace)
     EXPECT_NO_THROW(json::parse(fixed[0].payload)) << "a module name that is not UTF-8 is replaced";
 }
 
+// Each config is written from pieces: it must be exactly what the JSON library writes for it
+// (members in its key order, its escaping and replacement of bytes that are no UTF-8).
+TEST(DiscoveryConfig, AConfigIsTheLibrarysOwnTextOfIt)
+{
+    Reading r = sensor(2, "28\"\\\x01\xe2\x82", 21.5);
+    r.bus = "hall\xff 1";
+    r.humidity = 40;
+    r.volts = 3.3;
+    r.milliamps = 12;
+    r.inputs = 1;
+    r.outputs = 2;
+    for (const ModuleInfo& module : {kModule, ModuleInfo{0x56, 6183, "RXQ\xc3(\"x\")", "V\x7f\xed\xa0"}})
+        for (bool shared : {false, true})
+            for (const DiscoveredValue& v : discoveredValues(r, module, kOptions, shared))
+                EXPECT_EQ(json::parse(v.payload).dump(), v.payload) << v.objectId;
+}
+
 std::vector<std::string> topics(const std::vector<RetainedMessage>& messages)
 {
     std::vector<std::string> out;
