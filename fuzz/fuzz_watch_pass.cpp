@@ -1,8 +1,11 @@
 // One pass of the watch (runWatch) over the fake serial line on the virtual clock, the far end
 // answering every frame of the module read and the value reads with the next piece of the input,
-// into a CSV log in /dev/shm. The watch ends with 0 or 1, the log is its header and whole rows,
-// and every reading the watch counted in its summary is a row (good or failed), none lost: the
-// lines the watch says go to memory for the run (which also spares the fuzzer their writes).
+// into a CSV log in /dev/shm. The watch ends with 0 or 1 (3 once the line is gone, said), the log
+// is its header and whole rows, and every reading the watch counted in its summary is a row (good
+// or failed), none lost: the lines the watch says go to memory for the run (which also spares the
+// fuzzer their writes). Once the input is used up the line goes (a pulled converter) at the next
+// frame: every frame after it would only repeat the silent path, retries and all, that empty
+// answers reach as well (the seed `silent` has them), and the watch's end at a lost link is fuzzed.
 // Layout: flags byte (bit 0: echo, bit 1: end rule, bit 2: every channel), the module's address,
 // then the answers: a delay in ms and a piece each.
 #include <unistd.h>
@@ -10,14 +13,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "byte_reader.h"
 #include "check.h"
+#include "csv_check.h"
 #include "input_serial_link.h"
 #include "link/commands.h"
 #include "link/serial_port.h"
@@ -65,34 +68,32 @@ private:
     bool endRule_;
 };
 
-// The records of a CSV text, a line end inside double quotes being part of its field; each
-// record's fields.
-std::vector<std::vector<std::string>> csvRecords(const std::string& text)
-{
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (const char c : text) {
-        if (c == '"')
-            quoted = !quoted;
-        if (!quoted && c == ',') {
-            fields.emplace_back();
-        } else if (!quoted && c == '\n') {
-            records.push_back(std::move(fields));
-            fields.assign(1, {});
-        } else {
-            fields.back() += c;
-        }
+// Answers as the input does; the line goes at the first frame the input has no answer for.
+class GoneWhenUsedUp final : public platform::LineFarEnd {
+public:
+    GoneWhenUsedUp(fuzz::InputSerialLink& serial, const fuzz::ByteReader& input) : serial_(serial), input_(input) {}
+    std::vector<platform::Emission> receive(std::span<const uint8_t> bytes, int baud, int64_t nowMs) override
+    {
+        if (!input_.empty())
+            return serial_.farEnd.receive(bytes, baud, nowMs);
+        serial_.line.vanish();
+        gone = true;
+        return {};
     }
-    check(!quoted && fields.size() == 1 && fields.back().empty());  // it ends with a whole record
-    return records;
-}
+
+    bool gone = false;
+
+private:
+    fuzz::InputSerialLink& serial_;
+    const fuzz::ByteReader& input_;
+};
 
 // What the watch said of its run: its summary's readings and failed ones, or -1 without one.
 struct Said {
     long readings = -1;
     long failed = -1;
     bool lost = false;
+    bool linkLost = false;
 };
 
 Said saidOf(const std::string& lines)
@@ -107,6 +108,7 @@ Said saidOf(const std::string& lines)
                         &said.failed) == 3)
             check(passes == 1);
         said.lost = said.lost || line.find("readings were lost") != std::string::npos;
+        said.linkLost = said.linkLost || line.find("link lost: device /fuzz/com1 has gone") != std::string::npos;
         at = end + 1;
     }
     return said;
@@ -120,6 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = input.byte();
     const uint8_t address = input.byte();
     fuzz::InputSerialLink serial(input, flags & 1, 64);
+    GoneWhenUsedUp farEnd(serial, input);
+    serial.line.setFarEnd(&farEnd);
     FakeWatchLink fake(serial, flags & 1, flags & 2);
 
     // One file for the process, each run's watch starting it anew ("w"), removed at the exit.
@@ -144,10 +148,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stderr = realStderr;
     const Said said = saidOf(std::string(saidText, saidSize));
     std::free(saidText);
-    check(code == 0 || code == 1);
+    // A lost link is said, and ends the watch before its one module's pass is stored.
+    check(code == 0 || code == 1 || (code == 3 && farEnd.gone && said.linkLost));
 
-    std::ifstream in(csv, std::ios::binary);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string log;
+    if (std::FILE* const in = std::fopen(csv.c_str(), "rb")) {
+        char chunk[16384];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            log.append(chunk, n);
+        std::fclose(in);
+    }
     check(!said.lost);  // a log in memory takes every row
     if (log.empty()) {
         check(said.readings < 0);  // no pass: the module read failed before it
@@ -155,20 +165,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::string header = rxq::watch::csvHeader();
     check(log.compare(0, header.size(), header) == 0);
-    const auto records = csvRecords(log);
-    const size_t rows = records.size() - 1;
+    const auto records = fuzz::csvRecords(log);
+    check(records.has_value());  // it ends with a whole record
+    const size_t rows = records->size() - 1;
     // At most every unit of every channel of one module, one row each.
     check(rows <= 8 * 64 + 8);
     // The pass's every reading is a row, good or failed as the summary counts it (no summary: the
     // module read failed, no pass, no row); a watch that ends with 0 has read a pass.
     check(said.readings < 0 ? rows == 0 : said.readings == static_cast<long>(rows));
     long failed = 0;
-    for (size_t i = 1; i < records.size(); ++i) {
-        const std::vector<std::string>& f = records[i];
+    for (size_t i = 1; i < records->size(); ++i) {
+        const std::vector<std::string>& f = (*records)[i];
         check(f.size() == 17 && (f[13] == "0" || f[13] == "1") && f[15] == "1" && f[16] == "1");
         failed += f[13] == "1";
     }
     check(said.readings < 0 || said.failed == failed);
-    check(code == 1 || rows > 0);
+    check(code != 0 || rows > 0);
+    check(code != 3 || rows == 0);
     return 0;
 }
