@@ -23,7 +23,7 @@ using fuzz::check;
 
 namespace {
 
-bool idCharacters(std::string_view id)
+FUZZ_CHECK_FUNCTION bool idCharacters(std::string_view id)
 {
     for (char c : id)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
@@ -35,7 +35,7 @@ std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.b
 
 // A config is JSON or empty (removed); availability is a plain word. Checked as the discovery gives
 // them: a first pass gives the config of every value its readings offer.
-void checkMessage(const rxq::watch::RetainedMessage& message)
+FUZZ_CHECK_FUNCTION void checkMessage(const rxq::watch::RetainedMessage& message)
 {
     if (message.topic.ends_with("/availability"))
         check(message.payload == "online" || message.payload == "offline");

@@ -1,6 +1,7 @@
 #include "watch/json_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace rxq::watch {
@@ -33,7 +34,13 @@ Lead leadOf(uint8_t b)
     return {-1, 0, 0};
 }
 
-bool plain(uint8_t b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
+// The ASCII characters a string's text holds as they are (no control, quote or backslash).
+constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int b = 0x20; b < 0x80; ++b)
+        plain[static_cast<size_t>(b)] = b != '"' && b != '\\';
+    return plain;
+}();
 
 }  // namespace
 
@@ -46,7 +53,7 @@ void appendJsonString(std::string& out, std::string_view text)
         if (b < 0x80) {
             // Plain characters in one piece, up to the next that is escaped or no ASCII.
             size_t end = i;
-            while (end < text.size() && plain(static_cast<uint8_t>(text[end])))
+            while (end < text.size() && kPlain[static_cast<uint8_t>(text[end])])
                 ++end;
             if (end > i) {
                 out.append(text.substr(i, end - i));
@@ -123,10 +130,10 @@ std::string joinedText(std::initializer_list<std::string_view> pieces)
     size_t size = 0;
     for (const std::string_view piece : pieces)
         size += piece.size();
-    std::string out;
-    out.reserve(size);
+    std::string out(size, '\0');
+    char* at = out.data();
     for (const std::string_view piece : pieces)
-        out += piece;
+        at = std::copy(piece.begin(), piece.end(), at);
     return out;
 }
 
