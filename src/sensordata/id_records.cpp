@@ -1,6 +1,7 @@
 #include "sensordata/id_records.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "link/commands.h"
@@ -13,10 +14,8 @@ namespace rxq {
 
 namespace {
 
-std::string indexPrefix(int i, int number = -1)
-{
-    return number < 0 ? formatText("%02d(--)->", i) : formatText("%02d(%02d)->", i, number);
-}
+// Room for a line's prefix and its ID: one allocation each line of a listing of up to 512.
+constexpr size_t kLineRoom = 40;
 
 std::span<const uint8_t, 8> record(std::span<const uint8_t> reply, int i)
 {
@@ -78,18 +77,49 @@ std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting)
     return formatText("(%02X ]未知ITU---%02X-%02X ", kind, version, setting);
 }
 
-std::string idHex(std::span<const uint8_t, 8> r, std::string_view after)
+void appendIdHex(std::string& line, std::span<const uint8_t, 8> r, std::string_view after)
 {
     // By hand rather than by snprintf: a listing formats up to 512 of these.
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string s(r.size() * (2 + after.size()), '\0');
-    char* out = s.data();
+    const size_t start = line.size();
+    line.resize(start + r.size() * (2 + after.size()));
+    char* out = line.data() + start;
     for (uint8_t b : r) {
         *out++ = kDigits[b >> 4];
         *out++ = kDigits[b & 0x0F];
         out = std::copy(after.begin(), after.end(), out);
     }
+}
+
+std::string idHex(std::span<const uint8_t, 8> r, std::string_view after)
+{
+    std::string s;
+    appendIdHex(s, r, after);
     return s;
+}
+
+void appendTwoDigits(std::string& line, int value)
+{
+    if (value >= 0 && value < 10) {
+        line += '0';
+        line += static_cast<char>('0' + value);
+        return;
+    }
+    char digits[12];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    line.append(digits, end);
+}
+
+void appendIndexPrefix(std::string& line, int index, int number)
+{
+    appendTwoDigits(line, index);
+    if (number < 0) {
+        line += "(--)->";
+        return;
+    }
+    line += '(';
+    appendTwoDigits(line, number);
+    line += ")->";
 }
 
 bool channelIdsEmpty(const ModuleRecord& m, int channel)
@@ -126,28 +156,31 @@ IdListing decodeChannelIds(const ModuleRecord& m, int c, int replyOffset, std::s
         } else if (storage5786 && c == kAllChannels) {
             if (i < channel0) {
                 t.allSensorKind[at(i)] = r[0];
-                text = indexPrefix(i) + idHex(r, " ");
+                text.reserve(kLineRoom);
+                appendIndexPrefix(text, i);
+                appendIdHex(text, r, " ");
             } else {
                 text = kThUnitLine;
             }
         } else {
+            text.reserve(kLineRoom);
             if (c == kAllChannels) {
                 t.allSensorKind[at(i)] = r[0];
-                text = indexPrefix(i);
+                appendIndexPrefix(text, i);
             } else {
                 t.sensorKind[at(c)][at(i)] = r[0];
                 if (m.numbersLoaded) {
                     const uint8_t number = m.sensorNumbers[at(c)][at(i)];
                     t.editedNumbers[at(i)] = t.loadedNumbers[at(i)] = number;
-                    text = indexPrefix(i, number);
+                    appendIndexPrefix(text, i, number);
                 } else {
-                    text = indexPrefix(i);
+                    appendIndexPrefix(text, i);
                 }
             }
-            text += idHex(r, " ");
+            appendIdHex(text, r, " ");
         }
         if (c < kAllChannels)
-            t.idListText[at(i)] = text.substr(0, kIdListTextMax);
+            t.idListText[at(i)].assign(text, 0, kIdListTextMax);
         l.lines.push_back(std::move(text));
     }
     addUnitNotes(l.lines, s);
@@ -166,19 +199,21 @@ IdListing decodeItuIds(const ModuleRecord& m, int slot, int c, int replyOffset, 
     for (int i = 0; i < s.count; ++i) {
         const auto r = record(reply, i);
         addRecord(l, r, false);
-        std::string prefix;
+        std::string line;
+        line.reserve(kLineRoom);
         if (c == kAllChannels) {
             t.allSensorKind[at(i)] = r[0];
-            prefix = indexPrefix(i);
+            appendIndexPrefix(line, i);
         } else {
             t.sensorKind[at(c)][at(i)] = r[0];
             if (keepVersions && i < kItuRecordedUnits) {
                 t.ituVersion[at(slot)][at(c)][at(i)] = r[1];
                 t.ituSetting[at(slot)][at(c)][at(i)] = r[2];
             }
-            prefix = indexPrefix(i, m.sensorNumbers[at(c)][at(i)]);
+            appendIndexPrefix(line, i, m.sensorNumbers[at(c)][at(i)]);
         }
-        l.lines.push_back(prefix + ituLabel(r[0], r[1], r[2]));
+        line += ituLabel(r[0], r[1], r[2]);
+        l.lines.push_back(std::move(line));
     }
     addUnitNotes(l.lines, s);
     return l;
@@ -199,9 +234,11 @@ IdListing decodeMixedIds(const ModuleRecord& m, int replyOffset, std::span<const
         const auto kind = static_cast<uint8_t>(sensor ? r[0] + kSensorMark : r[0]);
         addRecord(l, r, sensor);
         t.allSensorKind[at(i)] = kind;
-        std::string text = indexPrefix(i);
+        std::string text;
+        text.reserve(kLineRoom);
+        appendIndexPrefix(text, i);
         if (isMarkedSensorKind(kind))
-            text += idHex(r, " ");
+            appendIdHex(text, r, " ");
         else
             text += ituLabel(kind, r[1], r[2]);  // unknown kinds get the unrecognised label with k
         l.lines.push_back(std::move(text));

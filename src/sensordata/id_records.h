@@ -35,6 +35,13 @@ struct IdListing {
 std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting);
 // The eight bytes of an ID as "%02X", each followed by `after`: idHex(r) gives its 16 digits.
 std::string idHex(std::span<const uint8_t, 8> record, std::string_view after = {});
+// The same, appended to `line`.
+void appendIdHex(std::string& line, std::span<const uint8_t, 8> record, std::string_view after = {});
+// A number as "%02d" formats it, appended to `line`.
+void appendTwoDigits(std::string& line, int value);
+// A unit's place in a list as "%02d(%02d)->" with its number, or "%02d(--)->" without one
+// (number < 0), appended to `line`.
+void appendIndexPrefix(std::string& line, int index, int number = -1);
 
 // Channels that listChannelIds shows nothing for, without asking the module.
 bool channelIdsEmpty(const ModuleRecord& m, int channel);

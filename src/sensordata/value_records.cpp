@@ -53,12 +53,12 @@ ValueListing decodeValueReply(ValueReader reader, const ModuleRecord& m, int c, 
         for (size_t k = 0; k < 4; ++k)
             u.bytes[k] = reply[base + k];
         u.kind = c == kAllChannels ? t.allSensorKind[at(i)] : t.sensorKind[at(c)][at(i)];
-        u.prefix = formatText("%02d->", i);
-        if (reader == ValueReader::Sensor && storage5786) {
-            if (c == kAllChannels && i >= channel0)
-                u.prefix = formatText("%02x->", u.bytes[0]);  // the 4772 unit's own number
-            else if (c == 1 || c == 2)
-                u.prefix = formatText("%02d->", u.bytes[0]);
+        const bool ownNumber = reader == ValueReader::Sensor && storage5786 && c == kAllChannels && i >= channel0;
+        if (ownNumber) {
+            u.prefix = formatText("%02x->", u.bytes[0]);  // the 4772 unit's own number
+        } else {
+            appendTwoDigits(u.prefix, reader == ValueReader::Sensor && storage5786 && (c == 1 || c == 2) ? u.bytes[0] : i);
+            u.prefix += "->";
         }
         switch (reader) {
         case ValueReader::Sensor: u.reading = decodeSensorReading(u.kind, m.modelCode, u.bytes); break;

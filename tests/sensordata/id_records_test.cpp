@@ -2,6 +2,8 @@
 // caps on what a module reports.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "sensordata/id_records.h"
@@ -73,6 +75,29 @@ TEST(IdHex, EveryDigitUpperCaseEachByteFollowedBySeparator)
     EXPECT_EQ(idHex(id), "000D289ABCDEF1FF");
     EXPECT_EQ(idHex(id, " "), "00 0D 28 9A BC DE F1 FF ");
     EXPECT_EQ(idHex(id, "-:"), "00-:0D-:28-:9A-:BC-:DE-:F1-:FF-:");
+}
+
+// The list lines' places are formatted by hand: the same as printf gives them, for every place
+// of a 512-unit list and every number (and the signs printf would give).
+TEST(IndexPrefix, AsPrintfFormatsIt)
+{
+    for (int index = -12; index <= 600; ++index) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%02d(--)->", index);
+        std::string line = "x";
+        appendIndexPrefix(line, index);
+        ASSERT_EQ(line, std::string("x") + expected) << index;
+        std::snprintf(expected, sizeof expected, "%02d", index);
+        line.clear();
+        appendTwoDigits(line, index);
+        ASSERT_EQ(line, expected) << index;
+        for (int number : {0, 7, 10, 99, 100, 255}) {
+            std::snprintf(expected, sizeof expected, "%02d(%02d)->", index, number);
+            line.clear();
+            appendIndexPrefix(line, index, number);
+            ASSERT_EQ(line, expected) << index << ", " << number;
+        }
+    }
 }
 
 TEST(ChannelIds, RefusedReplyLeavesTheTables)
