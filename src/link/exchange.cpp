@@ -155,11 +155,15 @@ int readDetectedReply(LinkContext& link, int requestLength, const uint8_t* frame
         if (end != 0 && (clean || now - lastByteAt >= quietUs))
             return keep();
         // An incomplete reply is waited on until the bytes it lacks at least are in (a few hundred
-        // at a time, well inside what a tty buffers); a complete one until the line is quiet (a
-        // device that knows when its bytes come reads on to there in one call).
-        if (end != 0)
-            got += state.serialHandle->awaitWhileComing(link.clock, stream.data() + got, kRxBufferSize - got, quietUs,
-                                                        deadline, lastByteAt);
+        // at a time, well inside what a tty buffers); a complete one until the line is quiet. A
+        // device that knows when its bytes come reads on in one call to where this loop would
+        // look again: the line quiet, or, where a text reply comes byte by byte, the next CR.
+        platform::SerialDevice* const device = state.serialHandle.get();
+        const int room = kRxBufferSize - got;
+        if (device && end != 0)
+            got += device->readOn(link.clock, stream.data() + got, {room, deadline, quietUs, -1}, lastByteAt);
+        else if (device && endScan.endsAtCr() && endScan.notBefore() == static_cast<size_t>(got) + 1)
+            got += device->readOn(link.clock, stream.data() + got, {room, deadline, 0, kCarriageReturn}, lastByteAt);
         else
             awaitMore(link, std::min(static_cast<int>(endScan.notBefore()) - got, kAwaitAheadBytes) - 1, deadline);
     }

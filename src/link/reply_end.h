@@ -57,6 +57,8 @@ public:
     size_t at(std::span<const uint8_t> received);
     // While at() finds no end: replyEndNotBefore for the bytes it was last given.
     size_t notBefore() const { return notBefore_; }
+    // A text reply: only a byte that is its CR can end it.
+    bool endsAtCr() const { return text_; }
 
 private:
     std::span<const uint8_t> frame_;

@@ -169,25 +169,29 @@ int FakeSerialLine::awaitInput(int queued, int64_t timeoutUs)
     return queuedInput();
 }
 
-int FakeSerialLine::awaitWhileComing(Clock& clock, uint8_t* buffer, int room, int64_t quietUs, int64_t deadlineUs,
-                                     int64_t& lastReadUs)
+int FakeSerialLine::readOn(Clock& clock, uint8_t* buffer, const ReadingOn& how, int64_t& lastReadUs)
 {
     // Observers may queue bytes at any step, and a line that fails is the caller's to see.
     if (&clock != &clock_ || clock_.observed() || gone_ || failReads_)
-        return SerialDevice::awaitWhileComing(clock, buffer, room, quietUs, deadlineUs, lastReadUs);
+        return SerialDevice::readOn(clock, buffer, how, lastReadUs);
     int got = 0;
     for (;;) {
-        const int64_t waitUs = std::min(deadlineUs, lastReadUs + quietUs) - clock_.nowUs();
+        const int64_t until =
+            how.quietUs > 0 ? std::min(how.deadlineUs, lastReadUs + how.quietUs) : how.deadlineUs;
+        const int64_t waitUs = until - clock_.nowUs();
         if (waitUs <= 0)
             return got;
         awaitInput(0, waitUs);
-        const int take = std::min(arrivedCount(), room - got);
+        const int take = std::min(arrivedCount(), how.room - got);
+        bool stop = false;
         if (take > 0) {
-            got += read(buffer + got, take);
+            const int n = read(buffer + got, take);
+            stop = how.stopByte >= 0 && std::find(buffer + got, buffer + got + n, how.stopByte) != buffer + got + n;
+            got += n;
             lastReadUs = clock_.nowUs();
         }
         const int64_t now = clock_.nowUs();
-        if (got >= room || now >= deadlineUs || now - lastReadUs >= quietUs)
+        if (stop || got >= how.room || now >= how.deadlineUs || (how.quietUs > 0 && now - lastReadUs >= how.quietUs))
             return got;
     }
 }
@@ -270,10 +274,9 @@ public:
     void purge() override { line_.purge(); }
     int queuedInput() override { return line_.queuedInput(); }
     int awaitInput(int queued, int64_t timeoutUs) override { return line_.awaitInput(queued, timeoutUs); }
-    int awaitWhileComing(Clock& clock, uint8_t* buffer, int room, int64_t quietUs, int64_t deadlineUs,
-                         int64_t& lastReadUs) override
+    int readOn(Clock& clock, uint8_t* buffer, const ReadingOn& how, int64_t& lastReadUs) override
     {
-        return line_.awaitWhileComing(clock, buffer, room, quietUs, deadlineUs, lastReadUs);
+        return line_.readOn(clock, buffer, how, lastReadUs);
     }
     int read(uint8_t* buffer, int n) override { return line_.read(buffer, n); }
     int write(const uint8_t* data, int n) override { return line_.write(data, n); }

@@ -55,8 +55,7 @@ public:
     int queuedInput() override;
     int awaitInput(int queued, int64_t timeoutUs) override;
     // Goes on through the caller's steps in one call while nobody watches the clock.
-    int awaitWhileComing(Clock& clock, uint8_t* buffer, int room, int64_t quietUs, int64_t deadlineUs,
-                         int64_t& lastReadUs) override;
+    int readOn(Clock& clock, uint8_t* buffer, const ReadingOn& how, int64_t& lastReadUs) override;
     int read(uint8_t* buffer, int n) override;
     int write(const uint8_t* data, int n) override;
     std::string setKernelRs485(bool on) override;

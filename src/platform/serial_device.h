@@ -33,18 +33,25 @@ public:
     // queuedInput() returns then. A real line returns the moment the bytes are there; the fake line
     // looks after one millisecond of its virtual clock, so callers wait in a loop to their deadline.
     virtual int awaitInput(int queued, int64_t timeoutUs) = 0;
-    // For a caller reading a reply that goes on after its end until the line has been quiet for
-    // quietUs after lastReadUs (when it last read bytes), or until deadlineUs on `clock`: waits as
-    // awaitInput(0, ...) does, and returns 0. A device that knows when its bytes will come may
-    // instead go on through that caller's steps itself (read what has come, wait again), reading
-    // at most `room` bytes into buffer and moving lastReadUs to the last step that brought some,
-    // and stop at the step after which the caller would stop; it returns the count it read.
-    virtual int awaitWhileComing(Clock& clock, uint8_t* buffer, int room, int64_t quietUs, int64_t deadlineUs,
-                                 int64_t& lastReadUs)
+    // For a caller reading a reply on as it comes, one step at a time: wait for the next byte,
+    // read what came, look at it. readOn() is that wait: as awaitInput(0, ...) until how.deadlineUs
+    // on `clock` and, with how.quietUs, no longer than that after lastReadUs (when the caller last
+    // read bytes); it returns 0. A device that knows when its bytes will come may instead go on
+    // through the caller's steps itself, reading at most how.room bytes into buffer and moving
+    // lastReadUs to each step that brought some, and stop after the step after which the caller
+    // would stop or look: one that brought how.stopByte, filled the room, reached the deadline or
+    // (with quietUs) found the line quiet that long. It returns the count it read.
+    struct ReadingOn {
+        int room = 0;
+        int64_t deadlineUs = 0;
+        int64_t quietUs = 0;  // 0: the line's quiet ends nothing
+        int stopByte = -1;    // -1: no byte stops it
+    };
+    virtual int readOn(Clock& clock, uint8_t* buffer, const ReadingOn& how, int64_t& lastReadUs)
     {
         (void)buffer;
-        (void)room;
-        const int64_t waitUs = std::min(deadlineUs, lastReadUs + quietUs) - clock.nowUs();
+        const int64_t until = how.quietUs > 0 ? std::min(how.deadlineUs, lastReadUs + how.quietUs) : how.deadlineUs;
+        const int64_t waitUs = until - clock.nowUs();
         if (waitUs > 0)
             awaitInput(0, waitUs);
         return 0;

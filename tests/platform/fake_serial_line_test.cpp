@@ -193,9 +193,10 @@ TEST(FakeSerialLine, OverlappingRunsArriveInArrivalOrder)
     }
 }
 
-// A reply read on until the line is quiet: the fake line going through the caller's steps in one
-// call ends where a caller waiting and reading by turns ends, with the same bytes at the same time.
-TEST(FakeSerialLine, ReadingOnUntilQuietInOneCallEndsWhereStepByStepEnds)
+// A reply read on step by step (until the line is quiet, or to the next byte of a kind): the fake
+// line going through the caller's steps in one call ends where a caller waiting and reading by
+// turns ends, with the same bytes at the same time.
+TEST(FakeSerialLine, ReadingOnInOneCallEndsWhereStepByStepEnds)
 {
     struct Run {
         int64_t startMs;
@@ -204,23 +205,29 @@ TEST(FakeSerialLine, ReadingOnUntilQuietInOneCallEndsWhereStepByStepEnds)
     };
     struct Case {
         const char* what;
-        int baud;  // of the quiet window
+        int quietBaud;  // the quiet window's rate; 0: no quiet window
+        int stopByte;   // the bytes of the runs count 0, 1, 2, ... on
         std::vector<Run> runs;
         int room;
         int64_t deadlineMs;
     };
     const Case cases[] = {
-        {"to the end of the stream", 9600, {{0, 300, 9600}}, 4200, 5000},
-        {"fast: several bytes a millisecond", 38400, {{0, 900, 38400}}, 4200, 5000},
-        {"slow: a byte every four milliseconds", 2400, {{0, 200, 2400}}, 4200, 5000},
-        {"the deadline first", 2400, {{0, 4000, 2400}}, 4200, 700},
-        {"the room first", 38400, {{0, 900, 38400}}, 100, 5000},
-        {"a pause shorter than quiet", 9600, {{0, 20, 9600}, {23, 20, 9600}}, 4200, 5000},
-        {"a pause longer than quiet", 9600, {{0, 20, 9600}, {30, 20, 9600}}, 4200, 5000},
-        {"overlapping runs", 9600, {{0, 100, 9600}, {10, 100, 19200}, {150, 5, 2400}}, 4200, 5000},
+        {"to the end of the stream", 9600, -1, {{0, 300, 9600}}, 4200, 5000},
+        {"fast: several bytes a millisecond", 38400, -1, {{0, 900, 38400}}, 4200, 5000},
+        {"slow: a byte every four milliseconds", 2400, -1, {{0, 200, 2400}}, 4200, 5000},
+        {"the deadline first", 2400, -1, {{0, 4000, 2400}}, 4200, 700},
+        {"the room first", 38400, -1, {{0, 900, 38400}}, 100, 5000},
+        {"a pause shorter than quiet", 9600, -1, {{0, 20, 9600}, {23, 20, 9600}}, 4200, 5000},
+        {"a pause longer than quiet", 9600, -1, {{0, 20, 9600}, {30, 20, 9600}}, 4200, 5000},
+        {"overlapping runs", 9600, -1, {{0, 100, 9600}, {10, 100, 19200}, {150, 5, 2400}}, 4200, 5000},
+        {"to the stop byte, slow", 0, 13, {{0, 200, 2400}}, 4200, 5000},
+        {"to the stop byte, fast", 0, 13, {{0, 200, 38400}}, 4200, 5000},
+        {"to the stop byte, after a pause", 0, 23, {{0, 20, 9600}, {60, 20, 9600}}, 4200, 5000},
+        {"no stop byte: to the deadline", 0, 250, {{0, 200, 2400}}, 4200, 300},
+        {"no stop byte: to the room", 0, 250, {{0, 200, 38400}}, 50, 5000},
     };
     for (const Case& c : cases) {
-        const int64_t quietUs = static_cast<int64_t>((wireTimeMs(c.baud, 2) + 1) * 1000);
+        const int64_t quietUs = c.quietBaud ? static_cast<int64_t>((wireTimeMs(c.quietBaud, 2) + 1) * 1000) : 0;
         struct Outcome {
             std::string bytes;
             int64_t endMs = 0;
@@ -240,20 +247,23 @@ TEST(FakeSerialLine, ReadingOnUntilQuietInOneCallEndsWhereStepByStepEnds)
             Outcome o;
             std::vector<uint8_t> buffer(static_cast<size_t>(c.room));
             int got = 0;
+            int looked = 0;
             const int64_t deadlineUs = c.deadlineMs * 1000;
             for (;;) {
                 SerialDevice& device = l.line;
-                got += inOneCall ? device.awaitWhileComing(l.clock, buffer.data() + got, c.room - got, quietUs,
-                                                           deadlineUs, o.lastReadUs)
-                                 : device.SerialDevice::awaitWhileComing(l.clock, buffer.data() + got, c.room - got,
-                                                                         quietUs, deadlineUs, o.lastReadUs);
+                const SerialDevice::ReadingOn how{c.room - got, deadlineUs, quietUs, c.stopByte};
+                got += inOneCall ? device.readOn(l.clock, buffer.data() + got, how, o.lastReadUs)
+                                 : device.SerialDevice::readOn(l.clock, buffer.data() + got, how, o.lastReadUs);
                 const int take = std::min(l.line.queuedInput(), c.room - got);
                 if (take > 0) {
                     got += l.line.read(buffer.data() + got, take);
                     o.lastReadUs = l.clock.nowUs();
                 }
                 const int64_t now = l.clock.nowUs();
-                if (got >= c.room || now >= deadlineUs || now - o.lastReadUs >= quietUs)
+                const bool stop = std::find(buffer.begin() + looked, buffer.begin() + got, c.stopByte) !=
+                                  buffer.begin() + got;
+                looked = got;
+                if (stop || got >= c.room || now >= deadlineUs || (quietUs > 0 && now - o.lastReadUs >= quietUs))
                     break;
             }
             o.bytes.assign(buffer.begin(), buffer.begin() + got);
