@@ -83,7 +83,7 @@ private:
 // A validating parser many times the speed of the JSON library's (a payload of a few kilobytes is
 // checked at every run), kept for the process. Stricter in one way: a NUL byte is no end of the
 // text. Numbers it does not hold (beyond 64 bits) are left to the JSON library's judgement.
-bool validJson(const std::string& text)
+bool validJson(std::string_view text)
 {
     static simdjson::dom::parser parser;
     const simdjson::error_code error = parser.parse(text.data(), text.size(), true).error();

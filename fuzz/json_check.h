@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace fuzz {
 
 // Whether a text is one valid JSON value.
-bool validJson(const std::string& text);
+bool validJson(std::string_view text);
 
 // Whether a text is one valid JSON object, and its top-level "pass" (an integer) and "failed" (a
 // boolean), taken as the parser goes through it (no tree built).

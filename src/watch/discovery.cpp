@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <memory>
@@ -146,6 +147,13 @@ const BitParts& bitParts()
 
 }  // namespace
 
+std::string_view DiscoveredValue::objectId() const
+{
+    std::string_view topic = configTopic;
+    topic.remove_suffix(std::min(topic.size(), std::string_view("/config").size()));
+    return topic.substr(topic.rfind('/') + 1);
+}
+
 std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo& module,
                                               const DiscoveryOptions& options, bool sharedId)
 {
@@ -185,11 +193,12 @@ std::vector<DiscoveredValue> discoveredValues(const Reading& r, const ModuleInfo
     const std::string stateAndId = joinedText({",\"state_topic\":", stateTopicText, ",\"unique_id\":\""});
     const std::string nodeUnder = node + "_";
     auto add = [&](std::string_view component, const ValueParts& parts) {
-        std::string object = joinedText({unit, parts.suffix});
-        std::string payload = joinedText({head, component, ".", nodeUnder, object, device, parts.middle, labelOpen,
-                                          parts.nameEnd, stateAndId, nodeUnder, object, parts.tail});
-        std::string topic = joinedText({options.prefix, "/", component, "/", node, "/", object, "/config"});
-        out.push_back({std::string(component), std::move(object), std::move(topic), std::move(payload)});
+        DiscoveredValue v{std::string(component),
+                          joinedText({options.prefix, "/", component, "/", node, "/", unit, parts.suffix, "/config"}), {}};
+        const std::string_view object = v.objectId();
+        v.payload = joinedText({head, component, ".", nodeUnder, object, device, parts.middle, labelOpen, parts.nameEnd,
+                                stateAndId, nodeUnder, object, parts.tail});
+        out.push_back(std::move(v));
     };
     for (size_t i = 0; i < std::size(kMeasures); ++i)
         if (r.*kMeasures[i].value)
@@ -275,11 +284,13 @@ std::vector<RetainedMessage> Discovery::pass(const Pass& pass)
         }
     }
     for (const auto& [address, first] : firstOf) {
-        const std::string state = answered[address] ? "online" : "offline";
-        std::string& last = availability_[address];
-        if (last != state)
-            configs.push_back({moduleAvailabilityTopic(options_.topicPrefix, first->bus, address), state});
-        last = state;
+        const std::string_view state = answered[address] ? "online" : "offline";
+        Availability& last = availability_[address];
+        if (last.state != state) {
+            last.topic = moduleAvailabilityTopic(options_.topicPrefix, first->bus, address);
+            configs.push_back({last.topic, state});
+        }
+        last.state = state;
     }
     return configs;
 }

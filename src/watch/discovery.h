@@ -8,6 +8,7 @@
 #include <compare>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,18 +30,20 @@ struct ModuleInfo {
     std::string firmware;  // e.g. "V2.10"
 };
 
+// Views into the discovery's own texts, valid until its next call.
 struct RetainedMessage {
-    std::string topic;
-    std::string payload;  // empty: the retained message is removed
+    std::string_view topic;
+    std::string_view payload;  // empty: the retained message is removed
     bool operator==(const RetainedMessage&) const = default;
 };
 
 // One value of a unit as the hub sees it.
 struct DiscoveredValue {
     std::string component;  // "sensor" or "binary_sensor"
-    std::string objectId;   // unique within the module
-    std::string configTopic;
+    std::string configTopic;  // PREFIX/<component>/<node>/<object>/config
     std::string payload;    // the config's JSON
+    // The object id, unique within the module: the topic's level before "config".
+    std::string_view objectId() const;
 };
 
 // "rxq5300_<bus>_<address>": the hub's node of a module, in the characters node ids allow.
@@ -100,7 +103,11 @@ private:
     // the last builds no config again. Each entry stays unchanged until the map is cleared.
     std::map<Shape, std::vector<std::pair<std::string, std::string>>> offered_;
     std::map<std::string, Known> values_;     // by config topic
-    std::map<int, std::string> availability_;  // by module address: the last state sent
+    struct Availability {
+        std::string_view state;  // the last sent
+        std::string topic;
+    };
+    std::map<int, Availability> availability_;  // by module address
 };
 
 }  // namespace rxq::watch

@@ -237,14 +237,17 @@ void MqttSink::onLog(mosquitto* client, void* self, int level, const char* text)
                                 sink.options_.host);
 }
 
-void MqttSink::setRetained(const std::string& topic, const std::string& payload)
+void MqttSink::setRetained(std::string_view topic, std::string_view payload)
 {
-    const auto it = retained_.find(topic);
-    if (it != retained_.end() && it->second == payload)
+    auto it = retained_.find(topic);
+    if (it == retained_.end())
+        it = retained_.emplace(std::string(topic), std::string(payload)).first;
+    else if (it->second == payload)
         return;
-    retained_[topic] = payload;
+    else
+        it->second.assign(payload);
     if (connected_ && client_)
-        mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, true);
+        mosquitto_publish(client_, nullptr, it->first.c_str(), static_cast<int>(payload.size()), payload.data(), 1, true);
 }
 
 void MqttSink::publishRetained()

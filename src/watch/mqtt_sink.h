@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "watch/mqtt_tls.h"
 #include "watch/outbox.h"
@@ -59,7 +60,7 @@ public:
     bool connected() const { return connected_; }
     // A retained message (an empty payload removes it), sent now when connected and again after
     // each reconnect; the same payload twice is sent once.
-    void setRetained(const std::string& topic, const std::string& payload);
+    void setRetained(std::string_view topic, std::string_view payload);
 
 private:
     void connect();
@@ -85,7 +86,7 @@ private:
     std::map<int, int64_t> inFlight_;  // message id -> outbox seq
     int64_t lastSent_ = 0;             // outbox seq published last
     int64_t removed_ = 0;              // outbox seq acknowledged and removed through
-    std::map<std::string, std::string> retained_;
+    std::map<std::string, std::string, std::less<>> retained_;
     std::string tlsError_;  // the TLS library's complaint about this connection attempt
     bool saidTls_ = false;
 };

@@ -81,7 +81,7 @@ TEST(DiscoveryConfig, EachValueOfAUnitIsOneEntity)
     for (const Case& c : cases) {
         std::vector<std::string> objects;
         for (const auto& v : discoveredValues(c.reading, kModule, kOptions, false))
-            objects.push_back(v.objectId);
+            objects.emplace_back(v.objectId());
         EXPECT_EQ(objects, c.objects) << c.reading.unitId;
     }
     const auto th2 = discoveredValues(th, kModule, kOptions, false);
@@ -118,7 +118,7 @@ TEST(DiscoveryConfig, DigitalStatesAsTheModuleHoldsThem)
         const auto values = discoveredValues(r, c.module, kOptions, false);
         ASSERT_EQ(values.size(), 2 * c.perField) << c.module.model;
         EXPECT_EQ(json::parse(values[0].payload)["value_template"], c.firstTemplate) << c.module.model;
-        EXPECT_EQ(values[c.perField].objectId, "c0u0_output0");
+        EXPECT_EQ(values[c.perField].objectId(), "c0u0_output0");
     }
 }
 
@@ -128,7 +128,7 @@ TEST(DiscoveryConfig, UnitsSharingAnIdAreToldApartByPlace)
     shared.sharedId = true;
     const auto values = discoveredValues(shared, kModule, kOptions, true);
     ASSERT_EQ(values.size(), 1u);
-    EXPECT_EQ(values[0].objectId, "0151000000000000_c0u3_temperature");
+    EXPECT_EQ(values[0].objectId(), "0151000000000000_c0u3_temperature");
     const json c = json::parse(values[0].payload);
     EXPECT_EQ(c["state_topic"], "rxq5300/hall1/01/0/0151000000000000_3") << "a topic of its own";
     EXPECT_EQ(c["value_template"], "{% if not value_json.failed %}{{ value_json.temperature }}{% endif %}");
@@ -155,14 +155,15 @@ TEST(DiscoveryConfig, AConfigIsTheLibrarysOwnTextOfIt)
     for (const ModuleInfo& module : {kModule, ModuleInfo{0x56, 6183, "RXQ\xc3(\"x\")", "V\x7f\xed\xa0"}})
         for (bool shared : {false, true})
             for (const DiscoveredValue& v : discoveredValues(r, module, kOptions, shared))
-                EXPECT_EQ(json::parse(v.payload).dump(), v.payload) << v.objectId;
+                EXPECT_EQ(json::parse(v.payload).dump(), v.payload) << v.objectId();
 }
 
 std::vector<std::string> topics(const std::vector<RetainedMessage>& messages)
 {
     std::vector<std::string> out;
     for (const auto& m : messages)
-        out.push_back(m.topic + (m.payload.empty() ? " (removed)" : m.payload.front() == '{' ? "" : " " + m.payload));
+        out.push_back(std::string(m.topic) +
+                      (m.payload.empty() ? " (removed)" : m.payload.front() == '{' ? "" : " " + std::string(m.payload)));
     return out;
 }
 
