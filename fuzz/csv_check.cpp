@@ -2,24 +2,26 @@
 
 namespace fuzz {
 
-std::optional<std::vector<std::vector<std::string>>> csvRecords(const std::string& text)
+std::optional<CsvRecords> csvRecords(std::string_view text)
 {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> fields(1);
+    CsvRecords records;
+    records.fields.reserve(64);
+    records.ends.reserve(8);
+    size_t start = 0;  // of the field going on
     bool quoted = false;
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '"')
             quoted = !quoted;
-        if (!quoted && c == ',') {
-            fields.emplace_back();
-        } else if (!quoted && c == '\n') {
-            records.push_back(std::move(fields));
-            fields.assign(1, {});
-        } else {
-            fields.back() += c;
+        if (!quoted && (c == ',' || c == '\n')) {
+            records.fields.push_back(text.substr(start, i - start));
+            start = i + 1;
+            if (c == '\n')
+                records.ends.push_back(records.fields.size());
         }
     }
-    if (quoted || fields.size() != 1 || !fields.back().empty())
+    const size_t ended = records.ends.empty() ? 0 : records.ends.back();
+    if (quoted || start != text.size() || records.fields.size() != ended)
         return std::nullopt;
     return records;
 }

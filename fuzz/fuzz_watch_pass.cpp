@@ -16,6 +16,7 @@
 #include <span>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "byte_reader.h"
@@ -175,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(said.readings < 0 ? rows == 0 : said.readings == static_cast<long>(rows));
     long failed = 0;
     for (size_t i = 1; i < records->size(); ++i) {
-        const std::vector<std::string>& f = (*records)[i];
+        const std::span<const std::string_view> f = (*records)[i];
         check(f.size() == 17 && (f[13] == "0" || f[13] == "1") && f[15] == "1" && f[16] == "1");
         failed += f[13] == "1";
     }
