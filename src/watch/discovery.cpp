@@ -223,7 +223,7 @@ Discovery::Shape Discovery::shapeOf(const Reading& r)
 void Discovery::offer(const std::string& topic, int address, const std::string& payload,
                       std::vector<RetainedMessage>& configs)
 {
-    Known& k = values_[topic];
+    Known& k = values_[topic];  // a new one named by the topic in offered_
     k.address = address;
     k.missed = 0;
     k.seen = true;
@@ -236,12 +236,23 @@ void Discovery::offer(const std::string& topic, int address, const std::string& 
 void Discovery::addModule(const ModuleInfo& module)
 {
     modules_[module.address] = module;
-    // The configs are built again (the module may be named anew); each topic keeps what it sent.
+    // The configs are built again (the module may be named anew); each topic keeps what it sent,
+    // and its own copy of its name.
     for (auto& [topic, k] : values_)
         if (k.payload && k.payload != &k.kept) {
             k.kept = *k.payload;
             k.payload = &k.kept;
         }
+    for (auto it = values_.begin(); it != values_.end();) {
+        const auto next = std::next(it);
+        if (it->first.data() != it->second.keptTopic.data()) {
+            auto node = values_.extract(it);
+            node.mapped().keptTopic = node.key();
+            node.key() = node.mapped().keptTopic;
+            values_.insert(std::move(node));
+        }
+        it = next;
+    }
     offered_.clear();
 }
 

@@ -76,6 +76,7 @@ private:
         // The config last offered: one in offered_ (not copied), or `kept` once offered_ was cleared.
         const std::string* payload = nullptr;
         std::string kept;
+        std::string keptTopic;
         int missed = 0;
         bool published = false;
         bool seen = false;  // offered by the pass going on
@@ -102,7 +103,9 @@ private:
     // By shape: the configs (topic, payload) its values offered, so that a pass of readings like
     // the last builds no config again. Each entry stays unchanged until the map is cleared.
     std::map<Shape, std::vector<std::pair<std::string, std::string>>> offered_;
-    std::map<std::string, Known> values_;     // by config topic
+    // By config topic: a view of the topic in offered_, or of the value's own `keptTopic` once
+    // offered_ was cleared.
+    std::map<std::string_view, Known> values_;
     struct Availability {
         std::string_view state;  // the last sent
         std::string topic;
