@@ -209,6 +209,7 @@ TEST(DiscoveryPasses, AModuleNamedAnewSendsItsConfigsAgain)
     const Pass pass = {sensor(0, "281101000001A5EB", 21.5)};
     const auto first = d.pass(pass);
     ASSERT_EQ(topics(first), (std::vector<std::string>{a, "rxq5300/hall1/01/availability online"}));
+    const std::string firstPayload(first[0].payload);  // the messages are valid until the next call
     EXPECT_TRUE(d.pass(pass).empty());
     ModuleInfo renamed = kModule;
     renamed.name = "RXQ5587";
@@ -219,7 +220,7 @@ TEST(DiscoveryPasses, AModuleNamedAnewSendsItsConfigsAgain)
     d.addModule(kModule);
     const auto back = d.pass(pass);
     ASSERT_EQ(topics(back), (std::vector<std::string>{a}));
-    EXPECT_EQ(back[0].payload, first[0].payload);
+    EXPECT_EQ(back[0].payload, firstPayload);
     EXPECT_TRUE(d.pass(pass).empty());
 }
 
