@@ -6,11 +6,14 @@
 // offset is the short frames' afterwards. Layout: flags byte (bit 0: echo, bit 1: end rule, bits 2..4: the baud rate,
 // fastest first: a text reply is looked at once a byte), the module as
 // in fuzz_unit_listing, then the answers: a delay in ms and a piece each. Each read and step
-// begins only while answers are left (whileInputLasts).
+// begins only while answers are left (whileInputLasts); the first write after the last answer
+// finds the line gone (the converter pulled), so a read cut off there ends at the lost link
+// instead of repeating the silent retries that empty answers reach as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "check.h"
@@ -28,6 +31,31 @@
 
 using fuzz::check;
 
+namespace {
+
+// The input's far end while answers are left; then the line goes at the next write.
+class GoneWhenUsedUp final : public platform::LineFarEnd {
+public:
+    GoneWhenUsedUp(const fuzz::ByteReader& input, platform::LineFarEnd& answers, platform::FakeSerialLine& line)
+        : input_(input), answers_(answers), line_(line)
+    {
+    }
+    std::vector<platform::Emission> receive(std::span<const uint8_t> bytes, int baud, int64_t nowMs) override
+    {
+        if (!input_.empty())
+            return answers_.receive(bytes, baud, nowMs);
+        line_.vanish();
+        return {};
+    }
+
+private:
+    const fuzz::ByteReader& input_;
+    platform::LineFarEnd& answers_;
+    platform::FakeSerialLine& line_;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::ByteReader input({data, size});
@@ -37,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     fuzz::InputSerialLink serial(input, flags & 1, 64);
     serial.settings.baudIndex = static_cast<int>(rxq::kBaudRates.size()) - 1 - (flags >> 2) % 5;
+    GoneWhenUsedUp farEnd(input, serial.farEnd, *serial.line());
+    serial.line()->setFarEnd(&farEnd);
     rxq::LinkState& state = serial.state;
     if (!serial.open(flags & 1, flags & 2))
         return 0;

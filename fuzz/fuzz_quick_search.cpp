@@ -59,8 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto goneWhenUsedUp = [&] {
         if (!input.empty())
             return;
-        if (!gateway)
-            serial.line.vanish();
+        if (!gateway) {
+            if (platform::FakeSerialLine* line = serial.line())
+                line->vanish();
+        }
         else if (platform::FakeTcpConnection* connection = net.lastConnection())
             connection->inject({serial.clock.nowMs(), {}, true});
     };

@@ -2,6 +2,7 @@
 // A serial link on the virtual clock whose far end answers every write with the next piece of
 // the fuzz input: a delay in ms (0..63) and a piece of up to `longest` bytes, each time.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,11 +36,37 @@ private:
     int longest_;
 };
 
-struct InputSerialLink {
-    InputSerialLink(ByteReader& input, bool echo, int longest) : farEnd(input, longest), line(clock, &farEnd, echo)
+// Hands the line itself to the link when it opens, where FakeSerialPorts hands out a device that
+// forwards every call to it (a second call, with its own sanitizer checks, for each of the
+// exchange's many). The link owns the line from then on, so it opens once: a second open finds
+// the device busy, which no run here asks for.
+class LinePorts final : public platform::SerialPorts {
+public:
+    LinePorts(std::string path, std::unique_ptr<platform::FakeSerialLine> line)
+        : path_(std::move(path)), line_(std::move(line))
     {
-        line.recordWrites(false);
-        ports.add("/fuzz/com1", line);
+    }
+    platform::SerialOpenResult open(const std::string& path) override
+    {
+        if (path != path_)
+            return {nullptr, platform::SerialOpenError::NotFound, path + ": no such device"};
+        if (!line_)
+            return {nullptr, platform::SerialOpenError::Busy, path + ": opened once already"};
+        return {std::move(line_), platform::SerialOpenError::None, {}};
+    }
+    bool holds() const { return line_ != nullptr; }
+
+private:
+    std::string path_;
+    std::unique_ptr<platform::FakeSerialLine> line_;
+};
+
+struct InputSerialLink {
+    InputSerialLink(ByteReader& input, bool echo, int longest)
+        : farEnd(input, longest), line_(new platform::FakeSerialLine(clock, &farEnd, echo)), device_(line_),
+          ports("/fuzz/com1", std::unique_ptr<platform::FakeSerialLine>(line_))
+    {
+        line_->recordWrites(false);
         settings.comPort = 1;
         link.env = [](std::string_view name) -> std::optional<std::string> {
             return name == "RXQ5300_COM1" ? std::optional<std::string>("/fuzz/com1") : std::nullopt;
@@ -58,10 +85,22 @@ struct InputSerialLink {
         return true;
     }
 
+    // The line while the ports or the link hold it; null once the link has closed it.
+    platform::FakeSerialLine* line() const
+    {
+        return ports.holds() || state.serialHandle.get() == device_ ? line_ : nullptr;
+    }
+
     platform::VirtualClock clock;
     InputFarEnd farEnd;
-    platform::FakeSerialLine line;
-    platform::FakeSerialPorts ports;
+
+private:
+    // Before the ports, which take the line at their construction.
+    platform::FakeSerialLine* line_;
+    const platform::SerialDevice* device_;  // the same line, as the link's handle points at it
+
+public:
+    LinePorts ports;
     rxq::LinkSettings settings;
     rxq::LinkState state;
     rxq::LinkContext link{settings, state, clock, ports};
