@@ -59,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto goneWhenUsedUp = [&] {
         if (!input.empty())
             return;
-        if (!gateway) {
-            if (platform::FakeSerialLine* line = serial.line())
-                line->vanish();
+        if (gateway) {
+            if (platform::FakeTcpConnection* connection = net.lastConnection())
+                connection->inject({serial.clock.nowMs(), {}, true});
+        } else if (platform::FakeSerialLine* line = serial.line()) {
+            line->vanish();
         }
-        else if (platform::FakeTcpConnection* connection = net.lastConnection())
-            connection->inject({serial.clock.nowMs(), {}, true});
     };
     options.onProgress = [&](const rxq::QuickSearchProgress&) { goneWhenUsedUp(); };
     options.onReadProgress = [&](int, int) { goneWhenUsedUp(); };
