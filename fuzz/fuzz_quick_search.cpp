@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     serial.settings.baudIndex = static_cast<int>(rxq::kBaudRates.size()) - 1 - ((flags >> 1) & 7) % 5;
     rxq::LinkState& state = serial.state;
     platform::FakeTcpNet net(serial.clock);
+    net.recordSends(false);
     fuzz::InputGateway farGateway(input, 64);
     if (gateway) {
         net.listen({10, 0, 0, 2}, 10001, &farGateway);

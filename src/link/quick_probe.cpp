@@ -21,49 +21,58 @@ int busBaud(int baudIndex)
     return kBaudRates[static_cast<size_t>(std::clamp(baudIndex, 0, static_cast<int>(kBaudRates.size()) - 1))];
 }
 
-void keep(LinkContext& link, std::vector<uint8_t>& heard, std::span<const uint8_t> bytes)
+// Logs the bytes that just came at the end of `heard`, then lets the oldest give way so that it
+// never holds more than the receive buffer.
+void kept(LinkContext& link, std::vector<uint8_t>& heard, size_t count, size_t* took)
 {
-    if (bytes.empty())
+    if (count == 0)
         return;
     if (link.traffic)
-        link.traffic->write(TrafficDirection::Received, trafficLinkName(link), bytes);
-    heard.insert(heard.end(), bytes.begin(), bytes.end());
+        link.traffic->write(TrafficDirection::Received, trafficLinkName(link),
+                            std::span(heard).last(count));
     if (heard.size() > static_cast<size_t>(kRxBufferSize))
         heard.erase(heard.begin(), heard.end() - kRxBufferSize);
+    if (took)
+        *took += count;
 }
 
-// What is queued now, serial or gateway. 0, or kLinkLost / kGatewayClosed.
-int take(LinkContext& link, std::vector<uint8_t>& heard, size_t* took = nullptr)
+// What the gateway has delivered: 0, or kGatewayClosed.
+int takeFromGateway(LinkContext& link, std::vector<uint8_t>& heard, size_t* took)
 {
     LinkState& state = link.state;
-    std::array<uint8_t, kRxBufferSize> chunk;  // only what a read filled is looked at
-    if (link.settings.converterKind == ConverterKind::NetTo485) {
-        if (!state.gatewaySocket)
+    if (!state.gatewaySocket)
+        return kGatewayClosed;
+    std::array<uint8_t, kRxBufferSize> chunk;  // only what a receive filled is looked at
+    while (state.gatewaySocket->readable()) {
+        const int got = state.gatewaySocket->receive(chunk.data(), kRxBufferSize);
+        if (got == 0)
             return kGatewayClosed;
-        while (state.gatewaySocket->readable()) {
-            const int got = state.gatewaySocket->receive(chunk.data(), kRxBufferSize);
-            if (got == 0)
-                return kGatewayClosed;
-            if (got < 0)
-                break;
-            keep(link, heard, std::span(chunk.data(), static_cast<size_t>(got)));
-            if (took)
-                *took += static_cast<size_t>(got);
-        }
-        state.netDataReady = false;
-        return 0;
+        if (got < 0)
+            break;
+        heard.insert(heard.end(), chunk.begin(), chunk.begin() + got);
+        kept(link, heard, static_cast<size_t>(got), took);
     }
+    state.netDataReady = false;
+    return 0;
+}
+
+// What is queued now, serial or gateway; a serial read goes straight behind what was heard.
+// 0, or kLinkLost / kGatewayClosed.
+int take(LinkContext& link, std::vector<uint8_t>& heard, size_t* took = nullptr)
+{
+    if (link.settings.converterKind == ConverterKind::NetTo485)
+        return takeFromGateway(link, heard, took);
+    LinkState& state = link.state;
     const int queued = state.serialHandle ? state.serialHandle->queuedInput() : 0;
     if (queued <= 0)
         return 0;
-    const int got = readSerial(state.serialHandle.get(), chunk.data(), std::min(queued, kRxBufferSize));
+    const size_t before = heard.size();
+    heard.resize(before + static_cast<size_t>(std::min(queued, kRxBufferSize)));
+    const int got = readSerial(state.serialHandle.get(), heard.data() + before, static_cast<int>(heard.size() - before));
+    heard.resize(before + static_cast<size_t>(std::max(got, 0)));
     if (got == platform::kSerialDeviceGone)
         return kLinkLost;
-    if (got > 0) {
-        keep(link, heard, std::span(chunk.data(), static_cast<size_t>(got)));
-        if (took)
-            *took += static_cast<size_t>(got);
-    }
+    kept(link, heard, static_cast<size_t>(std::max(got, 0)), took);
     return 0;
 }
 

@@ -70,10 +70,11 @@ public:
         return true;
     }
 
+    // In address order; an address past the last probed is never found.
     std::vector<uint8_t> found() const
     {
         std::vector<uint8_t> out;
-        for (int a = 0; a <= kLastSearchAddress; ++a)
+        for (int a = 0; a <= last_; ++a)
             if (found_[static_cast<size_t>(a)])
                 out.push_back(static_cast<uint8_t>(a));
         return out;

@@ -56,11 +56,15 @@ public:
         if (connection_ == nullptr || connection_->failSend || peerClosed_)
             return kTcpError;
         int64_t now = net_.clock().nowMs();
-        connection_->sent.emplace_back(now, std::vector<uint8_t>(data, data + n));
+        if (net_.recordsSends())
+            connection_->sent.emplace_back(now, std::vector<uint8_t>(data, data + n));
+        auto& incoming = connection_->incoming;
         for (auto& segment : connection_->farEnd->receive({data, static_cast<size_t>(n)}, now))
-            connection_->incoming.push_back(std::move(segment));
-        std::stable_sort(connection_->incoming.begin(), connection_->incoming.end(),
-                         [](const TcpSegment& a, const TcpSegment& b) { return a.atMs < b.atMs; });
+            incoming.push_back(std::move(segment));
+        // In order of arrival, of queueing where two arrive together; mostly they came in order.
+        const auto earlier = [](const TcpSegment& a, const TcpSegment& b) { return a.atMs < b.atMs; };
+        if (!std::is_sorted(incoming.begin(), incoming.end(), earlier))
+            std::stable_sort(incoming.begin(), incoming.end(), earlier);
         return n;
     }
 

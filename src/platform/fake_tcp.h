@@ -82,6 +82,9 @@ public:
     void dropAttempts(const Ipv4Address& address, uint16_t port) { dropping_.insert({address, port}); }
     bool drops(const Ipv4Address& address, uint16_t port) const { return dropping_.count({address, port}) != 0; }
 
+    // Whether connections keep every send in `sent` (on unless a long run has no use for it).
+    void recordSends(bool on) { recordSends_ = on; }
+    bool recordsSends() const { return recordSends_; }
     // The most recent connection made, or null.
     FakeTcpConnection* lastConnection() { return connections_.empty() ? nullptr : connections_.back().get(); }
     int starts() const { return starts_; }
@@ -100,6 +103,7 @@ private:
     std::vector<std::unique_ptr<FakeTcpConnection>> connections_;
     bool failStart_ = false;
     bool failCreate_ = false;
+    bool recordSends_ = true;
     int starts_ = 0;
     int cleanups_ = 0;
 };

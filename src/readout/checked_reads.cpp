@@ -25,6 +25,7 @@ CheckedReply checkedReply(LinkContext& link, const CommandFrame& frame, Command 
             const ReplyView reply = replyIn(link.state);
             if (received > 0 && received <= kRxBufferSize && form(reply, received)) {
                 bytes.emplace();
+                bytes->reserve(static_cast<size_t>(received));
                 for (size_t i = 0; i < static_cast<size_t>(received); ++i)
                     bytes->push_back(reply.at(i));
             } else {
