@@ -33,6 +33,7 @@ class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(int64_t startMs = 0) : now_(startMs) {}
     int64_t nowMs() override { return now_; }
+    int64_t nowUs() override { return now_ * 1000; }  // the same, without a second virtual call
     void sleepMs(int64_t ms) override { advance(ms); }
     void advance(int64_t ms);
     // Total of every sleepMs/advance so far: what a test compares with the prescribed waits.
