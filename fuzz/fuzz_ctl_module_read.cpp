@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "check.h"
@@ -31,31 +30,6 @@
 
 using fuzz::check;
 
-namespace {
-
-// The input's far end while answers are left; then the line goes at the next write.
-class GoneWhenUsedUp final : public platform::LineFarEnd {
-public:
-    GoneWhenUsedUp(const fuzz::ByteReader& input, platform::LineFarEnd& answers, platform::FakeSerialLine& line)
-        : input_(input), answers_(answers), line_(line)
-    {
-    }
-    std::vector<platform::Emission> receive(std::span<const uint8_t> bytes, int baud, int64_t nowMs) override
-    {
-        if (!input_.empty())
-            return answers_.receive(bytes, baud, nowMs);
-        line_.vanish();
-        return {};
-    }
-
-private:
-    const fuzz::ByteReader& input_;
-    platform::LineFarEnd& answers_;
-    platform::FakeSerialLine& line_;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::ByteReader input({data, size});
@@ -65,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     fuzz::InputSerialLink serial(input, flags & 1, 64);
     serial.settings.baudIndex = static_cast<int>(rxq::kBaudRates.size()) - 1 - (flags >> 2) % 5;
-    GoneWhenUsedUp farEnd(input, serial.farEnd, *serial.line());
-    serial.line()->setFarEnd(&farEnd);
+    serial.goneWhenUsedUp();
     rxq::LinkState& state = serial.state;
     if (!serial.open(flags & 1, flags & 2))
         return 0;

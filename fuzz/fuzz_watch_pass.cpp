@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <span>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -69,26 +68,6 @@ private:
     bool endRule_;
 };
 
-// Answers as the input does; the line goes at the first frame the input has no answer for.
-class GoneWhenUsedUp final : public platform::LineFarEnd {
-public:
-    GoneWhenUsedUp(fuzz::InputSerialLink& serial, const fuzz::ByteReader& input) : serial_(serial), input_(input) {}
-    std::vector<platform::Emission> receive(std::span<const uint8_t> bytes, int baud, int64_t nowMs) override
-    {
-        if (!input_.empty())
-            return serial_.farEnd.receive(bytes, baud, nowMs);
-        serial_.line.vanish();
-        gone = true;
-        return {};
-    }
-
-    bool gone = false;
-
-private:
-    fuzz::InputSerialLink& serial_;
-    const fuzz::ByteReader& input_;
-};
-
 // What the watch said of its run: its summary's readings and failed ones, or -1 without one.
 struct Said {
     long readings = -1;
@@ -123,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = input.byte();
     const uint8_t address = input.byte();
     fuzz::InputSerialLink serial(input, flags & 1, 64);
-    GoneWhenUsedUp farEnd(serial, input);
-    serial.line.setFarEnd(&farEnd);
+    serial.goneWhenUsedUp();
     FakeWatchLink fake(serial, flags & 1, flags & 2);
 
     // One file for the process, each run's watch starting it anew ("w"), removed at the exit.
@@ -150,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Said said = saidOf(std::string(saidText, saidSize));
     std::free(saidText);
     // A lost link is said, and ends the watch before its one module's pass is stored.
-    check(code == 0 || code == 1 || (code == 3 && farEnd.gone && said.linkLost));
+    check(code == 0 || code == 1 || (code == 3 && serial.farEnd.gone() && said.linkLost));
 
     std::string log;
     if (std::FILE* const in = std::fopen(csv.c_str(), "rb")) {

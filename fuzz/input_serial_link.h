@@ -24,16 +24,28 @@ public:
     std::vector<platform::Emission> receive(std::span<const uint8_t>, int, int64_t nowMs) override
     {
         std::vector<platform::Emission> out;
-        if (input_.empty())
+        if (input_.empty()) {
+            if (vanishing_) {
+                vanishing_->vanish();
+                gone_ = true;
+            }
             return out;
+        }
         const int64_t delayMs = input_.byte() % 64;
-        out.push_back({nowMs + delayMs, input_.bytes(input_.word() % longest_)});
+        std::vector<uint8_t> piece = input_.bytes(input_.word() % longest_);
+        if (!piece.empty())  // an empty one is silence: nothing to queue
+            out.push_back({nowMs + delayMs, std::move(piece)});
         return out;
     }
+    // From now on `line` goes (a pulled converter) at the first write the input has no answer for.
+    void goneWhenUsedUp(platform::FakeSerialLine* line) { vanishing_ = line; }
+    bool gone() const { return gone_; }
 
 private:
     ByteReader& input_;
     int longest_;
+    platform::FakeSerialLine* vanishing_ = nullptr;
+    bool gone_ = false;
 };
 
 // Hands the line itself to the link when it opens, where FakeSerialPorts hands out a device that
@@ -84,6 +96,11 @@ struct InputSerialLink {
         state.replyOffset = rxq::shortFrameOffset(state);
         return true;
     }
+
+    // Once the input is used up the line goes at the next write: every exchange after it would
+    // only repeat the silent path, retries and all, that empty answers reach as well, and the
+    // program's end at a lost link is fuzzed instead.
+    void goneWhenUsedUp() { farEnd.goneWhenUsedUp(line_); }
 
     // The line while the ports or the link hold it; null once the link has closed it.
     platform::FakeSerialLine* line() const
