@@ -32,8 +32,10 @@ constexpr int kLongestAnswer = 4300;  // past the receive buffer: 512 IDs of 8 b
 
 bool saysCutShort(const std::vector<std::string>& lines)
 {
-    const std::string note = rxq::shortReplyLine(0);
-    const std::string shortNote = note.substr(0, note.find(','));
+    static const std::string shortNote = [] {
+        const std::string note = rxq::shortReplyLine(0);
+        return note.substr(0, note.find(','));
+    }();
     for (const std::string& line : lines)
         if (line.starts_with(shortNote))
             return true;

@@ -79,15 +79,37 @@ std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting)
 
 void appendIdHex(std::string& line, std::span<const uint8_t, 8> r, std::string_view after)
 {
-    // By hand rather than by snprintf: a listing formats up to 512 of these.
+    // By hand rather than by snprintf: a listing formats up to 512 of these, each with one
+    // separator (rxqctl and the watch with none), so those forms are put together in place, byte
+    // by byte without a loop, and appended at once.
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    const size_t start = line.size();
-    line.resize(start + r.size() * (2 + after.size()));
-    char* out = line.data() + start;
+    if (after.size() == 1) {
+        const char sep = after[0];
+        const uint8_t* b = r.data();
+        const char text[24] = {
+            kDigits[b[0] >> 4], kDigits[b[0] & 0x0F], sep, kDigits[b[1] >> 4], kDigits[b[1] & 0x0F], sep,
+            kDigits[b[2] >> 4], kDigits[b[2] & 0x0F], sep, kDigits[b[3] >> 4], kDigits[b[3] & 0x0F], sep,
+            kDigits[b[4] >> 4], kDigits[b[4] & 0x0F], sep, kDigits[b[5] >> 4], kDigits[b[5] & 0x0F], sep,
+            kDigits[b[6] >> 4], kDigits[b[6] & 0x0F], sep, kDigits[b[7] >> 4], kDigits[b[7] & 0x0F], sep,
+        };
+        line.append(text, sizeof text);
+        return;
+    }
+    if (after.empty()) {
+        const uint8_t* b = r.data();
+        const char text[16] = {
+            kDigits[b[0] >> 4], kDigits[b[0] & 0x0F], kDigits[b[1] >> 4], kDigits[b[1] & 0x0F],
+            kDigits[b[2] >> 4], kDigits[b[2] & 0x0F], kDigits[b[3] >> 4], kDigits[b[3] & 0x0F],
+            kDigits[b[4] >> 4], kDigits[b[4] & 0x0F], kDigits[b[5] >> 4], kDigits[b[5] & 0x0F],
+            kDigits[b[6] >> 4], kDigits[b[6] & 0x0F], kDigits[b[7] >> 4], kDigits[b[7] & 0x0F],
+        };
+        line.append(text, sizeof text);
+        return;
+    }
     for (uint8_t b : r) {
-        *out++ = kDigits[b >> 4];
-        *out++ = kDigits[b & 0x0F];
-        out = std::copy(after.begin(), after.end(), out);
+        line += kDigits[b >> 4];
+        line += kDigits[b & 0x0F];
+        line += after;
     }
 }
 

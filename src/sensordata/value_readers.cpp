@@ -55,9 +55,11 @@ int readValues(SensorDataContext& cx, ValueReader reader, int channel, const Lis
         warningBeep(cx);
     } else {
         const int count = static_cast<int>(listing.units.size());
+        const bool shown = values.add || values.replace;  // else no line need be put together
         for (int i = 0; i < count; ++i) {
             const ValueLine& u = listing.units[static_cast<size_t>(i)];
-            putLine(values, running, i, u.text());
+            if (shown)
+                putLine(values, running, i, u.text());
             if (reader == ValueReader::Itu && channel < kAllChannels)
                 cx.units.ituOutputState[static_cast<size_t>(i)] = u.bytes[2];
             if (reader == ValueReader::Sensor && running && refresh->sortStep)
