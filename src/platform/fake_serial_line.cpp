@@ -49,50 +49,30 @@ void FakeSerialLine::purge()
     counted_ = 0;  // what had arrived is gone
 }
 
-size_t FakeSerialLine::Run::arrivedBy(double nowMs, bool before) const
+size_t FakeSerialLine::Run::arrivedBy(double nowMs) const
 {
-    const auto arrived = [&](size_t i) { return before ? atMs(i) < nowMs : atMs(i) <= nowMs; };
-    if (perByteMs > 0) {
+    if (arrivals.empty() && perByteMs > 0) {
         // Evenly spaced: the count from the time, then put right where rounding put it off by one.
         const double due = std::floor((nowMs - firstLeavesMs) / perByteMs);
         size_t i = due <= static_cast<double>(next)           ? next
                    : due >= static_cast<double>(bytes.size()) ? bytes.size()
                                                                 : static_cast<size_t>(due);
-        while (i > next && !arrived(i - 1))
+        while (i > next && atMs(i - 1) > nowMs)
             --i;
-        while (i < bytes.size() && arrived(i))
+        while (i < bytes.size() && atMs(i) <= nowMs)
             ++i;
         return i;
     }
-    size_t i = next;
-    while (i < bytes.size() && arrived(i))
-        ++i;
-    return i;
-}
-
-FakeSerialLine::Turn FakeSerialLine::nextTurn() const
-{
-    Turn turn;
-    bool found = false;
-    for (size_t r = 0; r < incoming_.size(); ++r) {
-        const Run& run = incoming_[r];
-        if (run.left() > 0 && (!found || run.atMs(run.next) < incoming_[turn.run].atMs(incoming_[turn.run].next))) {
-            turn.run = r;
-            found = true;
-        }
+    size_t lo = next;
+    size_t hi = bytes.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (atMs(mid) <= nowMs)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    if (!found)
-        return turn;
-    // Its bytes up to the next byte of another run: one queued before it goes first on a tie.
-    const Run& first = incoming_[turn.run];
-    size_t upTo = first.bytes.size();
-    for (size_t r = 0; r < incoming_.size(); ++r) {
-        const Run& other = incoming_[r];
-        if (r != turn.run && other.left() > 0)
-            upTo = std::min(upTo, first.arrivedBy(other.atMs(other.next), r < turn.run));
-    }
-    turn.count = upTo - first.next;
-    return turn;
+    return lo;
 }
 
 int FakeSerialLine::arrivedCount() const
@@ -102,8 +82,12 @@ int FakeSerialLine::arrivedCount() const
         return counted_;
     const double now = static_cast<double>(clock_.nowMs());
     size_t count = 0;
-    for (const Run& run : incoming_)
-        count += run.arrivedBy(now) - run.next;
+    for (const Run& run : incoming_) {
+        const size_t arrived = run.arrivedBy(now);
+        count += arrived - run.next;
+        if (arrived < run.bytes.size())
+            break;  // the later runs arrive after this one's rest
+    }
     countedAtMs_ = clock_.nowMs();
     counted_ = static_cast<int>(count);
     return counted_;
@@ -119,38 +103,15 @@ int FakeSerialLine::pendingBytes() const
 
 std::optional<double> FakeSerialLine::arrivalOf(int n) const
 {
-    if (n < 0 || n >= pendingBytes())
+    if (n < 0)
         return std::nullopt;
-    const auto wanted = static_cast<size_t>(n) + 1;
-    if (incoming_.size() == 1)
-        return incoming_[0].atMs(incoming_[0].next + wanted - 1);
-    if (n == 0) {
-        const Run& first = incoming_[nextTurn().run];
-        return first.atMs(first.next);
-    }
-    // The earliest time by which `wanted` bytes have arrived: it is some run's byte, the first
-    // of that run by whose arrival enough have.
-    const auto arrivedBy = [&](double t) {
-        size_t count = 0;
-        for (const Run& run : incoming_)
-            count += run.arrivedBy(t) - run.next;
-        return count;
-    };
-    std::optional<double> at;
+    auto i = static_cast<size_t>(n);
     for (const Run& run : incoming_) {
-        size_t lo = run.next;
-        size_t hi = run.bytes.size();
-        while (lo < hi) {
-            const size_t mid = lo + (hi - lo) / 2;
-            if (arrivedBy(run.atMs(mid)) >= wanted)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
-        if (lo < run.bytes.size() && (!at || run.atMs(lo) < *at))
-            at = run.atMs(lo);
+        if (i < run.left())
+            return run.atMs(run.next + i);
+        i -= run.left();
     }
-    return at;
+    return std::nullopt;
 }
 
 int FakeSerialLine::queuedInput() { return gone_ ? -1 : arrivedCount(); }
@@ -212,14 +173,14 @@ int FakeSerialLine::read(uint8_t* buffer, int n)
         clock_.sleepMs(std::max<int64_t>(until - clock_.nowMs(), 1));
     }
     const int count = std::min(arrivedCount(), n);
-    auto copied = static_cast<size_t>(0);
-    while (copied < static_cast<size_t>(count)) {
-        const Turn turn = nextTurn();
-        Run& run = incoming_[turn.run];
-        const size_t take = std::min(turn.count, static_cast<size_t>(count) - copied);
+    auto copied = 0;
+    for (Run& run : incoming_) {
+        const auto take = static_cast<int>(std::min(run.left(), static_cast<size_t>(count - copied)));
         std::copy_n(run.bytes.begin() + static_cast<long>(run.next), take, buffer + copied);
-        run.next += take;
+        run.next += static_cast<size_t>(take);
         copied += take;
+        if (copied == count)
+            break;
     }
     std::erase_if(incoming_, [](const Run& run) { return run.left() == 0; });
     counted_ -= count;  // arrivedCount() counted them this millisecond
@@ -255,10 +216,60 @@ void FakeSerialLine::queue(double firstLeavesMs, std::span<const uint8_t> bytes)
 {
     if (bytes.empty())
         return;
-    Run run{firstLeavesMs, wireTimeMs(baud_, 1), std::vector<uint8_t>(bytes.begin(), bytes.end()), 0};
-    if (run.atMs(0) <= static_cast<double>(clock_.nowMs()))
+    Run run{firstLeavesMs, wireTimeMs(baud_, 1), std::vector<uint8_t>(bytes.begin(), bytes.end()), {}, 0};
+    // The queued runs this one overlaps: those whose last byte comes after its first.
+    const double first = run.atMs(0);
+    if (first <= static_cast<double>(clock_.nowMs()))
         countedAtMs_ = -1;  // some of it has arrived already
-    incoming_.push_back(std::move(run));
+    const double last = run.atMs(run.bytes.size() - 1);
+    size_t from = incoming_.size();
+    while (from > 0 && incoming_[from - 1].atMs(incoming_[from - 1].bytes.size() - 1) > first)
+        --from;
+    // Of theirs, the bytes that arrive by its last one are merged with it; the later ones stay
+    // where they are, behind it.
+    size_t to = from;
+    size_t taken = 0;
+    for (; to < incoming_.size(); ++to) {
+        const size_t by = incoming_[to].arrivedBy(last);
+        taken += by - incoming_[to].next;
+        if (by < incoming_[to].bytes.size())
+            break;
+    }
+    const auto at = incoming_.begin() + static_cast<long>(from);
+    if (taken == 0) {
+        incoming_.insert(at, std::move(run));
+        return;
+    }
+    // Theirs in arrival order, then its own, each byte with its arrival; then the two merged, the
+    // one queued first first where two arrive together.
+    const size_t total = taken + run.bytes.size();
+    std::vector<double> times(total);
+    std::vector<uint8_t> order(total);
+    size_t k = 0;
+    for (size_t r = from; k < taken; ++r) {
+        Run& queued = incoming_[r];
+        const size_t by = queued.arrivedBy(last);
+        for (; queued.next < by; ++queued.next, ++k) {
+            times[k] = queued.atMs(queued.next);
+            order[k] = queued.bytes[queued.next];
+        }
+    }
+    for (size_t j = 0; j < run.bytes.size(); ++j, ++k) {
+        times[k] = run.firstLeavesMs + run.perByteMs * static_cast<double>(j + 1);
+        order[k] = run.bytes[j];
+    }
+    Run merged;
+    merged.arrivals.resize(total);
+    merged.bytes.resize(total);
+    size_t e = 0;
+    size_t i = taken;
+    for (size_t m = 0; m < total; ++m) {
+        const size_t pick = i == total || (e < taken && times[e] <= times[i]) ? e++ : i++;
+        merged.arrivals[m] = times[pick];
+        merged.bytes[m] = order[pick];
+    }
+    // The runs used up by the merge give way to it.
+    incoming_.insert(incoming_.erase(at, incoming_.begin() + static_cast<long>(to)), std::move(merged));
 }
 
 namespace {

@@ -87,25 +87,22 @@ public:
 
 private:
     // Bytes queued by one write's echo or one emission: byte i arrives at firstLeavesMs + (i + 1)
-    // wire times. Runs may overlap in time; the line delivers their bytes in arrival order, the
-    // earlier-queued byte first where two arrive at the same moment, without copying them together.
+    // wire times. Runs that overlap in time are merged when queued, into one run that keeps each
+    // byte's arrival, the earlier-queued byte first where two arrive at the same moment; so the
+    // runs never overlap and the line delivers them one after the other.
     struct Run {
         double firstLeavesMs = 0;
         double perByteMs = 0;
         std::vector<uint8_t> bytes;
+        std::vector<double> arrivals;  // a merged run's: each byte's arrival
         size_t next = 0;  // the first byte not read or purged
-        double atMs(size_t i) const { return firstLeavesMs + perByteMs * static_cast<double>(i + 1); }
-        // The first byte from `next` not arrived by then; with `before`, not arrived before then.
-        size_t arrivedBy(double nowMs, bool before = false) const;
+        double atMs(size_t i) const
+        {
+            return arrivals.empty() ? firstLeavesMs + perByteMs * static_cast<double>(i + 1) : arrivals[i];
+        }
+        size_t arrivedBy(double nowMs) const;  // the first byte from `next` not arrived by then
         size_t left() const { return bytes.size() - next; }
     };
-    // Of the runs with bytes left, the one whose next byte arrives first (the first queued on a tie),
-    // and how many of its bytes come before any other run's next one.
-    struct Turn {
-        size_t run = 0;
-        size_t count = 0;
-    };
-    Turn nextTurn() const;
     void queue(double firstLeavesMs, std::span<const uint8_t> bytes);
     int arrivedCount() const;
     // When the n-th (0-based) byte not yet read arrives; nullopt when fewer are queued.
@@ -123,7 +120,7 @@ private:
     bool rs485Offered_ = false;
     bool kernelRs485_ = false;
     int purges_ = 0;
-    std::vector<Run> incoming_;  // in the order queued
+    std::vector<Run> incoming_;  // in arrival order
     // What arrivedCount() last found, and when; forgotten whenever the runs change.
     mutable int64_t countedAtMs_ = -1;
     mutable int counted_ = 0;
