@@ -28,13 +28,13 @@ public:
 };
 
 // Time moves only when code sleeps or a test advances it. Observers run whenever time moves, so a
-// fake device can deliver what is due by then.
+// fake device can deliver what is due by then. (Defined in fake_clock.cpp, with the other fakes.)
 class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(int64_t startMs = 0) : now_(startMs) {}
-    int64_t nowMs() override { return now_; }
-    int64_t nowUs() override { return now_ * 1000; }  // the same, without a second virtual call
-    void sleepMs(int64_t ms) override { advance(ms); }
+    int64_t nowMs() override;
+    int64_t nowUs() override;  // the same, without a second virtual call
+    void sleepMs(int64_t ms) override;
     void advance(int64_t ms);
     // Total of every sleepMs/advance so far: what a test compares with the prescribed waits.
     int64_t slept() const { return slept_; }
