@@ -37,7 +37,7 @@ bool saysCutShort(const std::vector<std::string>& lines)
         return note.substr(0, note.find(','));
     }();
     for (const std::string& line : lines)
-        if (line.starts_with(shortNote))
+        if (!line.empty() && line[0] == shortNote[0] && line.starts_with(shortNote))
             return true;
     return false;
 }

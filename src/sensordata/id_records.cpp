@@ -122,9 +122,16 @@ std::string idHex(std::span<const uint8_t, 8> r, std::string_view after)
 
 void appendTwoDigits(std::string& line, int value)
 {
-    if (value >= 0 && value < 10) {
-        line += '0';
-        line += static_cast<char>('0' + value);
+    // A list's places (up to 511) and numbers (up to 255) by hand; anything else as printf would.
+    if (value >= 0 && value < 100) {
+        const char digits[2] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+        line.append(digits, 2);
+        return;
+    }
+    if (value >= 100 && value < 1000) {
+        const char digits[3] = {static_cast<char>('0' + value / 100), static_cast<char>('0' + value / 10 % 10),
+                                static_cast<char>('0' + value % 10)};
+        line.append(digits, 3);
         return;
     }
     char digits[12];
