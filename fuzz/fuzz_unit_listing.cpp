@@ -4,11 +4,11 @@
 // address as it is), reply offset byte, then the reply as received from the offset on.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <span>
 
 #include "check.h"
 #include "byte_reader.h"
+#include "fresh_each_run.h"
 #include "sensordata/id_records.h"
 #include "sensordata/onewire_crc.h"
 #include "sensordata/reply_units.h"
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     m.address = channelByte;
     const int offset = in.byte() % 16;
     const auto reply = in.rest();
-    auto tables = std::make_unique<rxq::SensorTables>();
+    rxq::SensorTables* const tables = &fuzz::freshEachRun<rxq::SensorTables>();
     checkListing(rxq::decodeChannelIds(m, channel, offset, reply, *tables), channel);
     checkListing(rxq::decodeItuIds(m, 3, channel, offset, reply, *tables), channel);
     checkListing(rxq::decodeMixedIds(m, offset, reply, *tables), rxq::kAllChannels);

@@ -4,14 +4,13 @@
 // offset byte, 64 kinds for the channel, and the reply.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <span>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "check.h"
 #include "byte_reader.h"
+#include "fresh_each_run.h"
+#include "json_check.h"
 #include "sensordata/value_decoding.h"
 #include "sensordata/value_records.h"
 #include "unit_module.h"
@@ -22,19 +21,9 @@ using fuzz::check;
 namespace {
 
 // The text goes on into the watch's JSON and CSV as it is: it must be whole UTF-8.
-bool wholeUtf8(const std::string& text)
-{
-    try {
-        (void)nlohmann::json(text).dump();
-        return true;
-    } catch (const nlohmann::json::type_error&) {
-        return false;
-    }
-}
-
 void checkReading(const rxq::ValueReading& r)
 {
-    check(r.text.size() < 128 && wholeUtf8(r.text));
+    check(r.text.size() < 128 && fuzz::wholeUtf8(r.text));
     if (r.sortValue)
         check(r.temperature.has_value());
 }
@@ -55,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int channel = channelByte % 9;
     m.address = channelByte;
     const int offset = in.byte() % 16;
-    auto tables = std::make_unique<rxq::SensorTables>();
+    rxq::SensorTables* const tables = &fuzz::freshEachRun<rxq::SensorTables>();
     for (int i = 0; i < rxq::kUnitsPerChannel; ++i) {
         const uint8_t k = in.byte();
         tables->allSensorKind[static_cast<size_t>(i)] = k;

@@ -80,6 +80,8 @@ private:
 
 }  // namespace
 
+bool wholeUtf8(std::string_view text) { return simdjson::validate_utf8(text.data(), text.size()); }
+
 // A validating parser many times the speed of the JSON library's (a payload of a few kilobytes is
 // checked at every run), kept for the process. Stricter in one way: a NUL byte is no end of the
 // text. Numbers it does not hold (beyond 64 bits) are left to the JSON library's judgement.

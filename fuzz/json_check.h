@@ -12,6 +12,10 @@ namespace fuzz {
 // Whether a text is one valid JSON value.
 bool validJson(std::string_view text);
 
+// Whether a text is whole UTF-8 (no cut sequence, overlong form, surrogate or code past U+10FFFF):
+// what the watch's JSON and CSV take as it is.
+bool wholeUtf8(std::string_view text);
+
 // Whether a text is one valid JSON object, and its top-level "pass" (an integer) and "failed" (a
 // boolean), taken as the parser goes through it (no tree built).
 struct TopMembers {
