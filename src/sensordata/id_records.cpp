@@ -79,31 +79,20 @@ std::string ituLabel(uint8_t kind, uint8_t version, uint8_t setting)
 
 void appendIdHex(std::string& line, std::span<const uint8_t, 8> r, std::string_view after)
 {
-    // By hand rather than by snprintf: a listing formats up to 512 of these, each with one
-    // separator (rxqctl and the watch with none), so those forms are put together in place, byte
-    // by byte without a loop, and appended at once.
+    // By hand rather than by snprintf: a listing formats up to 512 of these. With one separator
+    // or none (the lists, rxqctl, the watch) the text is put together on the stack and appended
+    // at once.
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    if (after.size() == 1) {
-        const char sep = after[0];
-        const uint8_t* b = r.data();
-        const char text[24] = {
-            kDigits[b[0] >> 4], kDigits[b[0] & 0x0F], sep, kDigits[b[1] >> 4], kDigits[b[1] & 0x0F], sep,
-            kDigits[b[2] >> 4], kDigits[b[2] & 0x0F], sep, kDigits[b[3] >> 4], kDigits[b[3] & 0x0F], sep,
-            kDigits[b[4] >> 4], kDigits[b[4] & 0x0F], sep, kDigits[b[5] >> 4], kDigits[b[5] & 0x0F], sep,
-            kDigits[b[6] >> 4], kDigits[b[6] & 0x0F], sep, kDigits[b[7] >> 4], kDigits[b[7] & 0x0F], sep,
-        };
-        line.append(text, sizeof text);
-        return;
-    }
-    if (after.empty()) {
-        const uint8_t* b = r.data();
-        const char text[16] = {
-            kDigits[b[0] >> 4], kDigits[b[0] & 0x0F], kDigits[b[1] >> 4], kDigits[b[1] & 0x0F],
-            kDigits[b[2] >> 4], kDigits[b[2] & 0x0F], kDigits[b[3] >> 4], kDigits[b[3] & 0x0F],
-            kDigits[b[4] >> 4], kDigits[b[4] & 0x0F], kDigits[b[5] >> 4], kDigits[b[5] & 0x0F],
-            kDigits[b[6] >> 4], kDigits[b[6] & 0x0F], kDigits[b[7] >> 4], kDigits[b[7] & 0x0F],
-        };
-        line.append(text, sizeof text);
+    if (after.size() <= 1) {
+        char text[24];
+        size_t n = 0;
+        for (uint8_t b : r) {
+            text[n++] = kDigits[b >> 4];
+            text[n++] = kDigits[b & 0x0F];
+            if (!after.empty())
+                text[n++] = after[0];
+        }
+        line.append(text, n);
         return;
     }
     for (uint8_t b : r) {
