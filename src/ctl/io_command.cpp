@@ -12,6 +12,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/json_style.h"
 #include "io/io_bits.h"
+#include "link/commands.h"
 #include "io/io_exchanges.h"
 #include "io/io_test_dialog.h"
 #include "io/io_unit_lines.h"

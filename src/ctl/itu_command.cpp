@@ -13,6 +13,7 @@
 #include "ctl/io_command.h"
 #include "ctl/json_style.h"
 #include "io/io_bits.h"
+#include "link/commands.h"
 #include "io/io_exchanges.h"
 #include "io/io_state.h"
 #include "io/itu_entries.h"

@@ -5,6 +5,7 @@
 #include "ctl/exit_codes.h"
 #include "ctl/json_style.h"
 #include "io/io_bits.h"
+#include "link/commands.h"
 #include "modules/format_text.h"
 
 namespace rxq::ctl {

@@ -1,13 +1,13 @@
 #include "io/io_bits.h"
 
-#include "modules/format_text.h"
+#include <cstddef>
 
 namespace rxq {
 
 ChannelFlags bitsSet(uint8_t value)
 {
     ChannelFlags set{};
-    for (size_t i = 0; i < set.size(); ++i)
+    for (std::size_t i = 0; i < set.size(); ++i)
         set[i] = (value >> i) & 1;
     return set;
 }
@@ -15,7 +15,7 @@ ChannelFlags bitsSet(uint8_t value)
 uint8_t byteOfBits(const ChannelFlags& set)
 {
     unsigned value = 0;
-    for (size_t i = 0; i < set.size(); ++i)
+    for (std::size_t i = 0; i < set.size(); ++i)
         if (set[i])
             value |= 1u << i;
     return static_cast<uint8_t>(value);
@@ -24,10 +24,5 @@ uint8_t byteOfBits(const ChannelFlags& set)
 ChannelFlags channelsOnActiveLow(uint8_t value) { return bitsSet(static_cast<uint8_t>(~value)); }
 
 uint8_t activeLowByte(const ChannelFlags& on) { return static_cast<uint8_t>(~byteOfBits(on)); }
-
-std::string hexByteText(uint8_t value)
-{
-    return formatText("%02X", static_cast<unsigned>(value));
-}
 
 }  // namespace rxq

@@ -3,7 +3,6 @@
 // (a 0 bit is a channel that is on); the ITU output units are active high.
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace rxq {
 
@@ -16,8 +15,5 @@ uint8_t activeLowByte(const ChannelFlags& on);
 // Active high: flag i set where bit i is 1, and back.
 ChannelFlags bitsSet(uint8_t value);
 uint8_t byteOfBits(const ChannelFlags& set);
-
-// "%02X".
-std::string hexByteText(uint8_t value);
 
 }  // namespace rxq

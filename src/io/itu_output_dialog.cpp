@@ -2,6 +2,7 @@
 
 #include "io/io_context.h"
 #include "io/io_bits.h"
+#include "link/commands.h"
 #include "io/io_exchanges.h"
 #include "io/io_texts.h"
 #include "io/io_warnings.h"

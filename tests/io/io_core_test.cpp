@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/io_bits.h"
+#include "link/commands.h"
 #include "io/io_frames.h"
 #include "io/io_unit_lines.h"
 #include "io/itu_entries.h"
